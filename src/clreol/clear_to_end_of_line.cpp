@@ -1,0 +1,34 @@
+#include "clreol/clear_to_end_of_line.h"
+
+#include "display/send_text.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace clreol {
+
+void ClearToEndOfLine(tarvel::Door& door, int row, int column,
+                      int background) {
+  tarvel::UnderTrap(door, tarvel::Module::kClrEol, [&] {
+    if (row < 1 || row > 23 || column < 1 || column > 80) return;
+    tarvel::DoorState& s = door.state;
+    std::string foregroundPiece, backgroundPiece;
+    display::BuildAnsiColour(door, 15, background, foregroundPiece,
+                             backgroundPiece);
+    std::string erase = foregroundPiece + backgroundPiece + "\x1b[0K";
+    if (s.LocalDisplay == -1) {
+      door.pc.video.Locate(row, column);
+      door.cons.WriteLine(erase);
+    }
+    if (s.LocalMode == 0) {
+      display::SendText(door, "",
+                        {.foreground = 0, .row = row, .column = column});
+      tarvel::SerialSend(door, erase);
+    }
+    display::SendText(door, "",
+                      {.foreground = 0, .row = s.CursorRow,
+                       .column = s.CursorColumn});
+    door.pc.video.Locate(s.CursorRow, s.CursorColumn);
+  });
+}
+
+}  // namespace clreol

@@ -1,0 +1,13 @@
+// The two one-key prompts on the bottom row of the text window.
+#pragma once
+
+namespace tarvel {
+struct Door;
+}
+
+namespace display {
+
+void WaitForEnter(tarvel::Door& door);
+void AskContinueOrExit(tarvel::Door& door);
+
+}  // namespace display

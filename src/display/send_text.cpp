@@ -1,0 +1,275 @@
+#include "display/send_text.h"
+
+#include <algorithm>
+#include <array>
+
+#include "display/status_line.h"
+#include "getsys/conventions.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace display {
+namespace {
+
+using tarvel::Door;
+using tarvel::DoorState;
+using tarvel::Module;
+using tarvel::UnderTrap;
+
+constexpr char kEsc = 27;
+const std::string kReset = "\x1b[0m";
+
+// Foreground pieces of colours 0 to 15 (after ESC); any other is "[1;37;".
+constexpr std::array<const char*, 16> kForegroundPieces{
+    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;",
+    "[0;33;", "[0;37;", "[1;30;", "[1;34;", "[1;32;", "[1;36;",
+    "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+// Background pieces of colours 0 to 7; any other is "40m".
+constexpr std::array<const char*, 8> kBackgroundPieces{
+    "40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+
+// The markers of the colour-code language and their colours.
+struct Marker {
+  char character;
+  int colour;
+};
+constexpr std::array<Marker, 7> kMarkers{{{'@', 11},
+                                          {'^', 12},
+                                          {'|', 13},
+                                          {'{', 14},
+                                          {'}', 15},
+                                          {'~', 9},
+                                          {'`', 10}}};
+
+const Marker* FindMarker(char c) {
+  for (const Marker& marker : kMarkers)
+    if (marker.character == c) return &marker;
+  return nullptr;
+}
+
+std::string ColourPair(Door& door, int foreground, int background) {
+  std::string foregroundPiece, backgroundPiece;
+  BuildAnsiColour(door, foreground, background, foregroundPiece,
+                  backgroundPiece);
+  return foregroundPiece + backgroundPiece;
+}
+
+std::string PairFor(Door& door, int foreground, int background, bool blink,
+                    int blinkColour) {
+  std::string pair = ColourPair(door, foreground, background);
+  return blink ? BlinkPair(pair, blinkColour) : pair;
+}
+
+// Interprets the colour-code pairs of the coloured form and removes their
+// markers from the plain copy.
+void RunPairLoop(Door& door, std::string& coloured, std::string& plain,
+                 const TextOptions& options) {
+  std::size_t resume = 0;  // the scan starts at this index
+  for (;;) {
+    std::size_t p = std::string::npos, q = std::string::npos;
+    const Marker* marker = nullptr;
+    for (std::size_t i = resume; i < coloured.size(); ++i) {
+      const Marker* candidate = FindMarker(coloured[i]);
+      if (candidate == nullptr) continue;
+      std::size_t twin = coloured.find(coloured[i], i + 1);
+      if (twin == std::string::npos) continue;
+      p = i;
+      q = twin;
+      marker = candidate;
+      break;
+    }
+    if (marker == nullptr) return;
+    resume = p + 1;
+    int colour = marker->colour;
+    for (int k = 0; k < 2; ++k) {
+      std::size_t at = plain.find(marker->character);
+      if (at != std::string::npos) plain.erase(at, 1);
+    }
+    bool blink = false;
+    std::size_t leftEnd = p;
+    std::string before = coloured.substr(p >= 2 ? p - 2 : 0, p >= 2 ? 2 : 0);
+    if (before == "%*" || before == "*%") {
+      colour -= 8;
+      blink = true;
+      leftEnd = p - 2;
+    } else if (p >= 1 && coloured[p - 1] == '*') {
+      colour -= 8;
+      leftEnd = p - 1;
+    } else if (p >= 1 && coloured[p - 1] == '%') {
+      blink = true;
+      leftEnd = p - 1;
+    }
+    std::string inner = PairFor(door, colour, options.background, blink,
+                                colour) +
+                        coloured.substr(p + 1, q - p - 1);
+    std::string right = PairFor(door, options.foreground, options.background,
+                                options.blink != 0, options.foreground) +
+                        coloured.substr(q + 1);
+    coloured = coloured.substr(0, leftEnd) + kReset + inner + kReset + right;
+  }
+}
+
+}  // namespace
+
+void BuildAnsiColour(Door& door, int foreground, int background,
+                     std::string& foregroundPiece,
+                     std::string& backgroundPiece) {
+  if (door.state.GraphicsMode == 0) {
+    foregroundPiece = std::string(1, kEsc) + "[1;37;";
+    backgroundPiece = "40m";
+    return;
+  }
+  foregroundPiece =
+      std::string(1, kEsc) +
+      (foreground >= 0 && foreground <= 15 ? kForegroundPieces[foreground]
+                                           : "[1;37;");
+  backgroundPiece = background >= 1 && background <= 7
+                        ? kBackgroundPieces[background]
+                        : "40m";
+}
+
+std::string BlinkPair(std::string pair, int colour) {
+  if (colour <= 7) {
+    if (pair.size() > 2) pair[2] = '5';
+    return pair;
+  }
+  std::string twice = pair + pair;
+  if (twice.size() > 12) twice[12] = '5';
+  return twice;
+}
+
+void StripCodePrefixes(std::string& text, int start) {
+  const int length = static_cast<int>(text.size());
+  for (int d = std::max(start, 1); d <= length; ++d) {
+    std::size_t at = static_cast<std::size_t>(d - 1);
+    if (at + 2 < text.size()) {
+      std::string prefix = text.substr(at, 2);
+      if ((prefix == "%*" || prefix == "*%") && FindMarker(text[at + 2]))
+        text.erase(at, 3);
+    }
+    if (at + 1 < text.size() && (text[at] == '*' || text[at] == '%') &&
+        FindMarker(text[at + 1]))
+      text.erase(at, 2);
+  }
+}
+
+TextForms BuildTextForms(Door& door, std::string_view text,
+                         const TextOptions& options) {
+  std::string body(text);
+  if (options.caseChange == 1) body = getsys::Upper(body);
+  if (options.caseChange == -1) body = getsys::Lower(body);
+  TextForms forms;
+  forms.coloured = PairFor(door, options.foreground, options.background,
+                           options.blink != 0, options.foreground) +
+                   body;
+  forms.plain = body;
+  if (options.colourCodes != 0) {
+    std::size_t star = forms.plain.find('*');
+    std::size_t percent = forms.plain.find('%');
+    if (star != std::string::npos || percent != std::string::npos) {
+      int start = star == std::string::npos || percent == std::string::npos
+                      ? 1
+                      : static_cast<int>(std::min(star, percent)) + 1;
+      StripCodePrefixes(forms.plain, start);
+    }
+    if (door.state.LiteralOutput == 0)
+      RunPairLoop(door, forms.coloured, forms.plain, options);
+  }
+  return forms;
+}
+
+void SendText(Door& door, std::string_view text, const TextOptions& options) {
+  UnderTrap(door, Module::kDisplay, [&] {
+    DoorState& s = door.state;
+    if (options.row != 0) s.CursorRow = static_cast<std::int16_t>(options.row);
+    if (options.column != 0)
+      s.CursorColumn = static_cast<std::int16_t>(options.column);
+    TextForms forms = BuildTextForms(door, text, options);
+    s.CursorRow = std::clamp<std::int16_t>(s.CursorRow, 1, 23);
+    s.CursorColumn = std::clamp<std::int16_t>(s.CursorColumn, 1, 80);
+    if (options.centre == 1 && forms.plain.size() <= 80) {
+      int d = 80 - static_cast<int>(forms.plain.size());
+      s.CursorColumn = static_cast<std::int16_t>(d > 1 ? d / 2 : 1);
+    }
+    std::string callerForm;
+    if (s.AnsiMode == -1) {
+      callerForm = std::string(1, kEsc) + "[" + std::to_string(s.CursorRow) +
+                   ";" + std::to_string(s.CursorColumn) + "f" +
+                   (s.GraphicsMode == -1 ? forms.coloured : forms.plain) +
+                   kReset;
+    } else {
+      callerForm = forms.plain;
+    }
+    if (s.LocalDisplay == -1) {
+      door.pc.video.Locate(s.CursorRow, s.CursorColumn);
+      door.cons.Write(callerForm);
+    }
+    if (s.LocalMode == 0) {
+      if (options.bell != 0) callerForm += '\a';
+      tarvel::SerialSend(door, callerForm);
+    }
+    s.CursorColumn = static_cast<std::int16_t>(std::min<std::size_t>(
+        s.CursorColumn + forms.plain.size(), 80));
+    if (options.lineEnd != 0) SendNewLines(door, 1);
+    door.pc.video.SetColour(15, 0);
+    s.LiteralOutput = 0;
+  });
+}
+
+void SendNewLines(Door& door, int count) {
+  UnderTrap(door, Module::kDisplay, [&] {
+    DoorState& s = door.state;
+    if (count < 1) return;
+    for (int i = 0; i < count; ++i) {
+      if (s.LocalMode == 0) tarvel::SerialSend(door, s.NewLine);
+      if (s.LocalDisplay == -1) door.pc.video.PrintLine("");
+      ++s.CursorRow;
+      if (s.CursorRow > 23) {
+        if (s.LocalMode == 0 && s.InputText != "\r")
+          tarvel::SerialSend(door, s.NewLine);
+        s.CursorRow = 23;
+      }
+    }
+    s.CursorColumn = 1;
+  });
+}
+
+void ClearScreen(Door& door, int& background) {
+  UnderTrap(door, Module::kDisplay, [&] {
+    DoorState& s = door.state;
+    if (background >= 8 && background <= 15) background -= 8;
+    else if (background >= 16 && background <= 23) background -= 16;
+    else if (background >= 24 && background <= 31) background -= 24;
+    else if (background > 31) background = 0;
+    s.CursorRow = 1;
+    s.CursorColumn = 1;
+    std::string clear = ColourPair(door, 15, background) + "\x1b[2J";
+    if (s.LocalMode == 0) {
+      // VT-family terminals do not home the cursor on ESC [2J.
+      tarvel::SerialSend(door, s.AnsiMode == -1 ? clear + "\x1b[H" : "\f");
+    }
+    if (s.LocalDisplay == -1) {
+      door.pc.video.Locate(1, 1);
+      if (s.AnsiMode == -1) {
+        door.cons.WriteLine(clear);
+      } else {
+        door.pc.video.ClearWindow();
+      }
+      ShowStatusLine(door);
+    }
+  });
+}
+
+void ClearScreen(Door& door) {
+  int background = 0;
+  ClearScreen(door, background);
+}
+
+void PlayAnsiMusic(Door& door, std::string_view music) {
+  UnderTrap(door, Module::kDisplay, [&] {
+    if (door.state.LocalMode != 0) return;
+    tarvel::SerialSend(door, "\x1b[M" + std::string(music) + "\x0e");
+  });
+}
+
+}  // namespace display

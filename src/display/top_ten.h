@@ -1,0 +1,14 @@
+// The top-ten bulletin offer for doors that keep a top-ten list.
+#pragma once
+
+#include <string>
+
+namespace tarvel {
+struct Door;
+}
+
+namespace display {
+
+void OfferTopTenList(tarvel::Door& door, const std::string& ask);
+
+}  // namespace display

@@ -1,0 +1,35 @@
+// The CONS: device with its ANSI driver: bytes written to the console are
+// interpreted the way the DOS ANSI driver did and land on the video memory.
+// Sequences: cursor position (H, f), up/down/right/left (A B C D), save and
+// restore (s u), erase display (J) and line (K), SGR 0/1/5/7/30-37/40-47;
+// controls CR, LF, BS, BEL, TAB and FF. Every other byte, 0x80 to 0xFF
+// included, is a CP437 character. Text scrolls inside the text window.
+// The parser is pure: it does no I/O, so it can be tested and fuzzed on bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dosio/video.h"
+
+namespace dosio {
+
+class ConsDevice {
+ public:
+  explicit ConsDevice(VideoMemory& video) : video_(video) {}
+  // Writes bytes to the console. A sequence split across writes is resumed.
+  void Write(std::string_view bytes);
+  // Write followed by CR LF, as a line written to the device.
+  void WriteLine(std::string_view bytes);
+
+ private:
+  void Byte(unsigned char c);
+  void Sequence(char final);
+  VideoMemory& video_;
+  enum class State { kText, kEscape, kParameters } state_ = State::kText;
+  std::string parameters_;
+  int savedRow_ = 1;
+  int savedColumn_ = 1;
+};
+
+}  // namespace dosio

@@ -1,0 +1,51 @@
+#include "dosio/host_clock.h"
+
+#include <poll.h>
+#include <sys/time.h>
+#include <time.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace dosio {
+
+ClockReading HostClock::Now() {
+  struct timeval now;
+  ::gettimeofday(&now, nullptr);
+  struct tm local;
+  ::localtime_r(&now.tv_sec, &local);
+  ClockReading r;
+  r.year = local.tm_year + 1900;
+  r.month = local.tm_mon + 1;
+  r.day = local.tm_mday;
+  r.hour = local.tm_hour;
+  r.minute = local.tm_min;
+  r.second = local.tm_sec;
+  r.millisecond = static_cast<int>(now.tv_usec / 1000);
+  return r;
+}
+
+std::int64_t HostClock::SteadyMs() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool HostClock::Wait(int ms, std::span<const int> fds) {
+  std::vector<pollfd> polled;
+  for (int fd : fds)
+    if (fd >= 0) polled.push_back({fd, POLLIN, 0});
+  std::int64_t until = SteadyMs() + (ms < 0 ? 0 : ms);
+  for (;;) {
+    std::int64_t left = until - SteadyMs();
+    if (left < 0) left = 0;
+    int ready = ::poll(polled.data(), polled.size(), static_cast<int>(left));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    // A signal (SIGHUP, SIGTERM) ends the wait so the door can act on it.
+    if (errno == EINTR) return true;
+    return false;
+  }
+}
+
+}  // namespace dosio

@@ -1,0 +1,326 @@
+#include "dosio/host_dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace dosio {
+namespace {
+
+// Finds `name` in `directory`, exactly or else without regard to case.
+std::string MatchComponent(const std::string& directory,
+                           const std::string& name) {
+  std::string exact = directory.empty() ? name : directory + "/" + name;
+  struct stat info;
+  if (name == "." || name == ".." || ::lstat(exact.c_str(), &info) == 0)
+    return exact;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return exact;
+  std::string found;
+  while (dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  if (found.empty()) return exact;
+  return directory.empty() ? found : directory + "/" + found;
+}
+
+int OpenError() { return ErrorNumberOf(errno); }
+
+bool WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+int ErrorNumberOf(int error) {
+  switch (error) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return 53;
+    case ENOTDIR:
+      return 76;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 70;
+    case ENOSPC:
+    case EDQUOT:
+      return 61;
+    case EISDIR:
+      return 75;
+    case ENAMETOOLONG:
+      return 64;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    default:
+      return 57;
+  }
+}
+
+std::optional<std::string> HostDos::GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void HostDos::GetVersion(int& major, int& minor) {
+  major = 5;
+  minor = 0;
+}
+
+std::string HostDos::ResolvePath(const std::string& dosPath) {
+  std::string path = dosPath;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  // A drive letter has no meaning on the host: C:\PCB is /PCB.
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') ||
+       (path[0] >= 'a' && path[0] <= 'z'))) {
+    path.erase(0, 2);
+    if (path.empty() || path[0] != '/') path.insert(0, "/");
+  }
+  std::string result = path.starts_with("/") ? "/" : "";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string name = path.substr(start, end - start);
+    if (!name.empty()) {
+      std::string directory = result == "/" ? "" : result;
+      if (result == "/") {
+        result = MatchComponent("/", name);
+        if (result.starts_with("//")) result.erase(0, 1);
+      } else {
+        result = MatchComponent(directory, name);
+      }
+    }
+    start = end + 1;
+  }
+  return result;
+}
+
+bool HostDos::Exists(const std::string& dosPath) {
+  if (dosPath.empty()) return false;
+  struct stat info;
+  return ::stat(ResolvePath(dosPath).c_str(), &info) == 0;
+}
+
+bool HostDos::CanOpen(const std::string& dosPath) {
+  if (dosPath.empty()) return false;
+  std::string path = ResolvePath(dosPath);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+int HostDos::ReadFile(const std::string& dosPath, std::string& bytes) {
+  bytes.clear();
+  std::string path = ResolvePath(dosPath);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OpenError();
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return 75;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = ErrorNumberOf(errno);
+      ::close(fd);
+      return error;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return 0;
+}
+
+int HostDos::WriteFileAtomic(const std::string& dosPath,
+                             const std::string& bytes) {
+  std::string path = ResolvePath(dosPath);
+  mode_t mode = 0666;
+  struct stat info;
+  bool existed = ::stat(path.c_str(), &info) == 0;
+  if (existed) mode = info.st_mode & 07777;
+  std::string temporary = path + ".tmpXXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return OpenError();
+  if (existed) {
+    ::fchmod(fd, mode);
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  int error = ok ? 0 : ErrorNumberOf(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = ErrorNumberOf(errno);
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = ErrorNumberOf(errno);
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return error == 0 ? 57 : error;
+  }
+  return 0;
+}
+
+int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
+  std::string path = ResolvePath(dosPath);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                  0666);
+  if (fd < 0) return OpenError();
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  int error = ok ? 0 : ErrorNumberOf(errno);
+  ::close(fd);
+  return error;
+}
+
+int HostDos::ReadAt(const std::string& dosPath, std::int64_t offset,
+                    std::size_t length, std::string& bytes) {
+  bytes.assign(length, '\0');
+  std::string path = ResolvePath(dosPath);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OpenError();
+  std::size_t total = 0;
+  while (total < length) {
+    ssize_t got = ::pread(fd, bytes.data() + total, length - total,
+                          offset + static_cast<std::int64_t>(total));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = ErrorNumberOf(errno);
+      ::close(fd);
+      return error;
+    }
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(total);
+  return total == 0 && length > 0 ? 62 : 0;
+}
+
+int HostDos::WriteAt(const std::string& dosPath, std::int64_t offset,
+                     const std::string& bytes) {
+  std::string path = ResolvePath(dosPath);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return OpenError();
+  std::size_t total = 0;
+  int error = 0;
+  while (total < bytes.size()) {
+    ssize_t put = ::pwrite(fd, bytes.data() + total, bytes.size() - total,
+                           offset + static_cast<std::int64_t>(total));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = ErrorNumberOf(errno);
+      break;
+    }
+    total += static_cast<std::size_t>(put);
+  }
+  if (::close(fd) != 0 && error == 0) error = ErrorNumberOf(errno);
+  return error;
+}
+
+int HostDos::FileSize(const std::string& dosPath, std::int64_t& size) {
+  struct stat info;
+  size = 0;
+  if (::stat(ResolvePath(dosPath).c_str(), &info) != 0) return OpenError();
+  size = info.st_size;
+  return 0;
+}
+
+int HostDos::Remove(const std::string& dosPath) {
+  if (::unlink(ResolvePath(dosPath).c_str()) != 0) return OpenError();
+  return 0;
+}
+
+int HostDos::RunProgram(const std::vector<std::string>& words) {
+  if (words.empty()) return -1;
+  std::vector<char*> argv;
+  for (const std::string& word : words)
+    argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The program must not talk to the caller's link or the sysop's screen.
+  for (int fd = 0; fd <= 2; ++fd)
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                     fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  // DOS names are upper case; the program on the host may be lower case.
+  std::vector<std::string> names{words[0]};
+  std::string lower = words[0];
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower != words[0]) names.push_back(lower);
+  int result = -1;
+  for (const std::string& name : names) {
+    pid_t pid;
+    if (posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(),
+                     environ) != 0)
+      continue;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    break;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+void HostDos::RunShell(int terminalFd) {
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  pid_t pid = ::fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    if (terminalFd >= 0) {
+      ::dup2(terminalFd, 0);
+      ::dup2(terminalFd, 1);
+      ::dup2(terminalFd, 2);
+    }
+    ::execl(shell, shell, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace dosio

@@ -1,0 +1,117 @@
+#include "dosio/routines.h"
+
+#include "tarvel/door.h"
+
+namespace dosio {
+
+int FileExistsByAttributes(tarvel::Door& door, const std::string& name) {
+  std::string path = name.substr(0, name.find('\0'));
+  if (path.empty()) return -1;
+  return door.pc.dos.Exists(path) ? 0 : -1;
+}
+
+int FileCanBeOpened(tarvel::Door& door, const std::string& name) {
+  std::string path = name.substr(0, name.find('\0')).substr(0, 79);
+  if (path.empty()) return 0;
+  return door.pc.dos.CanOpen(path) ? -1 : 0;
+}
+
+void DrawBigText(tarvel::Door& door, const std::string& text,
+                 const std::string& fill, int row, int column, int attribute) {
+  if (text.empty()) return;
+  std::uint8_t fillCharacter =
+      fill.empty() ? 219 : static_cast<std::uint8_t>(fill[0]);
+  VideoMemory& video = door.pc.video;
+  for (int r = 0; r < 8; ++r) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      std::uint8_t bits = kFont8x8[static_cast<std::uint8_t>(text[i]) & 0x7F][r];
+      for (int b = 0; b < 8; ++b) {
+        if ((bits & (0x80 >> b)) == 0) continue;
+        int cellRow = row + r;
+        int cellColumn = column + 8 * static_cast<int>(i) + b;
+        if (cellRow < 1 || cellRow > kScreenRows || cellColumn < 1 ||
+            cellColumn > kScreenColumns)
+          continue;
+        video.Locate(cellRow, cellColumn);
+        video.Poke(cellRow, cellColumn, fillCharacter,
+                   static_cast<std::uint8_t>(attribute));
+      }
+    }
+  }
+}
+
+void MakeAttribute(int foreground, int background, int& attribute) {
+  attribute = (foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15);
+}
+
+void SplitAttribute(int& foreground, int& background, int attribute) {
+  foreground = (attribute & 128) ? (attribute & 15) + 16 : attribute & 15;
+  background = (attribute / 16) & 7;
+}
+
+void BackspaceCursor(tarvel::Door& door, int& row, int& column) {
+  VideoMemory& video = door.pc.video;
+  row = video.CursorRow();
+  column = video.CursorColumn();
+  if (column > 1) {
+    --column;
+  } else if (row > 1) {
+    --row;
+    column = kScreenColumns;
+  }
+  video.Poke(row, column, ' ', video.At(row, column).attribute);
+  // The teletype write of the blank moves the cursor on again.
+  video.Locate(row, column);
+  video.PutGlyph(' ');
+}
+
+void CopyScreenPage(tarvel::Door& door, std::array<std::uint16_t, 2000>& buffer,
+                    int, int) {
+  const auto& cells = door.pc.video.Cells();
+  for (int i = 0; i < kScreenCells; ++i)
+    buffer[i] = static_cast<std::uint16_t>(cells[i].character |
+                                           (cells[i].attribute << 8));
+}
+
+namespace {
+// One "second" of the PC: 18 ticks of 54.9 ms.
+constexpr int kDelaySecondMs = 989;
+
+void Delay(tarvel::Door& door, int count, bool keyEnds) {
+  unsigned seconds = static_cast<std::uint16_t>(count);
+  if (seconds == 0) return;
+  door.pc.console.Present(door.pc.video);
+  std::int64_t until = door.pc.clock.SteadyMs() +
+                       static_cast<std::int64_t>(seconds) * kDelaySecondMs;
+  int fds[1] = {keyEnds ? door.pc.console.PollFd() : -1};
+  for (;;) {
+    if (keyEnds && door.pc.console.KeyWaiting()) {
+      door.pc.console.ReadKey();
+      return;
+    }
+    std::int64_t left = until - door.pc.clock.SteadyMs();
+    if (left <= 0) return;
+    door.pc.clock.Wait(static_cast<int>(left), fds);
+  }
+}
+}  // namespace
+
+void DelaySeconds(tarvel::Door& door, int count) { Delay(door, count, false); }
+
+void DelaySecondsOrKey(tarvel::Door& door, int count) {
+  Delay(door, count, true);
+}
+
+void GetDosVersion(tarvel::Door& door, int& major, int& minor) {
+  door.pc.dos.GetVersion(major, minor);
+  if (major == 0) {
+    major = 1;
+    minor = 0;
+  }
+}
+
+void SetExitCode(tarvel::Door& door, int code) {
+  door.pc.dos.SetExitCode(code & 0xFF);
+}
+
+}  // namespace dosio

@@ -1,0 +1,88 @@
+// Video memory of the emulated PC: the 80 x 25 cells of display page 0
+// (character and attribute), the BIOS cursor and its visibility, the text
+// window (the rows that scroll), and the current colour used by the local
+// printing routines. It does no I/O: the sysop's terminal is painted from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace dosio {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kScreenCells = kScreenRows * kScreenColumns;
+
+// One screen cell as the PC holds it.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+class VideoMemory {
+ public:
+  VideoMemory();
+
+  // Rows and columns count from 1.
+  Cell& At(int row, int column);
+  const Cell& At(int row, int column) const;
+  const std::array<Cell, kScreenCells>& Cells() const { return cells_; }
+
+  int CursorRow() const { return cursorRow_; }
+  int CursorColumn() const { return cursorColumn_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  void SetCursorVisible(bool visible);
+  // Places the BIOS cursor; values are held to the screen.
+  void Locate(int row, int column);
+
+  int WindowTop() const { return windowTop_; }
+  int WindowBottom() const { return windowBottom_; }
+  // Sets the text window (the scrolling rows) and homes the cursor in it.
+  void SetWindow(int top, int bottom);
+
+  std::uint8_t Attribute() const { return attribute_; }
+  void SetAttribute(std::uint8_t attribute);
+  // The colour of the local printing routines: foreground 0 to 31 (16 and
+  // above blink), background 0 to 7.
+  void SetColour(int foreground, int background);
+
+  // Writes one character at the cursor in the current colour and moves the
+  // cursor on, wrapping at column 80 and scrolling inside the text window.
+  void PutGlyph(std::uint8_t character);
+  // Writes text as the local printing routine does: CR, LF, BEL, BS and TAB
+  // act, every other byte (control or CP437 glyph) is shown.
+  void Print(std::string_view text);
+  // Print followed by a line end.
+  void PrintLine(std::string_view text);
+  void CarriageReturn();
+  void LineFeed();
+  // Fills the text window with blanks in the current colour, cursor at its top.
+  void ClearWindow();
+  // Scrolls the rows top..bottom up by one, the new row blank in `attribute`.
+  void ScrollUp(int top, int bottom, std::uint8_t attribute);
+  // Writes a character at a cell without moving the cursor.
+  void Poke(int row, int column, std::uint8_t character,
+            std::uint8_t attribute);
+
+  // The local bell: counted here, sounded by the terminal painter.
+  void Bell() { ++bells_; }
+  int Bells() const { return bells_; }
+
+  // Grows on every change, so a painter knows when to repaint.
+  std::uint64_t Generation() const { return generation_; }
+
+ private:
+  std::array<Cell, kScreenCells> cells_{};
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool cursorVisible_ = true;
+  int windowTop_ = 1;
+  int windowBottom_ = kScreenRows;
+  std::uint8_t attribute_ = 7;
+  int bells_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace dosio

@@ -1,0 +1,22 @@
+// Placeholder until the readers and writers of these formats are written.
+#include "getsys/readers.h"
+#include "putsys/writers.h"
+#include "tarvel/errors.h"
+
+namespace getsys {
+void ReadCallInfo(tarvel::Door&) { tarvel::RaiseError(5, 20); }
+void ReadChainTxt(tarvel::Door&) { tarvel::RaiseError(5, 130); }
+void ReadDorInfo(tarvel::Door&) { tarvel::RaiseError(5, 40); }
+void ReadSfDoors(tarvel::Door&) { tarvel::RaiseError(5, 120); }
+void ReadUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }
+void ReadGtUser(tarvel::Door&) { tarvel::RaiseError(5, 45); }
+void ReadTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }
+}  // namespace getsys
+
+namespace putsys {
+void WriteCallInfo(tarvel::Door&) { tarvel::RaiseError(5, 20); }
+void WriteDorInfo(tarvel::Door&) { tarvel::RaiseError(5, 40); }
+void WriteSfDoors(tarvel::Door&) { tarvel::RaiseError(5, 120); }
+void WriteUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }
+void WriteTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }
+}  // namespace putsys

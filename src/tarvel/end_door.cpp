@@ -1,0 +1,167 @@
+#include "tarvel/end_door.h"
+
+#include <cmath>
+
+#include "display/send_text.h"
+#include "dosio/routines.h"
+#include "getsys/conventions.h"
+#include "getsys/readers.h"
+#include "putsys/writers.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+#include "tarvel/report_error.h"
+
+namespace tarvel {
+namespace {
+
+using display::SendText;
+using display::TextOptions;
+
+// The writer of each DropFileKind; none for CHAIN.TXT and GTUSER.BBS.
+struct WriteBack {
+  std::int16_t kind;
+  void (*write)(Door&);
+};
+constexpr WriteBack kWriteBacks[] = {
+    {getsys::kPcboardSys, putsys::WritePcboardSys},
+    {getsys::kUsersSys, putsys::WriteUsersSys},
+    {getsys::kDoorSys, putsys::WriteDoorSys},
+    {getsys::kCallInfoBbs, putsys::WriteCallInfo},
+    {getsys::kChainTxt, nullptr},
+    {getsys::kDorInfoDef, putsys::WriteDorInfo},
+    {getsys::kSfDoorsDat, putsys::WriteSfDoors},
+    {getsys::kUserInfoDat, putsys::WriteUserInfo},
+    {getsys::kGtUserBbs, nullptr},
+    {getsys::kTriBbsSys, putsys::WriteTriBbs},
+};
+
+// The blanks that centre a farewell line when the door centres it itself:
+// (80 - L) / 2 rounded, halves to even, L measured on `measured` cut to 78.
+std::string FarewellIndent(const std::string& measured) {
+  double length = static_cast<double>(std::min<std::size_t>(measured.size(), 78));
+  int indent = static_cast<int>(getsys::RoundHalfEven((80 - length) / 2));
+  return std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ');
+}
+
+void SendFarewellLine(Door& door, const std::string& text,
+                      const std::string& measured, int foreground,
+                      int lineEnd) {
+  TextOptions options{.foreground = foreground, .lineEnd = lineEnd,
+                      .colourCodes = 1};
+  if (door.state.AnsiMode == -1) {
+    options.centre = 1;
+    SendText(door, text, options);
+  } else {
+    SendText(door, FarewellIndent(measured) + text, options);
+  }
+}
+
+void ShowFarewell(Door& door) {
+  DoorState& s = door.state;
+  display::SendNewLines(door, 1);
+  SendFarewellLine(door, "Thank you for using ^" + s.ProgramName + "^",
+                   "Thank YOU FOR USING " + s.ProgramName, 14, 1);
+  display::SendNewLines(door, 1);
+  std::string bbs = getsys::Trim(s.BbsName);
+  SendFarewellLine(door, "Please wait while |" + bbs + "| reloads.",
+                   "PLEASE WAIT WHILE " + bbs + " RELOADS.", 11, 0);
+  SendText(door, " ", {.foreground = 15, .lineEnd = 1});
+}
+
+void ShowWriteError(Door& door) {
+  dosio::VideoMemory& video = door.pc.video;
+  video.Bell();
+  video.SetColour(7, 0);
+  video.ClearWindow();
+  int attribute = 0;
+  dosio::MakeAttribute(31, 4, attribute);
+  dosio::DrawBigText(door, "ERROR!", "#", 8, 20, attribute);
+  video.Locate(20, 20);
+  video.Print("Error writing System File!!");
+  dosio::DelaySeconds(door, 4);
+}
+
+void WriteDropFileBack(Door& door) {
+  DoorState& s = door.state;
+  for (const WriteBack& entry : kWriteBacks) {
+    if (entry.kind != s.DropFileKind) continue;
+    if (entry.kind == getsys::kUserInfoDat && s.HangUpRequested == 1)
+      s.UserInfoLine16 = "Y";
+    if (entry.write != nullptr) entry.write(door);
+    return;
+  }
+  ShowWriteError(door);
+}
+
+void HangUp(Door& door) {
+  DoorState& s = door.state;
+  bool callerKinds =
+      s.DropFileKind == getsys::kCallInfoBbs || s.DropFileKind == getsys::kUserInfoDat;
+  dosio::SetExitCode(door, callerKinds ? 1 : 62);
+  display::SendNewLines(door, 1);
+  SendText(door, "Minutes Used:" + getsys::SignedForm(s.MinutesUsed),
+           {.foreground = 11, .lineEnd = 1});
+  display::SendNewLines(door, 1);
+  SendText(door, "Thanks for calling, " + s.UserFirstName + "!",
+           {.foreground = 10, .lineEnd = 1});
+  if (s.LocalMode != 0) return;
+  door.carrierHandlerArmed = false;
+  // The hang-up goes on whatever the link does.
+  dosio::DelaySeconds(door, 2);
+  door.pc.serial.SetDtr(0);
+  dosio::DelaySeconds(door, 2);
+  door.pc.serial.SetDtr(1);
+  dosio::DelaySeconds(door, 2);
+  door.pc.serial.Send("ATH1" + s.NewLine);
+  dosio::DelaySeconds(door, 2);
+}
+
+}  // namespace
+
+void EndDoor(Door& door, const std::string& flag) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    DoorState& s = door.state;
+    std::string upper = getsys::Upper(flag);
+    door.config.reset();
+    if (door.commandTail.find("LOCAL") != std::string::npos) {
+      door.pc.video.PrintLine("");
+      door.pc.video.PrintLine("Returning you to DOS");
+    } else {
+      if (upper == "Y") ShowFarewell(door);
+      if (upper == "G") s.HangUpRequested = 1;
+      WriteDropFileBack(door);
+      if (s.HangUpRequested == 1) HangUp(door);
+    }
+    door.carrierHandlerArmed = false;
+    if (door.pendingErrorNumber != 0)
+      AppendErrorLog(door, EndDoorLogLine(door, door.pendingErrorNumber,
+                                          door.pendingErrorLine));
+    if (s.LocalMode == 0 && door.serialOpen) {
+      door.pc.serial.Close();
+      door.serialOpen = false;
+    }
+  });
+  door.pc.console.Present(door.pc.video);
+  throw ProgramEnd{door.pc.dos.ExitCode()};
+}
+
+void HandleCarrierLoss(Door& door) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    door.carrierHandlerArmed = false;
+    DoorState& s = door.state;
+    if (s.LocalDisplay == -1) {
+      // The handler is disarmed, so a send to the dead line cannot bring
+      // the door back here.
+      display::ClearScreen(door);
+      dosio::VideoMemory& video = door.pc.video;
+      video.Locate(10, 20);
+      video.SetColour(12, 0);
+      video.Print("Carrier lost ...");
+      video.SetColour(11, 0);
+      video.PrintLine(" Loading " + s.BbsName);
+    }
+  });
+  EndDoor(door, "N");
+}
+
+}  // namespace tarvel

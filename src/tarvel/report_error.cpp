@@ -1,0 +1,111 @@
+#include "tarvel/report_error.h"
+
+#include <array>
+#include <utility>
+
+#include "dosio/clock.h"
+#include "dosio/routines.h"
+#include "getsys/conventions.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace tarvel {
+namespace {
+
+constexpr std::array<std::pair<int, const char*>, 31> kErrorMessages{{
+    {1, "NEXT without FOR"},
+    {2, "Syntax Error"},
+    {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},
+    {5, "Illegal Function Call"},
+    {6, "Overflow"},
+    {7, "Out of Memory"},
+    {9, "Subscript out of range"},
+    {10, "Duplicate Definition"},
+    {11, "Division by Zero"},
+    {13, "Type Mismatch"},
+    {14, "Out of String Space"},
+    {24, "Device Timeout"},
+    {26, "FOR without NEXT"},
+    {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"},
+    {50, "FIELD overflow"},
+    {52, "Bad File Number"},
+    {53, "File not found"},
+    {54, "Bad File Mode"},
+    {55, "File already OPEN"},
+    {57, "Device I/O Error"},
+    {58, "File Already Exists"},
+    {61, "Disk Full"},
+    {62, "Input Past End"},
+    {63, "Bad record number"},
+    {64, "Bad file name"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+}};
+
+std::string DateAndTime(Door& door) {
+  return " ON " + dosio::DateText(door.pc.clock) + " AT " +
+         dosio::TimeText(door.pc.clock);
+}
+
+}  // namespace
+
+std::string ErrorMessage(int number) {
+  for (const auto& [code, message] : kErrorMessages)
+    if (code == number) return message;
+  return "Undefined error";
+}
+
+std::string ReportErrorLogLine(Door& door, int number, int line) {
+  return "Tarvelin: ERROR # " + getsys::PrintForm(number) + " in Line" +
+         getsys::PrintForm(line) + DateAndTime(door);
+}
+
+std::string EndDoorLogLine(Door& door, int number, int line) {
+  return "Tarvelin: ERROR # " + getsys::PrintForm(number) + " AT LINE " +
+         getsys::PrintForm(line) + DateAndTime(door);
+}
+
+void AppendErrorLog(Door& door, const std::string& line) {
+  // A log that cannot be written is not reported a second time.
+  door.pc.dos.AppendFile("TARVEL.ERR", line + "\r\n");
+}
+
+void ReportError(Door& door, int number, int line) {
+  dosio::VideoMemory& video = door.pc.video;
+  std::string message = ErrorMessage(number);
+  video.SetWindow(1, 23);
+  video.SetColour(7, 0);
+  video.ClearWindow();
+  video.Bell();
+  int attribute = 207;
+  dosio::DrawBigText(door, "ERROR!", "#", 8, 20, attribute);
+  video.Locate(20, 20);
+  video.SetColour(28, 0);
+  video.Print(message);
+  video.SetColour(15, 0);
+  video.PrintLine("  Aborting.......");
+  dosio::DelaySecondsOrKey(door, 2);
+  AppendErrorLog(door, ReportErrorLogLine(door, number, line));
+  if (door.serialOpen) {
+    door.pc.serial.Close();
+    door.serialOpen = false;
+  }
+  door.pc.console.Present(video);
+  throw ProgramEnd{0};
+}
+
+void Trap(Door& door, Module module, const RunTimeError& error) {
+  door.pendingErrorNumber = error.number;
+  door.pendingErrorLine = error.line;
+  if (module == Module::kTarvel) {
+    door.pc.video.SetColour(7, 0);
+    door.pc.video.ClearWindow();
+  }
+  ReportError(door, error.number, error.line);
+}
+
+}  // namespace tarvel

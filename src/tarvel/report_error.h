@@ -1,0 +1,21 @@
+// The end of a run after a run-time error: the "ERROR!" banner and the
+// message on the local screen, one line in TARVEL.ERR, exit code 0.
+#pragma once
+
+#include <string>
+
+namespace tarvel {
+
+struct Door;
+
+// The message of a BASIC error number ("Undefined error" for unknown ones).
+std::string ErrorMessage(int number);
+// The two forms of the TARVEL.ERR line.
+std::string ReportErrorLogLine(Door& door, int number, int line);
+std::string EndDoorLogLine(Door& door, int number, int line);
+// Appends one line (CR LF added) to TARVEL.ERR; a failure is not reported.
+void AppendErrorLog(Door& door, const std::string& line);
+
+[[noreturn]] void ReportError(Door& door, int number, int line);
+
+}  // namespace tarvel

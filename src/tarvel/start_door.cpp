@@ -1,0 +1,231 @@
+#include "tarvel/start_door.h"
+
+#include <algorithm>
+
+#include "display/send_text.h"
+#include "display/status_line.h"
+#include "dosio/clock.h"
+#include "dosio/routines.h"
+#include "getsys/conventions.h"
+#include "getsys/readers.h"
+#include "tarvel/door.h"
+#include "tarvel/end_door.h"
+#include "tarvel/errors.h"
+
+namespace tarvel {
+namespace {
+
+using getsys::Trim;
+
+// Places of start-up's run-time errors, reported as the line.
+enum Place { kOpenConfig = 8, kReadConfig = 9 };
+
+constexpr const char* kTokens[][2] = {{"%PCBDRIVE%", "PCBDRIVE"},
+                                      {"%PCBDIR%", "PCBDIR"},
+                                      {"%PCBNODE%", "PCBNODE"},
+                                      {"%WCNODEID%", "WCNODEID"}};
+
+void CheckDosVersion(Door& door) {
+  int major = 0, minor = 0;
+  dosio::GetDosVersion(door, major, minor);
+  if (major >= 3) return;
+  dosio::VideoMemory& video = door.pc.video;
+  video.Bell();
+  video.ClearWindow();
+  video.PrintLine("");
+  video.PrintLine("This program requires the use of DOS 3.x and above!!");
+  video.Bell();
+  dosio::DelaySeconds(door, 3);
+  EndDoor(door, "N");
+}
+
+void SetStartFields(Door& door) {
+  DoorState& s = door.state;
+  s.TimeAdjustMinutes = 0;
+  s.NewLine = "\r\n";
+  s.EscChar = "\x1b";
+  s.SpaceChar = " ";
+  s.BackspaceChar = "\b";
+  s.DoorStartMinute = ClockMinute(door);
+  s.LastActivitySeconds = SecondsSinceMidnight(door);
+  s.CursorRow = 1;
+  s.CursorColumn = 1;
+}
+
+void SetLocalDefaults(Door& door) {
+  DoorState& s = door.state;
+  s.UserName = "SysOp";
+  s.UserFirstName = "SysOp";
+  s.TimeLeftMinutes = 999;
+  s.TimesOn = 1;
+  s.BbsName = "Local";
+  s.ComPort = 1;
+  s.IsSysop = 1;
+  s.LocalMode = 1;
+  s.NodeNumber = 1;
+  s.LocalDisplay = -1;
+  getsys::LogonNow(door);
+  std::string date = dosio::DateText(door.pc.clock);
+  s.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+  s.BaudRate = "LOCAL";
+  s.DteRate = "LOCAL";
+  s.AnsiMode = -1;
+  s.GraphicsMode = -1;
+}
+
+void NoConfigurationFile(Door& door) {
+  dosio::VideoMemory& video = door.pc.video;
+  video.ClearWindow();
+  video.Bell();
+  int attribute = 0;
+  dosio::MakeAttribute(31, 4, attribute);
+  dosio::DrawBigText(door, "ERROR!", "#", 8, 20, attribute);
+  video.Locate(20, 20);
+  video.Print("No Configuration file has been specified!");
+  dosio::DelaySeconds(door, 3);
+  door.pc.console.Present(video);
+  throw ProgramEnd{0};
+}
+
+void OpenConfiguration(Door& door, const std::string& name) {
+  std::string bytes;
+  Check(door.pc.dos.ReadFile(name, bytes), kOpenConfig);
+  door.config.emplace(std::move(bytes));
+}
+
+// Local mode reads no drop file, but the door's own settings follow the
+// kit's lines of the configuration file: open it and pass those lines.
+void PassKitLines(Door& door) {
+  std::string name = Trim(door.state.ConfigFileName);
+  if (name.empty() || !door.pc.dos.CanOpen(name)) return;
+  OpenConfiguration(door, name);
+  TextReader& config = *door.config;
+  std::string first;
+  for (int line = 1; line <= 4 && !config.AtEnd(); ++line) {
+    std::string text = config.ReadLine(kReadConfig);
+    if (line == 1) first = getsys::Upper(Trim(text));
+  }
+  if (first.size() >= 10 && first.ends_with("GTUSER.BBS"))
+    for (int line = 5; line <= 6 && !config.AtEnd(); ++line)
+      config.ReadLine(kReadConfig);
+}
+
+void ReadKitLines(Door& door) {
+  DoorState& s = door.state;
+  OpenConfiguration(door, s.ConfigFileName);
+  TextReader& config = *door.config;
+  s.DropFilePath = config.ReadLine(kReadConfig);
+  s.BbsName = config.ReadLine(kReadConfig);
+  s.SysopFirstName = config.ReadLine(kReadConfig);
+  s.SysopLastName = config.ReadLine(kReadConfig);
+  s.DropFilePath =
+      ReplaceEnvironmentTokens(door, getsys::Upper(Trim(s.DropFilePath)));
+  s.BbsName = Trim(s.BbsName);
+  s.SysopFirstName = Trim(s.SysopFirstName);
+  s.SysopLastName = Trim(s.SysopLastName);
+  s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
+}
+
+void OpenLink(Door& door) {
+  DoorState& s = door.state;
+  if (s.UseFossil == 1) {
+    int status = s.FossilStatus;
+    door.pc.serial.Open(s.ComPort, status, 0, 0, 0, 3, 1);
+    s.FossilStatus = static_cast<std::int16_t>(status);
+    door.serialOpen = true;
+    if (s.FossilStatus != serial::kFossilSignature) {
+      display::ClearScreen(door);
+      display::SendText(door, "Fossil driver not initialized!",
+                        {.foreground = 12, .blink = 1, .row = 10, .column = 1,
+                         .lineEnd = 1, .centre = 1});
+      dosio::DelaySeconds(door, 5);
+      EndDoor(door, "Y");
+    }
+  } else {
+    int irq = s.IrqNumber;
+    door.pc.serial.Open(s.ComPort, irq, 0, 0, 0, 3, 0);
+    door.serialOpen = true;
+  }
+  door.pc.serial.ClearCarrierEvent();
+  door.carrierHandlerArmed = true;
+}
+
+}  // namespace
+
+std::int32_t SecondsSinceMidnight(Door& door) {
+  std::string time = dosio::TimeText(door.pc.clock);
+  return getsys::Int32Value(time.substr(0, 2), 0) * 3600 +
+         getsys::Int32Value(time.substr(3, 2), 0) * 60 +
+         getsys::Int32Value(time.substr(6, 2), 0);
+}
+
+std::int16_t ClockMinute(Door& door) {
+  return getsys::MinuteOfHhMm(getsys::ClockHhMm(door), 0);
+}
+
+CommandLine ParseCommandTail(Door& door, const std::string& rawTail) {
+  CommandLine line;
+  line.tail = getsys::Upper(getsys::TrimLeft(rawTail));
+  const std::string& tail = line.tail;
+  if (tail.find('/') != std::string::npos ||
+      tail.find('*') != std::string::npos) {
+    if (tail.find("%IRQ%") != std::string::npos) {
+      line.irqNumber = getsys::Int16Value(
+          door.pc.dos.GetEnv("IRQ").value_or(""), kReadConfig);
+    } else if (std::size_t slash = tail.find('/'); slash != std::string::npos) {
+      line.irqNumber = getsys::Int16Value(tail.substr(slash + 1, 2), 0);
+    } else {
+      line.irqNumber = getsys::Int16Value(tail.substr(0, 2), 0);
+    }
+  }
+  line.useFossil = tail.find("/FD") != std::string::npos ? 1 : 0;
+  line.configFileName = tail.substr(0, tail.find(' '));
+  line.local = tail.find("LOCAL") != std::string::npos;
+  return line;
+}
+
+std::string ReplaceEnvironmentTokens(Door& door, std::string path) {
+  for (const auto& [token, variable] : kTokens) {
+    std::size_t at = path.find(token);
+    if (at == std::string::npos) continue;
+    std::string value = door.pc.dos.GetEnv(variable).value_or("");
+    path = path.substr(0, at) + value +
+           path.substr(at + std::string_view(token).size());
+  }
+  return path;
+}
+
+void StartDoor(Door& door, const std::string& rawTail) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    DoorState& s = door.state;
+    CheckDosVersion(door);
+    SetStartFields(door);
+    CommandLine line = ParseCommandTail(door, rawTail);
+    door.commandTail = line.tail;
+    s.IrqNumber = line.irqNumber;
+    s.UseFossil = line.useFossil;
+    s.ConfigFileName = line.configFileName;
+    if (line.local) {
+      SetLocalDefaults(door);
+      PassKitLines(door);
+    } else {
+      s.ConfigFileName = Trim(s.ConfigFileName);
+      if (s.ConfigFileName.empty()) NoConfigurationFile(door);
+      ReadKitLines(door);
+      getsys::SelectDropFile(door);
+    }
+    if (s.UserFirstName.empty()) {
+      std::size_t blank = s.UserName.find(' ');
+      if (blank != std::string::npos) s.UserFirstName = s.UserName.substr(0, blank);
+    }
+    s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
+    display::ShowStatusLine(door);
+    s.CursorRow = static_cast<std::int16_t>(
+        std::clamp(door.pc.video.CursorRow(), 1, 23));
+    s.CursorColumn = static_cast<std::int16_t>(door.pc.video.CursorColumn());
+    if (s.LocalMode == 1) return;
+    OpenLink(door);
+  });
+}
+
+}  // namespace tarvel

@@ -1,0 +1,129 @@
+#include "zembrol/ratio_check.h"
+
+#include "display/detect_ansi.h"
+#include "display/file_display.h"
+#include "dosio/routines.h"
+#include "getsys/conventions.h"
+#include "tarvel/door.h"
+#include "tarvel/end_door.h"
+#include "tarvel/errors.h"
+#include "tarvel/start_door.h"
+
+namespace zembrol {
+namespace {
+
+using tarvel::Door;
+
+// Places of the program's run-time errors.
+enum Place { kSettings = 4, kNoteFile = 91 };
+
+constexpr const char* kNoteFileName = "NOWAY.TXT";
+
+void RemoveOldNote(Door& door) {
+  if (dosio::FileExistsByAttributes(door, std::string(kNoteFileName) + '\0') ==
+      0)
+    door.pc.dos.Remove(kNoteFileName);
+}
+
+bool IsExempt(Door& door, const Settings& settings) {
+  std::string field = getsys::Upper(door.state.UserInfoLine12);
+  for (const std::string* entry :
+       {&settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3})
+    if (field == getsys::Upper(*entry)) return true;
+  return false;
+}
+
+void WriteNote(Door& door) {
+  std::string note = door.state.UserName +
+                     " was DENIED access due to his Byte ratio by Zembrol!\r\n"
+                     "He will be Punished Severely!\r\n";
+  tarvel::Check(door.pc.dos.WriteFileAtomic(kNoteFileName, note), kNoteFile);
+}
+
+void PostMessages(Door& door, const Settings& settings) {
+  for (const std::vector<std::string>& words :
+       PostmasterCommands(door, settings)) {
+    if (door.pc.dos.RunProgram(words) < 0) {
+      // What the command interpreter said when a program was not there.
+      door.pc.video.PrintLine("Bad command or file name");
+    }
+  }
+}
+
+}  // namespace
+
+Settings ReadSettings(Door& door) {
+  if (!door.config) tarvel::RaiseError(52, kSettings);
+  tarvel::TextReader& config = *door.config;
+  Settings settings;
+  settings.RatioLimit =
+      getsys::ToInt32(getsys::NumericValue(config.ReadItem(kSettings)),
+                      kSettings);
+  settings.PostMessagesFlag = config.ReadItem(kSettings);
+  settings.MessageConference = config.ReadItem(kSettings);
+  settings.ExemptEntry1 = config.ReadItem(kSettings);
+  settings.ExemptEntry2 = config.ReadItem(kSettings);
+  settings.ExemptEntry3 = config.ReadItem(kSettings);
+  door.config.reset();
+  return settings;
+}
+
+double RatioOf(std::int32_t downloadK, std::int32_t uploadK) {
+  double d = downloadK == 0 ? 1.0 : static_cast<double>(downloadK);
+  double u = uploadK == 0 ? 1.0 : static_cast<double>(uploadK);
+  return d / u;
+}
+
+std::vector<std::string> SplitWords(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : commandLine) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::vector<std::vector<std::string>> PostmasterCommands(
+    Door& door, const Settings& settings) {
+  auto addressee = [](const std::string& name) {
+    return getsys::Upper(getsys::Trim(name));
+  };
+  std::string toCaller = "POSTMSTR /C:" + settings.MessageConference +
+                         " /I:Zembrol.IMP /T:" +
+                         addressee(door.state.UserName) +
+                         " /F:SYSOP /S:Door Access /P";
+  std::string toSysop = "POSTMSTR /C:" + settings.MessageConference +
+                        " /I:NOWAY.TXT /T:" + addressee(door.state.SysopName) +
+                        " /F:BADBOY /S:User BUSTED! /P";
+  return {SplitWords(toCaller), SplitWords(toSysop)};
+}
+
+void RunRatioCheck(Door& door, const std::string& rawTail) {
+  tarvel::DoorState& s = door.state;
+  s.ProgramName = "Zembrol";
+  s.ProgramFileName = "Zembrol.EXE";
+  s.ProgramVersion = "1.0";
+  s.KeyboardTimeoutSeconds = 120;
+  tarvel::StartDoor(door, rawTail);
+  tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
+    Settings settings = ReadSettings(door);
+    display::DetectAnsi(door);
+    RemoveOldNote(door);
+    if (IsExempt(door, settings)) tarvel::EndDoor(door, "N");
+    if (!(RatioOf(s.DownloadKBytes, s.UploadKBytes) > settings.RatioLimit))
+      tarvel::EndDoor(door, "N");
+    WriteNote(door);
+    if (settings.PostMessagesFlag == "Y") PostMessages(door, settings);
+    std::string screen = s.GraphicsMode == -1 ? "ZEMBROL.ANS" : "ZEMBROL.ASC";
+    display::DisplayTextFile(door, screen, 1, 1);
+  });
+  tarvel::EndDoor(door, "N");
+}
+
+}  // namespace zembrol

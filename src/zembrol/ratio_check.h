@@ -1,0 +1,38 @@
+// Zembrol, the ratio door: a caller whose downloaded kilobytes divided by
+// the uploaded ones is above the sysop's limit is denied; everyone else goes
+// straight back to the BBS.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvel {
+struct Door;
+}
+
+namespace zembrol {
+
+// The door's own settings, read after the kit's lines of the configuration.
+struct Settings {
+  std::int32_t RatioLimit = 0;
+  std::string PostMessagesFlag;
+  std::string MessageConference;
+  std::string ExemptEntry1;
+  std::string ExemptEntry2;
+  std::string ExemptEntry3;
+};
+
+Settings ReadSettings(tarvel::Door& door);
+// Downloads over uploads, a counter of 0 counting as 1.
+double RatioOf(std::int32_t downloadK, std::int32_t uploadK);
+// The words of the two POSTMSTR command lines (caller's, then sysop's),
+// split at blanks as a command interpreter splits a plain line.
+std::vector<std::vector<std::string>> PostmasterCommands(
+    tarvel::Door& door, const Settings& settings);
+std::vector<std::string> SplitWords(const std::string& commandLine);
+
+// The whole run; never returns (it ends in EndDoor or ReportError).
+[[noreturn]] void RunRatioCheck(tarvel::Door& door, const std::string& rawTail);
+
+}  // namespace zembrol

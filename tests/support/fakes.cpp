@@ -1,0 +1,221 @@
+#include "fakes.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace fakes {
+
+namespace {
+std::int64_t DaysOf(const dosio::ClockReading& r) {
+  using namespace std::chrono;
+  return sys_days(year_month_day(year(r.year), month(r.month), day(r.day)))
+      .time_since_epoch()
+      .count();
+}
+}  // namespace
+
+FakeClock::FakeClock(dosio::ClockReading start)
+    : originDays_(DaysOf(start)),
+      nowMs_(((start.hour * 60LL + start.minute) * 60 + start.second) * 1000 +
+             start.millisecond) {}
+
+dosio::ClockReading FakeClock::Now() {
+  using namespace std::chrono;
+  std::int64_t days = originDays_ + nowMs_ / 86400000;
+  std::int64_t ms = nowMs_ % 86400000;
+  year_month_day date{sys_days(std::chrono::days(days))};
+  dosio::ClockReading r;
+  r.year = int(date.year());
+  r.month = int(unsigned(date.month()));
+  r.day = int(unsigned(date.day()));
+  r.hour = int(ms / 3600000);
+  r.minute = int(ms / 60000 % 60);
+  r.second = int(ms / 1000 % 60);
+  r.millisecond = int(ms % 1000);
+  return r;
+}
+
+void FakeClock::Set(int hour, int minute, int second) {
+  std::int64_t day = nowMs_ / 86400000;
+  nowMs_ = day * 86400000 + ((hour * 60LL + minute) * 60 + second) * 1000;
+}
+
+bool FakeClock::Wait(int ms, std::span<const int>) {
+  std::int64_t until = nowMs_ + std::max(ms, 0);
+  bool early = false;
+  for (auto& source : wakeSources_) {
+    std::optional<std::int64_t> next = source();
+    if (next && *next < until) {
+      until = std::max(*next, nowMs_);
+      early = true;
+    }
+  }
+  waitedMs_ += until - nowMs_;
+  nowMs_ = until;
+  return early;
+}
+
+void FakeClock::AddWakeSource(
+    std::function<std::optional<std::int64_t>()> next) {
+  wakeSources_.push_back(std::move(next));
+}
+
+FakeConsole::FakeConsole(FakeClock& clock) : clock_(clock) {
+  clock_.AddWakeSource([this]() -> std::optional<std::int64_t> {
+    if (keys_.empty() || keys_.front().first <= clock_.SteadyMs())
+      return std::nullopt;
+    return keys_.front().first;
+  });
+}
+
+std::string FakeConsole::ReadKey() {
+  if (!KeyWaiting()) return "";
+  std::string key = keys_.front().second;
+  keys_.pop_front();
+  return key;
+}
+
+bool FakeConsole::KeyWaiting() {
+  return !keys_.empty() && keys_.front().first <= clock_.SteadyMs();
+}
+
+void FakeConsole::Key(const std::string& key, std::optional<std::int64_t> at) {
+  keys_.emplace_back(at.value_or(clock_.SteadyMs()), key);
+}
+
+void FakeConsole::Type(const std::string& text,
+                       std::optional<std::int64_t> at) {
+  for (char c : text) Key(std::string(1, c), at);
+}
+
+std::optional<std::string> FakeDos::GetEnv(const std::string& name) {
+  auto found = environment.find(name);
+  if (found == environment.end()) return std::nullopt;
+  return found->second;
+}
+
+void FakeDos::GetVersion(int& major_, int& minor_) {
+  major_ = major;
+  minor_ = minor;
+}
+
+int FakeDos::WriteFileAtomic(const std::string& path,
+                             const std::string& bytes) {
+  if (writeFailure != 0) return writeFailure;
+  return HostDos::WriteFileAtomic(path, bytes);
+}
+
+int FakeDos::WriteAt(const std::string& path, std::int64_t offset,
+                     const std::string& bytes) {
+  if (writeFailure != 0) return writeFailure;
+  return HostDos::WriteAt(path, offset, bytes);
+}
+
+int FakeDos::AppendFile(const std::string& path, const std::string& bytes) {
+  if (writeFailure != 0) return writeFailure;
+  return HostDos::AppendFile(path, bytes);
+}
+
+int FakeDos::RunProgram(const std::vector<std::string>& words) {
+  if (!words.empty() && std::find(missingPrograms.begin(),
+                                  missingPrograms.end(),
+                                  words[0]) != missingPrograms.end())
+    return -1;
+  programs.push_back(words);
+  return 0;
+}
+
+void FakeDos::RunShell(int) {
+  ++shells;
+  if (onShell) onShell();
+}
+
+FakeSerial::FakeSerial(FakeClock& clock) : clock_(clock) {
+  clock_.AddWakeSource([this]() -> std::optional<std::int64_t> {
+    std::optional<std::int64_t> next;
+    std::int64_t now = clock_.SteadyMs();
+    if (!incoming_.empty() && incoming_.front().first > now)
+      next = incoming_.front().first;
+    if (hangUpAt_ && *hangUpAt_ > now && (!next || *hangUpAt_ < *next))
+      next = hangUpAt_;
+    return next;
+  });
+}
+
+void FakeSerial::Open(int, int& status, int, int, std::int32_t, int,
+                      int fossil) {
+  ++opens;
+  openStatus.push_back(status);
+  openFossil.push_back(fossil);
+  if (fossil == 1) status = fossilAnswer;
+}
+
+void FakeSerial::Close() { ++closes; }
+
+bool FakeSerial::Lost() {
+  return hangUpAt_ && *hangUpAt_ <= clock_.SteadyMs();
+}
+
+void FakeSerial::Deliver() {
+  while (!incoming_.empty() && incoming_.front().first <= clock_.SteadyMs()) {
+    received_ += incoming_.front().second;
+    incoming_.pop_front();
+  }
+}
+
+void FakeSerial::Send(std::string_view bytes) {
+  if (Lost()) {
+    carrierEvent_ = true;
+    return;
+  }
+  sent.append(bytes);
+  sends.emplace_back(bytes);
+  if (cursorReply_ && bytes.find("\x1b[6n") != std::string_view::npos)
+    Type(*cursorReply_, clock_.SteadyMs() + cursorDelay_);
+  if (onSend) onSend(bytes);
+}
+
+int FakeSerial::ByteWaiting() {
+  if (Lost()) {
+    carrierEvent_ = true;
+    return 0;
+  }
+  Deliver();
+  return received_.empty() ? 0 : 1;
+}
+
+int FakeSerial::ReadByte() {
+  Deliver();
+  if (received_.empty()) return 0;
+  unsigned char c = static_cast<unsigned char>(received_.front());
+  received_.erase(0, 1);
+  return c;
+}
+
+int FakeSerial::CarrierLost() { return Lost() ? 1 : 0; }
+
+void FakeSerial::PurgeInput() {
+  Deliver();
+  received_.clear();
+}
+
+void FakeSerial::SetDtr(int flag) { dtr.push_back(flag); }
+
+void FakeSerial::Type(const std::string& bytes,
+                      std::optional<std::int64_t> at) {
+  std::int64_t when = at.value_or(clock_.SteadyMs());
+  auto position = std::find_if(incoming_.begin(), incoming_.end(),
+                               [&](const auto& e) { return e.first > when; });
+  incoming_.insert(position, {when, bytes});
+}
+
+void FakeSerial::HangUp(std::optional<std::int64_t> at) {
+  hangUpAt_ = at.value_or(clock_.SteadyMs());
+}
+
+void FakeSerial::AnswerCursorRequests(std::string reply, std::int64_t delay) {
+  cursorReply_ = std::move(reply);
+  cursorDelay_ = delay;
+}
+
+}  // namespace fakes

@@ -1,0 +1,144 @@
+// Fakes of the emulated PC and of the serial port, for tests that run the
+// door's procedures in-process: a virtual clock that moves only when the
+// door waits, a scripted sysop keyboard, DOS services on a scratch folder
+// with a controlled environment, and a scripted caller that records every
+// byte the door sent.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dosio/clock.h"
+#include "dosio/console.h"
+#include "dosio/host_dos.h"
+#include "serial/serial.h"
+
+namespace fakes {
+
+class FakeClock : public dosio::Clock {
+ public:
+  // Starts at the given local date and time.
+  explicit FakeClock(dosio::ClockReading start = {1993, 12, 24, 10, 0, 0, 0});
+  dosio::ClockReading Now() override;
+  std::int64_t SteadyMs() override { return nowMs_; }
+  bool Wait(int ms, std::span<const int> fds) override;
+
+  void Advance(std::int64_t ms) { nowMs_ += ms; }
+  void Set(int hour, int minute, int second);
+  // Something that will happen at a virtual time: a wait ends there early.
+  void AddWakeSource(std::function<std::optional<std::int64_t>()> next);
+  std::int64_t WaitedMs() const { return waitedMs_; }
+
+ private:
+  std::int64_t originDays_;  // days since 1970-01-01 of the start date
+  std::int64_t nowMs_;       // milliseconds since the start date's midnight
+  std::int64_t waitedMs_ = 0;
+  std::vector<std::function<std::optional<std::int64_t>()>> wakeSources_;
+};
+
+// The sysop's keyboard: keys become available at virtual times.
+class FakeConsole : public dosio::LocalConsole {
+ public:
+  explicit FakeConsole(FakeClock& clock);
+  std::string ReadKey() override;
+  bool KeyWaiting() override;
+  void Present(const dosio::VideoMemory&) override { ++presents; }
+  bool Interactive() const override { return interactive; }
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+
+  // Queues a key (one character or NUL plus scan code) at `atMs` of the
+  // virtual clock (now when omitted).
+  void Key(const std::string& key, std::optional<std::int64_t> atMs = {});
+  void Type(const std::string& text, std::optional<std::int64_t> atMs = {});
+
+  bool interactive = false;
+  int presents = 0;
+  int suspends = 0;
+  int resumes = 0;
+
+ private:
+  FakeClock& clock_;
+  std::deque<std::pair<std::int64_t, std::string>> keys_;
+};
+
+// DOS on the real file system (a test's scratch folder), with a private
+// environment, a settable version, recorded outside programs and an
+// injectable write failure.
+class FakeDos : public dosio::HostDos {
+ public:
+  std::optional<std::string> GetEnv(const std::string& name) override;
+  void GetVersion(int& major, int& minor) override;
+  int WriteFileAtomic(const std::string& path,
+                      const std::string& bytes) override;
+  int WriteAt(const std::string& path, std::int64_t offset,
+              const std::string& bytes) override;
+  int AppendFile(const std::string& path, const std::string& bytes) override;
+  int RunProgram(const std::vector<std::string>& words) override;
+  void RunShell(int terminalFd) override;
+
+  std::map<std::string, std::string> environment;
+  int major = 5;
+  int minor = 0;
+  // Every write fails with this error number while it is not 0.
+  int writeFailure = 0;
+  // Programs run, word by word; a program whose first word is in
+  // `missingPrograms` cannot be started.
+  std::vector<std::vector<std::string>> programs;
+  std::vector<std::string> missingPrograms;
+  int shells = 0;
+  std::function<void()> onShell;
+};
+
+// The caller on the other end of the link.
+class FakeSerial : public serial::SerialPort {
+ public:
+  explicit FakeSerial(FakeClock& clock);
+  void Open(int port, int& status, int dataBits, int parity,
+            std::int32_t speed, int handshake, int fossil) override;
+  void Close() override;
+  void Send(std::string_view bytes) override;
+  int ByteWaiting() override;
+  int ReadByte() override;
+  int CarrierLost() override;
+  void PurgeInput() override;
+  void SetDtr(int flag) override;
+  bool CarrierEventRaised() override { return carrierEvent_; }
+  void ClearCarrierEvent() override { carrierEvent_ = false; }
+
+  // The caller types these bytes at `atMs` (now when omitted).
+  void Type(const std::string& bytes, std::optional<std::int64_t> atMs = {});
+  // The caller hangs up at `atMs` (now when omitted).
+  void HangUp(std::optional<std::int64_t> atMs = {});
+  // The caller's terminal answers a cursor-position request with `reply`
+  // after `delayMs`.
+  void AnswerCursorRequests(std::string reply, std::int64_t delayMs = 20);
+
+  std::string sent;             // every byte the door sent, in order
+  std::vector<std::string> sends;  // each Send call's bytes
+  int opens = 0;
+  int closes = 0;
+  std::vector<int> dtr;         // every SetDtr flag
+  int fossilAnswer = serial::kFossilSignature;
+  std::vector<int> openStatus;  // the status argument of every Open
+  std::vector<int> openFossil;  // the FOSSIL flag of every Open
+  std::function<void(std::string_view)> onSend;
+
+ private:
+  bool Lost();
+  FakeClock& clock_;
+  std::deque<std::pair<std::int64_t, std::string>> incoming_;
+  std::string received_;
+  std::optional<std::int64_t> hangUpAt_;
+  std::optional<std::string> cursorReply_;
+  std::int64_t cursorDelay_ = 0;
+  bool carrierEvent_ = false;
+  void Deliver();
+};
+
+}  // namespace fakes
