@@ -2,9 +2,11 @@
 #include "display/top_ten.h"
 #include "scrsave/screen_save.h"
 #include "tarvel/chat.h"
+#include "tarvel/input.h"
 
 namespace tarvel {
 void SysopChat(Door&) {}
+void SysopShell(Door&) {}
 }  // namespace tarvel
 
 namespace scrsave {

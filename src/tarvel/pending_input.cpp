@@ -8,7 +8,6 @@
 namespace tarvel {
 void GetInput(Door& door, const InputOptions&) { door.state.InputText = ""; }
 void TranslateKey(Door&, const std::string&) {}
-void SysopShell(Door&) {}
 }  // namespace tarvel
 
 namespace display {
