@@ -1,5 +1,7 @@
 #include "getsys/door_sys.h"
 
+#include <algorithm>
+
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "tarvel/errors.h"
@@ -126,8 +128,13 @@ void ReadDoorSys(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDoorSys;
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
-  std::vector<std::string> lines =
-      ReadLineFile(door, s.DropFilePath, kDoorSysLines, true, kDoorSysReport);
+  std::string bytes;
+  tarvel::Check(door.pc.dos.ReadFile(s.DropFilePath, bytes), kDoorSysReport);
+  std::vector<std::string> lines = SplitLines(bytes);
+  s.DoorSysLinesRead = static_cast<std::int16_t>(
+      std::min<std::size_t>(lines.size(), kDoorSysLines));
+  lines.resize(kDoorSysLines);
+  for (std::string& line : lines) line = Trim(line);
   ReadByTable(door, DoorSysTable(), lines);
   if (s.LogonTimeText.empty()) LogonNow(door);
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "getsys/conventions.h"
 #include "getsys/door_sys.h"
 #include "putsys/writers.h"
@@ -7,13 +9,16 @@
 namespace putsys {
 
 // Lines 1 to 32 always; line 33 when MainDirectory is set; the rest only
-// when GenDirectory is set as well.
+// when GenDirectory is set as well. A file that had those lines gets them
+// back even when its directory lines are blank: nothing the BBS wrote is cut.
 void WriteDoorSys(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
     const tarvel::DoorState& s = door.state;
     std::size_t count = 32;
     if (!s.MainDirectory.empty())
       count = s.GenDirectory.empty() ? 33 : getsys::kDoorSysLines;
+    if (s.DoorSysLinesRead > 33) count = getsys::kDoorSysLines;
+    if (s.DoorSysLinesRead == 33) count = std::max<std::size_t>(count, 33);
     getsys::WriteLineFile(door, s.DropFilePath,
                           getsys::WriteByTable(door, getsys::DoorSysTable(),
                                                count),

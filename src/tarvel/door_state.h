@@ -181,6 +181,10 @@ struct DoorState {
   std::array<std::uint8_t, 258> UsersSysRecord{};  // image of USERS.SYS
   std::array<std::uint8_t, 128> PcbSysLogoffRecord{};  // the PCBOARD.SYS record written when the caller is logged off
   std::array<std::uint8_t, 64> CallerLogRecord{};  // the callers-log record being built
+
+  // How many lines the DOOR.SYS reader found, so that a full file whose
+  // directory lines are blank is not cut to 32 lines when written back.
+  std::int16_t DoorSysLinesRead{};
 };
 
 }  // namespace tarvel

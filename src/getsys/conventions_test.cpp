@@ -1,0 +1,89 @@
+#include "getsys/conventions.h"
+
+#include <gtest/gtest.h>
+
+#include "tarvel/errors.h"
+#include "test_door.h"
+
+namespace getsys {
+namespace {
+
+TEST(NumericValue, TakesTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0},         {"abc", 0},      {"  42", 42},   {"42abc", 42},
+      {"-7", -7},      {"+3", 3},       {"2.5", 2.5},   {" - 4", -4},
+      {"1 2", 12},     {".5", 0.5},     {"COM1", 0},    {"3.25.1", 3.25},
+      {"-", 0},        {"1E3", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(NumericValue, RoundsHalvesToTheEvenNeighbour) {
+  EXPECT_EQ(Int16Value("2.5", 0), 2);
+  EXPECT_EQ(Int16Value("3.5", 0), 4);
+  EXPECT_EQ(Int16Value("-2.5", 0), -2);
+  EXPECT_EQ(Int16Value("2.51", 0), 3);
+  EXPECT_EQ(Int32Value("100000.5", 0), 100000);
+}
+
+TEST(NumericValue, TooLargeForTheFieldIsOverflow) {
+  EXPECT_EQ(Int16Value("32767", 0), 32767);
+  EXPECT_EQ(Int16Value("-32768", 0), -32768);
+  try {
+    Int16Value("32768", 17);
+    FAIL() << "no error";
+  } catch (const tarvel::RunTimeError& error) {
+    EXPECT_EQ(error.number, 6);
+    EXPECT_EQ(error.line, 17);
+  }
+  EXPECT_THROW(Int32Value("2147483648", 0), tarvel::RunTimeError);
+  EXPECT_EQ(Int32Value("2147483647", 0), 2147483647);
+  EXPECT_THROW(Int16Value("99999999999999999999999", 0), tarvel::RunTimeError);
+}
+
+TEST(SplitLines, TakesEveryLineEndAndStopsAtCtrlZ) {
+  EXPECT_EQ(SplitLines("a\r\nb\nc\rd"),
+            (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines("a\r\n\r\nb\r\n"),
+            (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(SplitLines("a\r\nb\x1a" "c\r\n"),
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST(NumberForms, MatchBasic) {
+  EXPECT_EQ(SignedForm(5), " 5");
+  EXPECT_EQ(SignedForm(-5), "-5");
+  EXPECT_EQ(PrintForm(53), " 53 ");
+  EXPECT_EQ(Decimal(-12), "-12");
+}
+
+TEST(LineFiles, WriteBackIsWholeAndKeepsTheOldFileOnFailure) {
+  fakes::TestDoor t;
+  t.WriteFile("door.sys", "old\r\n");
+  WriteLineFile(t.door, "DOOR.SYS", {"a", "b"}, 1);
+  EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
+  t.dos.writeFailure = 61;
+  EXPECT_THROW(WriteLineFile(t.door, "DOOR.SYS", {"c"}, 1),
+               tarvel::RunTimeError);
+  EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
+}
+
+TEST(PortText, OutsideOneToFifteenIsALocalLogon) {
+  fakes::TestDoor t;
+  TakePortText(t.door, "COM2", 1);
+  EXPECT_EQ(t.door.state.ComPort, 2);
+  EXPECT_EQ(t.door.state.LocalMode, 0);
+  TakePortText(t.door, "COM0", 1);
+  EXPECT_EQ(t.door.state.ComPort, 0);
+  EXPECT_EQ(t.door.state.LocalMode, 1);
+  EXPECT_EQ(t.door.state.BaudRate, "LOCAL");
+  EXPECT_THROW(TakePortText(t.door, "CO", 1), tarvel::RunTimeError);
+}
+
+}  // namespace
+}  // namespace getsys

@@ -1,0 +1,193 @@
+#include "zembrol/ratio_check.h"
+
+#include <gtest/gtest.h>
+
+#include "getsys/conventions.h"
+#include "test_door.h"
+
+namespace zembrol {
+namespace {
+
+TEST(Ratio, ZeroCountersCountAsOne) {
+  struct Case {
+    int downloads, uploads;
+    double ratio;
+  } cases[] = {{0, 0, 1.0}, {0, 5, 0.2}, {7, 2, 3.5}, {9, 0, 9.0}};
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(RatioOf(c.downloads, c.uploads), c.ratio);
+}
+
+TEST(Settings, OneItemALine) {
+  fakes::TestDoor t;
+  t.door.config.emplace(
+      "  3  \r\nY\r\n12\r\n\"VIP, GOLD\"\r\nfriend  \r\n\r\nnext\r\n");
+  Settings settings = ReadSettings(t.door);
+  EXPECT_EQ(settings.RatioLimit, 3);
+  EXPECT_EQ(settings.PostMessagesFlag, "Y");
+  EXPECT_EQ(settings.MessageConference, "12");
+  EXPECT_EQ(settings.ExemptEntry1, "VIP, GOLD");
+  EXPECT_EQ(settings.ExemptEntry2, "friend");
+  EXPECT_EQ(settings.ExemptEntry3, "");
+  EXPECT_FALSE(t.door.config.has_value());
+}
+
+TEST(Settings, MissingSettingsAndMissingFile) {
+  fakes::TestDoor t;
+  t.door.config.emplace("3\r\nY\r\n");
+  try {
+    ReadSettings(t.door);
+    FAIL();
+  } catch (const tarvel::RunTimeError& error) {
+    EXPECT_EQ(error.number, 62);
+  }
+  t.door.config.reset();
+  try {
+    ReadSettings(t.door);
+    FAIL();
+  } catch (const tarvel::RunTimeError& error) {
+    EXPECT_EQ(error.number, 52);
+  }
+}
+
+// A whole door run on the fake PC with a DOOR.SYS caller.
+class RatioRun : public ::testing::Test {
+ protected:
+  void Caller(int downloads, int uploads, const std::string& name = "JOHN DOE",
+              const std::string& graphics = "GR") {
+    std::vector<std::string> lines(52, "");
+    lines[0] = "COM1:";
+    lines[1] = "38400";
+    lines[3] = "1";
+    lines[5] = "Y";
+    lines[9] = name;
+    lines[18] = "60";
+    lines[19] = graphics;
+    lines[43] = "09:50";
+    lines[47] = std::to_string(uploads);
+    lines[48] = std::to_string(downloads);
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    t.WriteFile("DOOR.SYS", bytes);
+  }
+  void Settings(const std::string& limit, const std::string& post,
+                const std::string& exempt = "VIP") {
+    t.WriteFile("ZEMBROL.CFG", "DOOR.SYS\r\nDemo BBS\r\nJoe\r\nSysop\r\n" +
+                                   limit + "\r\n" + post + "\r\n7\r\n" +
+                                   exempt + "\r\nFRIEND\r\nCOSYSOP\r\n");
+  }
+  int Run(const std::string& tail = "ZEMBROL.CFG") {
+    return t.RunToEnd([&] { RunRatioCheck(t.door, tail); });
+  }
+  std::vector<std::string> DoorSysBack() {
+    return getsys::SplitLines(t.ReadFile("DOOR.SYS"));
+  }
+  fakes::TestDoor t;
+};
+
+TEST_F(RatioRun, CallerWithinTheLimitGoesBackAtOnce) {
+  Caller(300, 100);
+  Settings("3", "Y");
+  t.WriteFile("noway.txt", "old note\r\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(t.FileExists("noway.txt"));
+  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
+  EXPECT_TRUE(t.dos.programs.empty());
+  EXPECT_EQ(DoorSysBack()[48], "300");
+}
+
+TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
+  Caller(7, 2);
+  Settings("3", "Y");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(t.ReadFile("NOWAY.TXT"),
+            "JOHN DOE was DENIED access due to his Byte ratio by Zembrol!\r\n"
+            "He will be Punished Severely!\r\n");
+  ASSERT_EQ(t.dos.programs.size(), 2u);
+  EXPECT_EQ(t.dos.programs[0],
+            (std::vector<std::string>{"POSTMSTR", "/C:7", "/I:Zembrol.IMP",
+                                      "/T:JOHN", "DOE", "/F:SYSOP",
+                                      "/S:Door", "Access", "/P"}));
+  EXPECT_EQ(t.dos.programs[1],
+            (std::vector<std::string>{"POSTMSTR", "/C:7", "/I:NOWAY.TXT",
+                                      "/T:JOE", "SYSOP", "/F:BADBOY",
+                                      "/S:User", "BUSTED!", "/P"}));
+  std::vector<std::string> back = DoorSysBack();
+  EXPECT_EQ(back[47], "2");
+  EXPECT_EQ(back[48], "7");
+}
+
+TEST_F(RatioRun, QuotientEqualToTheLimitGoesOn) {
+  Caller(6, 2);
+  Settings("3", "Y");
+  Run();
+  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
+}
+
+TEST_F(RatioRun, LowerCaseYPostsNothingAndZeroCountersStayZero) {
+  Caller(0, 0);
+  Settings("0", "y");
+  Run();
+  EXPECT_TRUE(t.FileExists("NOWAY.TXT"));
+  EXPECT_TRUE(t.dos.programs.empty());
+  std::vector<std::string> back = DoorSysBack();
+  EXPECT_EQ(back[47], "0");
+  EXPECT_EQ(back[48], "0");
+}
+
+TEST_F(RatioRun, EmptyExemptionEntryLetsEveryDoorSysCallerThrough) {
+  Caller(1000, 1);
+  Settings("1", "Y", "");
+  Run();
+  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
+}
+
+TEST_F(RatioRun, CallersNameIsOnlyEverText) {
+  Caller(10, 1, "EVIL; rm -rf / $(touch pwned) | x > y");
+  Settings("1", "Y");
+  Run();
+  ASSERT_EQ(t.dos.programs.size(), 2u);
+  const std::vector<std::string>& words = t.dos.programs[0];
+  EXPECT_EQ(words[0], "POSTMSTR");
+  EXPECT_EQ(words[3], "/T:EVIL;");
+  EXPECT_EQ(words[5], "-RF");
+  EXPECT_EQ(words[7], "$(TOUCH");
+  EXPECT_FALSE(t.FileExists("pwned"));
+}
+
+TEST_F(RatioRun, MissingPostmasterIsNotedAndTheDoorGoesOn) {
+  Caller(10, 1);
+  Settings("1", "Y");
+  t.dos.missingPrograms = {"POSTMSTR"};
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(t.ScreenText().find("Bad command or file name"), std::string::npos);
+  EXPECT_TRUE(t.FileExists("NOWAY.TXT"));
+}
+
+TEST_F(RatioRun, LocalModeReadsTheSettingsOfTheNamedFile) {
+  Settings("0", "N");
+  EXPECT_EQ(Run("ZEMBROL.CFG LOCAL"), 0);
+  // SysOp's counters are 0, the quotient 1, over a limit of 0: denied.
+  EXPECT_NE(t.ReadFile("NOWAY.TXT").find("SysOp was DENIED"),
+            std::string::npos);
+  EXPECT_FALSE(t.FileExists("DOOR.SYS"));
+}
+
+TEST_F(RatioRun, LocalModeWithoutTheFileIsBadFileNumber) {
+  EXPECT_EQ(Run("NOPE.CFG LOCAL"), 0);
+  EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  52 "), std::string::npos);
+  EXPECT_NE(t.ScreenText().find("Bad File Number"), std::string::npos);
+}
+
+TEST_F(RatioRun, NoteThatCannotBeWrittenIsReported) {
+  Caller(10, 1);
+  Settings("1", "N");
+  std::filesystem::create_directory(t.Folder() / "NOWAY.TXT");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  75  in Line 91 "),
+            std::string::npos);
+  // Nothing is written back after a run-time error.
+  EXPECT_EQ(DoorSysBack()[18], "60");
+}
+
+}  // namespace
+}  // namespace zembrol
