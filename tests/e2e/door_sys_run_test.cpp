@@ -1,0 +1,87 @@
+// The built door on the example node's DOOR.SYS, as a BBS runs it. The
+// caller logged on at the BBS's console (line 1 "COM0:"), so no link is
+// needed and the door runs locally on its drop file.
+#include <gtest/gtest.h>
+
+#include "getsys/conventions.h"
+#include "run_door.h"
+
+namespace {
+
+using fakes::RunDoor;
+using fakes::ScratchFolder;
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  return getsys::SplitLines(bytes);
+}
+
+class DoorSysRun : public ::testing::Test {
+ protected:
+  DoorSysRun() {
+    folder.CopyExample();
+    std::vector<std::string> lines = Lines(folder.Read("DOOR.SYS"));
+    lines[0] = "COM0:";
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    folder.Write("DOOR.SYS", bytes);
+    original = bytes;
+  }
+  void Limit(const std::string& limit) {
+    folder.Write("ZEMBROL.CFG",
+                 "door.sys\r\nDemo BBS\r\nJoe\r\nSysop\r\n" + limit +
+                     "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  }
+  ScratchFolder folder;
+  std::string original;
+};
+
+TEST_F(DoorSysRun, AllowedCallerLeavesTheDropFileAsReadButForItsTime) {
+  Limit("10");  // 2400 / 250 = 9.6
+  folder.Write("NOWAY.TXT", "left from an earlier caller\r\n");
+  fakes::DoorRun run = RunDoor(folder.Path(), {"zembrol.cfg"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
+  EXPECT_TRUE(run.output.empty()) << run.output;
+  std::vector<std::string> before = Lines(original);
+  std::vector<std::string> after = Lines(folder.Read("DOOR.SYS"));
+  ASSERT_EQ(after.size(), 52u);
+  for (std::size_t i = 0; i < 52; ++i) {
+    if (i == 16 || i == 18) continue;  // date with hyphens, minutes left
+    EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(after[16], "12-20-93");
+}
+
+TEST_F(DoorSysRun, CallerOverTheLimitIsDeniedWithCountersUnchanged) {
+  Limit("5");
+  fakes::DoorRun run = RunDoor(folder.Path(), {"ZEMBROL.CFG", "/5"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(folder.Read("NOWAY.TXT"),
+            "JOHN DOE was DENIED access due to his Byte ratio by Zembrol!\r\n"
+            "He will be Punished Severely!\r\n");
+  std::vector<std::string> after = Lines(folder.Read("DOOR.SYS"));
+  EXPECT_EQ(after[47], "250");
+  EXPECT_EQ(after[48], "2400");
+}
+
+TEST_F(DoorSysRun, MissingDropFileIsLoggedAndNothingIsWritten) {
+  Limit("5");
+  std::filesystem::remove(folder.Path() / "DOOR.SYS");
+  fakes::DoorRun run = RunDoor(folder.Path(), {"ZEMBROL.CFG"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(folder.Read("TARVEL.ERR").find("Tarvelin: ERROR #  53  in Line 30 "),
+            std::string::npos);
+  EXPECT_FALSE(folder.Exists("DOOR.SYS"));
+  EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
+}
+
+TEST_F(DoorSysRun, LocalRunReadsTheSettingsAndWritesNoDropFile) {
+  Limit("0");
+  fakes::DoorRun run = RunDoor(folder.Path(), {"zembrol.cfg", "local"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(folder.Read("NOWAY.TXT").find("SysOp was DENIED"),
+            std::string::npos);
+  EXPECT_EQ(folder.Read("DOOR.SYS"), original);
+}
+
+}  // namespace
