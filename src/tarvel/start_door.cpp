@@ -127,6 +127,13 @@ void ReadKitLines(Door& door) {
 }
 
 void OpenLink(Door& door) {
+  OpenSerialPort(door);
+  door.carrierHandlerArmed = true;
+}
+
+}  // namespace
+
+void OpenSerialPort(Door& door) {
   DoorState& s = door.state;
   if (s.UseFossil == 1) {
     int status = s.FossilStatus;
@@ -146,11 +153,9 @@ void OpenLink(Door& door) {
     door.pc.serial.Open(s.ComPort, irq, 0, 0, 0, 3, 0);
     door.serialOpen = true;
   }
+  // A new link starts without an old link's carrier-loss event.
   door.pc.serial.ClearCarrierEvent();
-  door.carrierHandlerArmed = true;
 }
-
-}  // namespace
 
 std::int32_t SecondsSinceMidnight(Door& door) {
   std::string time = dosio::TimeText(door.pc.clock);

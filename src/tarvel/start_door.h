@@ -28,6 +28,12 @@ std::int16_t ClockMinute(Door& door);
 // Replaces each environment token of a drop-file path once, in order.
 std::string ReplaceEnvironmentTokens(Door& door, std::string path);
 
+// Opens the caller's link on ComPort, through the FOSSIL driver when
+// UseFossil is 1 (a driver that does not answer ends the door with its
+// notice), else on the UART with IrqNumber. Leaves the carrier-loss
+// handler as it is; the caller arms it.
+void OpenSerialPort(Door& door);
+
 // `rawTail` is the command tail as DOS passes it (the words after the
 // program name, joined by blanks).
 void StartDoor(Door& door, const std::string& rawTail);

@@ -1,0 +1,130 @@
+// The caller's time and the keyboard watch. The minutes are counted on the
+// clock's minute of day (a run that passes midnight counts on past 1440),
+// the idle time in seconds of day; both are read from the door's clock, so
+// the virtual clock of the tests drives them exactly.
+#include "tarvel/time_watch.h"
+
+#include <string>
+
+#include "display/send_text.h"
+#include "dosio/routines.h"
+#include "getsys/conventions.h"
+#include "tarvel/door.h"
+#include "tarvel/end_door.h"
+#include "tarvel/errors.h"
+#include "tarvel/start_door.h"
+
+namespace tarvel {
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr int kMinutesPerDay = 1440;
+// A time-out below a minute is taken as this one.
+constexpr std::int16_t kShortTimeoutReplacement = 300;
+
+// Places of the accounting's run-time errors (a count that leaves its
+// 16-bit field), reported as the line.
+enum Place {
+  kNowMinute = 1,
+  kMinutesInDoor = 2,
+  kMinutesUsed = 3,
+  kMinutesLeft = 4
+};
+
+// The idle seconds at which the link is closed and opened again, both ends
+// included; in between the door waits for the caller as usual.
+struct IdleWindow {
+  std::int32_t first;
+  std::int32_t last;
+};
+constexpr IdleWindow kRefreshWindows[] = {{50, 55}, {110, 115}};
+
+bool InRefreshWindow(std::int32_t idle) {
+  for (const IdleWindow& window : kRefreshWindows)
+    if (idle >= window.first && idle <= window.last) return true;
+  return false;
+}
+
+// "Keyboard timeout after 2.0 minutes . . .": the whole minutes with a
+// blank in front, then the rest as hundredths of a minute. A whole number
+// of minutes shows ".0"; a rest below six seconds gets its leading zero
+// (".08", not ".8", which would read as eight tenths).
+std::string TimeoutMessage(std::int16_t timeoutSeconds) {
+  int minutes = timeoutSeconds / 60;
+  int hundredths = timeoutSeconds % 60 * 100 / 60;
+  std::string fraction = hundredths == 0   ? "0"
+                         : hundredths < 10 ? "0" + std::to_string(hundredths)
+                                           : std::to_string(hundredths);
+  return "Keyboard timeout after" + getsys::SignedForm(minutes) + "." +
+         fraction + " minutes . . .";
+}
+
+void EndOnTimeout(Door& door) {
+  display::SendNewLines(door, 2);
+  display::SendText(door, TimeoutMessage(door.state.KeyboardTimeoutSeconds),
+                    {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
+  dosio::DelaySeconds(door, 3);
+  EndDoor(door, "Y");
+}
+
+void EndOnTimeUp(Door& door) {
+  display::SendNewLines(door, 1);
+  display::SendText(door, "Sorry, but your time has expired!",
+                    {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
+  EndDoor(door, "Y");
+}
+
+}  // namespace
+
+std::int32_t ElapsedSeconds(std::int32_t earlier, std::int32_t later) {
+  std::int32_t elapsed = later - earlier;
+  return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
+}
+
+void UpdateTimeAccounting(Door& door) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    DoorState& s = door.state;
+    int now = ClockMinute(door);
+    if (now < s.DoorStartMinute) now += kMinutesPerDay;
+    s.NowMinute = getsys::ToInt16(now, kNowMinute);
+    s.MinutesInDoor = getsys::ToInt16(
+        static_cast<double>(s.NowMinute) - s.DoorStartMinute, kMinutesInDoor);
+    int used = s.NowMinute - s.LogonMinute;
+    if (used < 0) used += kMinutesPerDay;
+    s.MinutesUsed = getsys::ToInt16(used, kMinutesUsed);
+    double left = static_cast<double>(s.TimeLeftMinutes) - s.TimeAdjustMinutes -
+                  s.MinutesInDoor;
+    s.MinutesLeft = getsys::ToInt16(left < 1 ? 0 : left, kMinutesLeft);
+  });
+}
+
+void CheckTimeLimits(Door& door) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    DoorState& s = door.state;
+    std::int32_t now = SecondsSinceMidnight(door);
+    if (s.LastActivitySeconds < 1) s.LastActivitySeconds = now;
+    std::int32_t idle = ElapsedSeconds(s.LastActivitySeconds, now);
+    if (s.KeyboardTimeoutSeconds < 60)
+      s.KeyboardTimeoutSeconds = kShortTimeoutReplacement;
+    if (idle > s.KeyboardTimeoutSeconds) EndOnTimeout(door);
+    if (s.MinutesLeft < 2) EndOnTimeUp(door);
+    door.pc.video.Locate(s.CursorRow, s.CursorColumn);
+    if (s.LocalMode == 0 && InRefreshWindow(idle)) RefreshSerialPort(door);
+  });
+}
+
+void RefreshSerialPort(Door& door) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    door.carrierHandlerArmed = false;
+    door.pc.serial.Close();
+    door.serialOpen = false;
+    dosio::DelaySeconds(door, 2);
+    OpenSerialPort(door);
+    if (SerialCarrierLost(door) == 0)
+      door.carrierHandlerArmed = true;
+    else
+      HandleCarrierLoss(door);
+  });
+}
+
+}  // namespace tarvel
