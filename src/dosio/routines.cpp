@@ -59,10 +59,17 @@ void BackspaceCursor(tarvel::Door& door, int& row, int& column) {
     --row;
     column = kScreenColumns;
   }
+  // The BIOS teletype write of the blank keeps the cell's colour in text
+  // mode (the current colour would leave a gap of another background in a
+  // coloured field) and moves the cursor on again, wrapping at the row's end.
   video.Poke(row, column, ' ', video.At(row, column).attribute);
-  // The teletype write of the blank moves the cursor on again.
-  video.Locate(row, column);
-  video.PutGlyph(' ');
+  if (column < kScreenColumns) {
+    video.Locate(row, column + 1);
+  } else {
+    video.Locate(row, column);
+    video.CarriageReturn();
+    video.LineFeed();
+  }
 }
 
 void CopyScreenPage(tarvel::Door& door, std::array<std::uint16_t, 2000>& buffer,
