@@ -171,4 +171,17 @@ void TakePortText(tarvel::Door& door, const std::string& text, int place) {
   }
 }
 
+void TakeLogonTimeLine(tarvel::Door& door, const std::string& text,
+                       int place) {
+  tarvel::DoorState& s = door.state;
+  s.LogonTimeLine = text;
+  s.LogonTimeText = Trim(std::string_view(text).substr(0, 5));
+  s.LogonMinute = MinuteOfHhMm(s.LogonTimeText, place);
+}
+
+std::int64_t WholeMinutes(std::int64_t seconds) {
+  std::int64_t minutes = seconds / 60;
+  return seconds % 60 < 0 ? minutes - 1 : minutes;
+}
+
 }  // namespace getsys

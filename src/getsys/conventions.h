@@ -68,4 +68,15 @@ void LogonNow(tarvel::Door& door);
 // error 5 at `place`.
 void TakePortText(tarvel::Door& door, const std::string& text, int place);
 
+// The logon line of CALLINFO.BBS and USERINFO.DAT ("14:02 12/24/93"): kept
+// whole in LogonTimeLine for the write-back; its first five characters,
+// stripped, are LogonTimeText, and LogonMinute follows from them.
+void TakeLogonTimeLine(tarvel::Door& door, const std::string& text, int place);
+
+// Whole minutes in a count of seconds, rounded down.
+std::int64_t WholeMinutes(std::int64_t seconds);
+
+// The last-call date of a format that gives none.
+inline constexpr const char* kNoLastCallDate = "01-01-80";
+
 }  // namespace getsys

@@ -4,7 +4,6 @@
 #include "tarvel/errors.h"
 
 namespace getsys {
-void ReadCallInfo(tarvel::Door&) { tarvel::RaiseError(5, 20); }
 void ReadChainTxt(tarvel::Door&) { tarvel::RaiseError(5, 130); }
 void ReadDorInfo(tarvel::Door&) { tarvel::RaiseError(5, 40); }
 void ReadSfDoors(tarvel::Door&) { tarvel::RaiseError(5, 120); }
@@ -14,7 +13,6 @@ void ReadTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }
 }  // namespace getsys
 
 namespace putsys {
-void WriteCallInfo(tarvel::Door&) { tarvel::RaiseError(5, 20); }
 void WriteDorInfo(tarvel::Door&) { tarvel::RaiseError(5, 40); }
 void WriteSfDoors(tarvel::Door&) { tarvel::RaiseError(5, 120); }
 void WriteUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }

@@ -1,0 +1,163 @@
+#include "getsys/call_info.h"
+
+#include "getsys/conventions.h"
+#include "getsys/readers.h"
+
+namespace getsys {
+namespace {
+
+using tarvel::Door;
+using tarvel::DoorState;
+
+struct SpeedCode {
+  const char* code;
+  const char* speed;
+};
+constexpr SpeedCode kSpeedCodes[] = {{"0", "2400"},  {"1", "300"},
+                                     {"2", "1200"},  {"3", "9600"},
+                                     {"4", "19200"}, {"5", "LOCAL"}};
+
+// Lines 31 to 36 are optional: an empty line leaves its field as it was.
+LineRule OptionalTextLine(std::string DoorState::*field) {
+  LineRule rule = TextLine(field);
+  return {[read = rule.read](Door& door, const std::string& text, int place) {
+            if (!text.empty()) read(door, text, place);
+          },
+          rule.write};
+}
+
+LineTable BuildCallInfoTable() {
+  using S = DoorState;
+  return {
+      TextLine(&S::UserName),
+      // 2: the speed code; a text that is no code is the speed itself.
+      {[](Door& door, const std::string& text, int) {
+         DoorState& s = door.state;
+         std::optional<std::string> speed = SpeedOfCallInfoCode(text);
+         s.BaudRate = speed.value_or(text);
+         if (speed == "LOCAL") s.LocalMode = 1;
+       },
+       [](Door& door) {
+         const std::string& speed = door.state.BaudRate;
+         return CallInfoCodeOfSpeed(speed).value_or(speed);
+       }},
+      TextLine(&S::UserCity),
+      Int32Line(&S::SecurityLevel),
+      // 5: the minutes left at start; the minutes left now go back.
+      {[](Door& door, const std::string& text, int place) {
+         door.state.TimeLeftMinutes = Int16Value(text, place);
+       },
+       [](Door& door) { return Decimal(door.state.MinutesLeft); }},
+      {[](Door& door, const std::string& text, int) {
+         door.state.GraphicsText = text;
+         door.state.GraphicsMode = text == "COLOR" ? -1 : 0;
+       },
+       [](Door& door) { return door.state.GraphicsText; }},
+      TextLine(&S::UserPassword),
+      {[](Door& door, const std::string& text, int place) {
+         door.state.UserRecordNumber = Int16Value(text, place);
+         door.state.IsSysop = door.state.UserRecordNumber == 1 ? 1 : 0;
+       },
+       [](Door& door) { return Decimal(door.state.UserRecordNumber); }},
+      Int16Line(&S::MinutesUsed),
+      TextLine(&S::CallInfoLine10),
+      // 11: "hh:mm" and the logon date; the whole line goes back.
+      {[](Door& door, const std::string& text, int place) {
+         TakeLogonTimeLine(door, text, place);
+       },
+       [](Door& door) { return door.state.LogonTimeLine; }},
+      TextLine(&S::ConferencesJoined),
+      Int32Line(&S::FilesDownloadedToday),
+      Int32Line(&S::DailyDownloadLimitK),
+      Int32Line(&S::DailyDownloadK),
+      Int32Line(&S::CallInfoLine16),
+      TextLine(&S::HomePhone),
+      // 18: "mm/dd/yy hh:mm"; the date is kept as mm-dd-yy, the line goes
+      // back as read.
+      {[](Door& door, const std::string& text, int) {
+         DoorState& s = door.state;
+         s.LastCallDateLine = text;
+         s.LastCallDate = text.substr(0, 8);
+         for (char& c : s.LastCallDate)
+           if (c == '/') c = '-';
+       },
+       [](Door& door) { return door.state.LastCallDateLine; }},
+      TextLine(&S::ExpertMode),
+      TextLine(&S::DefaultProtocol),
+      TextLine(&S::LastNewFilesScan),
+      Int16Line(&S::TimesOn),
+      Int16Line(&S::PageLength),
+      TextLine(&S::CallInfoLine24),
+      Int32Line(&S::UploadCount),
+      Int32Line(&S::DownloadCount),
+      TextLine(&S::CallInfoLine27),
+      // 28: the word LOCAL, in any case, marks a logon at the console.
+      {[](Door& door, const std::string& text, int) {
+         DoorState& s = door.state;
+         s.CallInfoLine28 = text;
+         if (Upper(text) == "LOCAL") {
+           s.BaudRate = "LOCAL";
+           s.LocalMode = 1;
+         }
+       },
+       [](Door& door) { return door.state.CallInfoLine28; }},
+      {[](Door& door, const std::string& text, int place) {
+         door.state.ComPortText = text;
+         TakePortText(door, text, place);
+       },
+       [](Door& door) { return door.state.ComPortText; }},
+      TextLine(&S::BirthDate),
+      OptionalTextLine(&S::DteRate),
+      OptionalTextLine(&S::CallInfoLine32),
+      // 33: the connection type; MNP in it means an error-correcting link.
+      {[](Door& door, const std::string& text, int) {
+         if (text.empty()) return;
+         door.state.ConnectionType = text;
+         if (text.find("MNP") != std::string::npos)
+           door.state.ErrorCorrecting = -1;
+       },
+       [](Door& door) { return door.state.ConnectionType; }},
+      OptionalTextLine(&S::CallInfoLine34),
+      // 35: the node, 1 unless the line gives a higher one.
+      {[](Door& door, const std::string& text, int place) {
+         DoorState& s = door.state;
+         s.NodeNumber = 1;
+         if (text.empty()) return;
+         s.NodeNumber = Int16Value(text, place);
+         if (s.NodeNumber < 1) s.NodeNumber = 1;
+       },
+       [](Door& door) { return Decimal(door.state.NodeNumber); }},
+      OptionalTextLine(&S::CallInfoLine36),
+  };
+}
+
+}  // namespace
+
+std::optional<std::string> SpeedOfCallInfoCode(const std::string& code) {
+  for (const SpeedCode& entry : kSpeedCodes)
+    if (code == entry.code) return entry.speed;
+  return std::nullopt;
+}
+
+std::optional<std::string> CallInfoCodeOfSpeed(const std::string& speed) {
+  for (const SpeedCode& entry : kSpeedCodes)
+    if (speed == entry.speed) return entry.code;
+  return std::nullopt;
+}
+
+const LineTable& CallInfoTable() {
+  static const LineTable table = BuildCallInfoTable();
+  return table;
+}
+
+void ReadCallInfo(Door& door) {
+  DoorState& s = door.state;
+  s.DropFileKind = kCallInfoBbs;
+  CheckDropFile(door, s.DropFilePath, kCallInfoReport);
+  ReadByTable(door, CallInfoTable(),
+              ReadLineFile(door, s.DropFilePath, kCallInfoLines, true,
+                           kCallInfoReport));
+  s.LocalDisplay = -1;
+}
+
+}  // namespace getsys

@@ -1,0 +1,20 @@
+#include "getsys/call_info.h"
+
+#include "getsys/conventions.h"
+#include "putsys/writers.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace putsys {
+
+// All 36 lines, also for a file that had only the first 30.
+void WriteCallInfo(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
+    getsys::WriteLineFile(door, door.state.DropFilePath,
+                          getsys::WriteByTable(door, getsys::CallInfoTable(),
+                                               getsys::kCallInfoLines),
+                          getsys::kCallInfoReport);
+  });
+}
+
+}  // namespace putsys
