@@ -4,7 +4,6 @@
 #include "tarvel/errors.h"
 
 namespace getsys {
-void ReadChainTxt(tarvel::Door&) { tarvel::RaiseError(5, 130); }
 void ReadDorInfo(tarvel::Door&) { tarvel::RaiseError(5, 40); }
 void ReadSfDoors(tarvel::Door&) { tarvel::RaiseError(5, 120); }
 void ReadUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }

@@ -1,0 +1,87 @@
+#include "getsys/chain_txt.h"
+
+#include "getsys/conventions.h"
+#include "getsys/readers.h"
+
+namespace getsys {
+namespace {
+
+using tarvel::Door;
+using tarvel::DoorState;
+
+// A line that holds seconds, kept as whole minutes (rounded down).
+LineRule MinutesOfSecondsLine(std::int16_t DoorState::*field) {
+  return {[field](Door& door, const std::string& text, int place) {
+            door.state.*field = ToInt16(
+                static_cast<double>(WholeMinutes(Int32Value(text, place))),
+                place);
+          },
+          {}};
+}
+
+LineTable BuildChainTxtTable() {
+  using S = DoorState;
+  return {
+      Int16Line(&S::UserRecordNumber),
+      TextLine(&S::UserAlias),
+      TextLine(&S::UserName),
+      TextLine(&S::ChainLine4),
+      TextLine(&S::UserAge),
+      TextLine(&S::ChainLine6),
+      TextLine(&S::ChainLine7),
+      TextLine(&S::LastCallDate),
+      TextLine(&S::ChainLine9),
+      Int16Line(&S::PageLength),
+      Int32Line(&S::SecurityLevel),
+      SkippedLine(),
+      Int16Line(&S::IsSysop),
+      // 14: the caller's graphics; a 1 anywhere switches colour on.
+      {[](Door& door, const std::string& text, int) {
+         if (text.find('1') != std::string::npos) door.state.GraphicsMode = -1;
+       },
+       {}},
+      // 15: the local flag; start-up takes the local mode from the speed.
+      SkippedLine(),
+      MinutesOfSecondsLine(&S::TimeLeftMinutes),
+      TextLine(&S::ChainLine17),
+      TextLine(&S::ChainLine18),
+      TextLine(&S::ChainLine19),
+      // 20: the speed; "KB" in it marks a logon at the console.
+      {[](Door& door, const std::string& text, int) {
+         DoorState& s = door.state;
+         s.BaudLine = text;
+         s.BaudRate = text.find("KB") != std::string::npos ? "LOCAL" : text;
+       },
+       {}},
+      Int16Line(&S::ComPort),
+      TextLine(&S::DropFileBbsName),
+      TextLine(&S::DropFileSysopName),
+      Int32Line(&S::LogonSeconds),
+      MinutesOfSecondsLine(&S::MinutesUsed),
+      Int32Line(&S::UploadKBytes),
+      Int32Line(&S::UploadCount),
+      Int32Line(&S::DownloadKBytes),
+      Int32Line(&S::DownloadCount),
+      TextLine(&S::ParityText),
+  };
+}
+
+}  // namespace
+
+const LineTable& ChainTxtTable() {
+  static const LineTable table = BuildChainTxtTable();
+  return table;
+}
+
+void ReadChainTxt(Door& door) {
+  DoorState& s = door.state;
+  s.DropFileKind = kChainTxt;
+  CheckDropFile(door, s.DropFilePath, kChainTxtReport);
+  ReadByTable(door, ChainTxtTable(),
+              ReadLineFile(door, s.DropFilePath, kChainTxtLines, true,
+                           kChainTxtReport));
+  s.LocalDisplay = -1;
+  s.NodeNumber = 1;
+}
+
+}  // namespace getsys
