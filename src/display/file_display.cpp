@@ -1,0 +1,197 @@
+// Showing a text or ANSI screen file to the caller and on the local screen.
+// DisplayTextFile pages a plain file 21 lines at a time and sends a file
+// that moves the cursor whole; DisplayFileBlocks sends any file in blocks of
+// 256 bytes until a key stops it. The file's bytes go out as they stand
+// (CP437, the file's own escape sequences): nothing is interpreted or
+// translated on the way. The local copy is written to the CONS: device.
+#include "display/file_display.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "display/prompts.h"
+#include "display/send_text.h"
+#include "dosio/routines.h"
+#include "getsys/conventions.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace display {
+namespace {
+
+using tarvel::Door;
+using tarvel::DoorState;
+
+// Places of the module's run-time errors.
+enum Place { kReadTextFile = 360, kReadBlockSize = 361, kReadBlock = 362 };
+
+constexpr int kPageLines = 21;
+constexpr std::int64_t kBlockSize = 256;
+
+// A line that holds one of these (upper-cased) moves the cursor, so the
+// file is a screen that only makes sense sent whole: cursor up, down,
+// right, left, and save-cursor.
+constexpr std::array<const char*, 5> kCursorMoves{"\x1b[A", "\x1b[B", "\x1b[C",
+                                                  "\x1b[D", "\x1b[S"};
+
+bool MovesCursor(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::string upper = getsys::Upper(line);
+    for (const char* move : kCursorMoves)
+      if (upper.find(move) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void ReportMissingFile(Door& door) {
+  DoorState& s = door.state;
+  SendNewLines(door, 1);
+  SendText(door, "File not found!",
+           {.foreground = 12,
+            .bell = 1,
+            .row = s.CursorRow,
+            .column = s.CursorColumn,
+            .lineEnd = 1,
+            .centre = 1});
+  dosio::DelaySeconds(door, 2);
+}
+
+void SendWhole(Door& door, const std::vector<std::string>& lines) {
+  DoorState& s = door.state;
+  std::string joined;
+  for (const std::string& line : lines) joined += line;
+  if (s.LocalDisplay == -1) door.cons.WriteLine(joined);
+  if (s.LocalMode == 0) tarvel::SerialSend(door, joined + '\0');
+  // The kit's cursor stays inside the text window, whatever the length.
+  s.CursorRow =
+      static_cast<std::int16_t>(std::clamp<std::size_t>(lines.size(), 1, 23));
+}
+
+void SendLine(Door& door, const std::string& line, int mode) {
+  DoorState& s = door.state;
+  if (mode == 2) {
+    SendText(door, line,
+             {.foreground = 15, .row = s.CursorRow, .column = s.CursorColumn});
+    return;
+  }
+  if (s.LocalDisplay == -1) {
+    door.pc.video.SetColour(15, 0);
+    door.cons.WriteLine(line);
+  }
+  if (s.LocalMode == 0) tarvel::SerialSend(door, line + '\0' + s.NewLine);
+}
+
+// Sends the lines 21 to a page, asking between pages; E stops it.
+void SendPaged(Door& door, const std::vector<std::string>& lines, int mode) {
+  DoorState& s = door.state;
+  int counter = 1;
+  for (const std::string& line : lines) {
+    SendLine(door, line, mode);
+    ++s.CursorRow;
+    s.CursorColumn = 1;
+    ++counter;
+    if (counter == kPageLines + 1) {
+      AskContinueOrExit(door);
+      if (getsys::Upper(s.InputText) == "E") return;
+      counter = 1;
+      ClearScreen(door);
+    }
+  }
+}
+
+bool StopKey(int byte) {
+  char c = static_cast<char>(byte);
+  return c == 'Q' || c == 'q' || c == 'X' || c == 'x' || c == ' ';
+}
+
+// The caller stops a block display with Q, X or a blank.
+bool CallerStops(Door& door) {
+  if (door.state.LocalMode != 0) return false;
+  return StopKey(tarvel::SerialReadByte(door));
+}
+
+bool SysopStops(Door& door) {
+  if (!door.pc.console.KeyWaiting()) return false;
+  door.pc.console.ReadKey();
+  return true;
+}
+
+void SendBlocks(Door& door, const std::string& name) {
+  DoorState& s = door.state;
+  std::int64_t size = 0;
+  tarvel::Check(door.pc.dos.FileSize(name, size), kReadBlockSize);
+  std::int64_t position = 1;  // the first byte is 1
+  for (;;) {
+    if (position > size) break;
+    if (CallerStops(door) || SysopStops(door)) break;
+    bool last = position + kBlockSize > size;
+    std::int64_t length = last ? size - position + 1 : kBlockSize;
+    std::string block;
+    tarvel::Check(door.pc.dos.ReadAt(name, position - 1,
+                                     static_cast<std::size_t>(length), block),
+                  kReadBlock);
+    if (!last) position += kBlockSize;
+    if (s.LocalDisplay == -1) door.cons.Write(block);
+    if (s.LocalMode == 0) tarvel::SerialSend(door, block);
+    if (last) break;
+  }
+}
+
+// Waits for any local key or the caller's Q, X or blank, sleeping between
+// looks. A lost carrier ends the door through the serial component's event.
+void WaitForStopKey(Door& door) {
+  DoorState& s = door.state;
+  for (;;) {
+    if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0 &&
+        StopKey(tarvel::SerialReadByte(door)))
+      return;
+    if (SysopStops(door)) return;
+    if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0) continue;
+    tarvel::WaitForActivity(door);
+  }
+}
+
+}  // namespace
+
+void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
+  tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
+    name = getsys::Trim(name);
+    if (dosio::FileCanBeOpened(door, name) == 0) {
+      ReportMissingFile(door);
+      return;
+    }
+    if (mode == 1) {
+      ClearScreen(door);
+    } else {
+      SendText(door, "", {.foreground = 15, .row = 1, .column = 1});
+    }
+    std::string bytes;
+    tarvel::Check(door.pc.dos.ReadFile(name, bytes), kReadTextFile);
+    std::vector<std::string> lines = getsys::SplitLines(bytes);
+    if (MovesCursor(lines)) {
+      SendWhole(door, lines);
+    } else {
+      SendPaged(door, lines, mode);
+    }
+    if (pauseAtEnd == 1) WaitForEnter(door);
+  });
+}
+
+void DisplayFileBlocks(Door& door, std::string& name, int endMode) {
+  tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
+    name = getsys::Trim(name);
+    if (dosio::FileCanBeOpened(door, name) == 0) {
+      ReportMissingFile(door);
+      return;
+    }
+    door.pc.video.SetWindow(1, 25);
+    SendBlocks(door, name);
+    door.pc.video.SetWindow(1, 23);
+    if (endMode == 1) WaitForEnter(door);
+    if (endMode == 2) WaitForStopKey(door);
+  });
+}
+
+}  // namespace display
