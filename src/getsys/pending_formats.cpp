@@ -4,7 +4,6 @@
 #include "tarvel/errors.h"
 
 namespace getsys {
-void ReadDorInfo(tarvel::Door&) { tarvel::RaiseError(5, 40); }
 void ReadSfDoors(tarvel::Door&) { tarvel::RaiseError(5, 120); }
 void ReadUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }
 void ReadGtUser(tarvel::Door&) { tarvel::RaiseError(5, 45); }
@@ -12,7 +11,6 @@ void ReadTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }
 }  // namespace getsys
 
 namespace putsys {
-void WriteDorInfo(tarvel::Door&) { tarvel::RaiseError(5, 40); }
 void WriteSfDoors(tarvel::Door&) { tarvel::RaiseError(5, 120); }
 void WriteUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }
 void WriteTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }

@@ -1,0 +1,23 @@
+#include "getsys/dor_info.h"
+
+#include "getsys/conventions.h"
+#include "putsys/writers.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace putsys {
+
+// Lines 1 to 12, and line 13 only when it holds something.
+void WriteDorInfo(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
+    const tarvel::DoorState& s = door.state;
+    std::size_t count = s.DorInfoLine13.empty() ? getsys::kDorInfoRequiredLines
+                                                : getsys::kDorInfoLines;
+    getsys::WriteLineFile(
+        door, s.DropFilePath,
+        getsys::WriteByTable(door, getsys::DorInfoTable(), count),
+        getsys::kDorInfoReport);
+  });
+}
+
+}  // namespace putsys
