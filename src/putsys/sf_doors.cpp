@@ -1,0 +1,23 @@
+#include "getsys/sf_doors.h"
+
+#include "getsys/conventions.h"
+#include "putsys/writers.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace putsys {
+
+// Lines 1 to 32, and line 33 only when it holds something.
+void WriteSfDoors(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
+    const tarvel::DoorState& s = door.state;
+    std::size_t count = s.DorInfoLine13.empty() ? getsys::kSfDoorsRequiredLines
+                                                : getsys::kSfDoorsLines;
+    getsys::WriteLineFile(
+        door, s.DropFilePath,
+        getsys::WriteByTable(door, getsys::SfDoorsTable(), count),
+        getsys::kSfDoorsReport);
+  });
+}
+
+}  // namespace putsys
