@@ -1,32 +1,119 @@
 #include "zembrol/host_pc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "getsys/conventions.h"
+#include "serial/link_name.h"
+
 namespace zembrol {
 namespace {
 
-// Placeholder link until the host backends are chosen here.
-class NoLink : public serial::SerialPort {
- public:
-  void Open(int, int& status, int, int, std::int32_t, int, int fossil) override {
-    if (fossil == 1) status = 0;
+// The descriptor is this process's controlling terminal.
+bool IsControllingTerminal(int fd) {
+  return ::isatty(fd) && ::tcgetpgrp(fd) != -1;
+}
+
+// The device number of the controlling terminal, from the process's status
+// on Linux (field 7, tty_nr, after the parenthesised command name); 0 when
+// there is none or it cannot be told.
+dev_t ControllingTerminalDevice() {
+  std::ifstream status("/proc/self/stat");
+  std::stringstream text;
+  text << status.rdbuf();
+  std::string line = text.str();
+  std::size_t name = line.rfind(')');
+  if (name == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = 0;
+  if (!(fields >> state >> parent >> group >> session >> terminal)) return 0;
+  return static_cast<dev_t>(terminal);
+}
+
+// A connection the caller's link could be is the controlling terminal.
+bool IsControllingTerminal(const serial::LinkName& link) {
+  switch (link.kind) {
+    case serial::LinkName::Kind::kStdio:
+      return IsControllingTerminal(STDIN_FILENO) ||
+             IsControllingTerminal(STDOUT_FILENO);
+    case serial::LinkName::Kind::kDescriptor:
+      return IsControllingTerminal(link.descriptor);
+    case serial::LinkName::Kind::kDevice: {
+      struct stat info;
+      dev_t controlling = ControllingTerminalDevice();
+      return controlling != 0 && ::stat(link.device.c_str(), &info) == 0 &&
+             S_ISCHR(info.st_mode) && info.st_rdev == controlling;
+    }
+    case serial::LinkName::Kind::kTcp:
+      return false;
   }
-  void Close() override {}
-  void Send(std::string_view) override {}
-  int ByteWaiting() override { return 0; }
-  int ReadByte() override { return 0; }
-  int CarrierLost() override { return 0; }
-  void PurgeInput() override {}
-  void SetDtr(int) override {}
-  bool CarrierEventRaised() override { return false; }
-  void ClearCarrierEvent() override {}
-};
+  return false;
+}
+
+SysopTerminal OpenTerminal(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return {};
+  }
+  return {fd, fd, true};
+}
+
+std::unique_ptr<dosio::LocalConsole> MakeConsole(const SysopTerminal&) {
+  // The ncurses painter takes the terminal once it is part of the build.
+  return std::make_unique<dosio::NullConsole>();
+}
 
 }  // namespace
 
-HostPc::HostPc(const std::string&)
-    : console_(std::make_unique<dosio::NullConsole>()),
-      serial_(std::make_unique<NoLink>()) {}
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail) {
+  if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
+    if (named->empty() || getsys::Upper(*named) == "NONE") return {};
+    return OpenTerminal(*named);
+  }
+  std::string tail = getsys::Upper(getsys::TrimLeft(rawTail));
+  if (tail.find("LOCAL") != std::string::npos) {
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
+      return {STDIN_FILENO, STDOUT_FILENO, false};
+    return {};
+  }
+  bool fossilMode = tail.find("/FD") != std::string::npos;
+  auto environment = [&dos](const std::string& name) {
+    return dos.GetEnv(name);
+  };
+  for (const serial::LinkName& link :
+       serial::PossibleLinks(environment, fossilMode))
+    if (IsControllingTerminal(link)) return {};
+  return OpenTerminal("/dev/tty");
+}
 
-HostPc::~HostPc() = default;
+HostPc::HostPc(const std::string& rawTail)
+    : terminal_(ChooseSysopTerminal(dos_, rawTail)),
+      console_(MakeConsole(terminal_)),
+      serial_(std::make_unique<serial::HostSerialPort>(
+          [this](const std::string& name) { return dos_.GetEnv(name); })) {}
+
+HostPc::~HostPc() {
+  std::string problem = serial_->Problem();
+  serial_.reset();
+  console_.reset();
+  if (terminal_.owned) {
+    ::close(terminal_.inputFd);
+    if (terminal_.outputFd != terminal_.inputFd) ::close(terminal_.outputFd);
+  }
+  // Told once the sysop's terminal is itself again.
+  if (!problem.empty())
+    std::fprintf(stderr, "zembrol: no link to the caller: %s\n",
+                 problem.c_str());
+}
 
 tarvel::Platform HostPc::Platform() {
   return tarvel::Platform{clock_, video_, *console_, dos_, *serial_};

@@ -1,0 +1,73 @@
+// The serial component on a POSIX host: the caller's link chosen at Open
+// by the port number, the FOSSIL flag and the environment (link_name.h),
+// on a terminal device, a pipe or a socket (line.h), with telnet on a
+// socket (telnet_codec.h) and, with TARVEL_CHARSET=utf8, the CP437 bytes
+// 0x80 to 0xFF sent as UTF-8.
+//
+// The connection outlives Close: Close gives back what Open changed (the
+// terminal settings, the descriptor flags) but keeps the device, socket or
+// TCP connection, so the door's port refresh (Close, Open) neither hangs up
+// a modem nor drops the BBS's connection. The connection is released when
+// the port is destroyed, or when Open is asked for another one.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "serial/hangup_signals.h"
+#include "serial/line.h"
+#include "serial/link_name.h"
+#include "serial/serial.h"
+#include "serial/telnet_codec.h"
+
+namespace serial {
+
+class HostSerialPort : public SerialPort {
+ public:
+  explicit HostSerialPort(Environment environment);
+  ~HostSerialPort() override;
+
+  // FOSSIL mode: `status` receives kFossilSignature when the connection is
+  // usable, 0 when not. UART mode: the IRQ in `status` is not used; a link
+  // that cannot be had is a link without carrier.
+  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
+            int handshake, int fossil) override;
+  void Close() override;
+  void Send(std::string_view bytes) override;
+  int ByteWaiting() override;
+  int ReadByte() override;
+  int CarrierLost() override;
+  void PurgeInput() override;
+  void SetDtr(int flag) override;
+  bool CarrierEventRaised() override;
+  void ClearCarrierEvent() override { event_ = false; }
+  int PollFd() const override;
+
+  // Why the last Open found no usable connection; "" when it did.
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  void Acquire(const std::string& name);
+  void Release();
+  bool Lost();
+  // Takes what has arrived into the received bytes.
+  void Fill();
+  // Writes the telnet answers that go without waiting.
+  void FlushReplies();
+
+  Environment environment_;
+  std::optional<HangupSignals> signals_;
+  std::string name_;  // the held connection's name
+  std::unique_ptr<Line> line_;
+  std::unique_ptr<TelnetCodec> telnet_;
+  bool open_ = false;
+  bool utf8_ = false;
+  bool event_ = false;
+  std::string received_;
+  std::size_t readPosition_ = 0;
+  std::string replies_;  // telnet answers not yet written
+  std::string problem_;
+};
+
+}  // namespace serial

@@ -1,0 +1,448 @@
+#include "serial/host_serial.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace serial {
+namespace {
+
+const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03";  // WILL ECHO, WILL SGA
+
+// The caller's end of a socketpair; the door's end is handed over as fd:<k>.
+struct SocketPair {
+  SocketPair() {
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  }
+  ~SocketPair() {
+    CloseCaller();
+    ::close(fds[1]);
+  }
+  int Caller() const { return fds[0]; }
+  int Door() const { return fds[1]; }
+  void CloseCaller() {
+    if (fds[0] >= 0) ::close(fds[0]);
+    fds[0] = -1;
+  }
+  int fds[2] = {-1, -1};
+};
+
+struct Pty {
+  Pty() {
+    char name[128];
+    EXPECT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    slaveName = name;
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
+  ~Pty() {
+    CloseMaster();
+    ::close(slave);
+  }
+  void CloseMaster() {
+    if (master >= 0) ::close(master);
+    master = -1;
+  }
+  int master = -1;
+  int slave = -1;
+  std::string slaveName;
+};
+
+// Reads what arrives within `ms`, stopping early once `enough` bytes came.
+std::string ReadFor(int fd, int ms, std::size_t enough = SIZE_MAX) {
+  std::string got;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (got.size() < enough) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    until - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) break;
+    pollfd polled{fd, POLLIN, 0};
+    if (::poll(&polled, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[65536];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()),
+            static_cast<ssize_t>(bytes.size()));
+}
+
+// A port with its own environment, opened on port 1 in UART mode.
+class Port {
+ public:
+  explicit Port(std::map<std::string, std::string> variables)
+      : variables_(std::move(variables)),
+        port_([this](const std::string& name) -> std::optional<std::string> {
+          auto found = variables_.find(name);
+          if (found == variables_.end()) return std::nullopt;
+          return found->second;
+        }) {}
+  int Open(int fossil = 0, int port = 1) {
+    int status = 0;
+    port_.Open(port, status, 0, 0, 0, 3, fossil);
+    return status;
+  }
+  // Reads the caller's bytes as the door's input loop would.
+  std::string Typed(int ms = 200) {
+    std::string got;
+    auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      while (port_.ByteWaiting()) got += static_cast<char>(port_.ReadByte());
+      pollfd polled{port_.PollFd(), POLLIN, 0};
+      if (polled.fd < 0) break;
+      ::poll(&polled, 1, 10);
+    }
+    return got;
+  }
+  HostSerialPort* operator->() { return &port_; }
+
+ private:
+  std::map<std::string, std::string> variables_;
+  HostSerialPort port_;
+};
+
+std::string Fd(int fd) { return "fd:" + std::to_string(fd); }
+
+TEST(HostSerialSocket, SpeaksTelnetToTheCaller) {
+  SocketPair link;
+  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  port.Open();
+  EXPECT_EQ(ReadFor(link.Caller(), 200, kOffers.size()), kOffers);
+  // The client answers the offers, asks for a window size report, and types
+  // "a", 0xFF, Enter (CR NUL) and Enter (CR LF).
+  WriteAll(link.Caller(),
+           "\xff\xfd\x01\xff\xfd\x03\xff\xfb\x1f"
+           "a\xff\xff" +
+               std::string("\r\0", 2) + "\r\n");
+  EXPECT_EQ(port.Typed(), "a\xff\r\r");
+  EXPECT_EQ(ReadFor(link.Caller(), 200, 3), "\xff\xfe\x1f");  // DONT NAWS
+  port->Send(
+      std::string("\xff"
+                  "ab\xff",
+                  4));
+  EXPECT_EQ(ReadFor(link.Caller(), 200, 6),
+            "\xff\xff"
+            "ab\xff\xff");
+  EXPECT_FALSE(port->CarrierEventRaised());
+  EXPECT_EQ(port->CarrierLost(), 0);
+}
+
+TEST(HostSerialSocket, CallerHangingUpIsTheCarrierGoing) {
+  SocketPair link;
+  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  port.Open();
+  WriteAll(link.Caller(), "bye");
+  link.CloseCaller();
+  // Nothing of a call that has ended is handed to the door.
+  EXPECT_EQ(port->ByteWaiting(), 0);
+  EXPECT_TRUE(port->CarrierEventRaised());
+  EXPECT_EQ(port->CarrierLost(), 1);
+  EXPECT_EQ(port->PollFd(), -1);
+  port->ClearCarrierEvent();
+  // A send to the gone caller returns at once and raises the event again.
+  port->Send("anyone?");
+  EXPECT_TRUE(port->CarrierEventRaised());
+}
+
+TEST(HostSerialSocket, FullLineWaitsAndStillNoticesTheHangUp) {
+  SocketPair link;
+  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  port.Open();
+  // The caller reads nothing, so the socket fills and Send must wait; then
+  // the caller hangs up.
+  std::thread caller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    link.CloseCaller();
+  });
+  port->Send(std::string(8 * 1024 * 1024, 'x'));
+  caller.join();
+  EXPECT_TRUE(port->CarrierEventRaised());
+  EXPECT_EQ(port->CarrierLost(), 1);
+}
+
+TEST(HostSerialSocket, RefreshKeepsTheConnectionAndTheTelnetState) {
+  SocketPair link;
+  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  port.Open();
+  EXPECT_EQ(ReadFor(link.Caller(), 200, kOffers.size()), kOffers);
+  port->Close();
+  port.Open();
+  // No second round of offers, and the link works as before.
+  port->Send("still here");
+  EXPECT_EQ(ReadFor(link.Caller(), 200, 10), "still here");
+}
+
+TEST(HostSerialSocket, DroppingDtrEndsTheCall) {
+  SocketPair link;
+  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  port.Open();
+  ReadFor(link.Caller(), 100, kOffers.size());
+  port->SetDtr(0);
+  port->SetDtr(1);
+  port->Send("ATH1\r\n");
+  // The caller's side sees the end of the connection, and nothing after it.
+  char byte;
+  EXPECT_EQ(::read(link.Caller(), &byte, 1), 0);
+  EXPECT_EQ(port->CarrierLost(), 1);
+}
+
+TEST(HostSerialCharset, Utf8SendsCp437Glyphs) {
+  struct Case {
+    const char* charset;
+    std::string sent;
+    std::string wire;
+  } cases[] = {
+      {"utf8", "\xc9\xcd\xbb ok", "\u2554\u2550\u2557 ok"},
+      {"UTF-8", "\xb0\xb1\xb2\xdb", "\u2591\u2592\u2593\u2588"},
+      // 0xFF is a no-break space in CP437: as UTF-8 it holds no IAC.
+      {"utf8", "\xff\x1b[0m\r\n", "\u00a0\x1b[0m\r\n"},
+      {"cp437", "\xc9\xff", "\xc9\xff\xff"},
+  };
+  for (const Case& c : cases) {
+    SocketPair link;
+    Port port(
+        {{"TARVEL_COM1", Fd(link.Door())}, {"TARVEL_CHARSET", c.charset}});
+    port.Open();
+    ReadFor(link.Caller(), 100, kOffers.size());
+    port->Send(c.sent);
+    EXPECT_EQ(ReadFor(link.Caller(), 200, c.wire.size()), c.wire) << c.charset;
+  }
+}
+
+TEST(HostSerialTerminal, DeviceIsRawWhileOpenAndRestoredOnClose) {
+  Pty pty;
+  termios before;
+  ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+  Port port({{"TARVEL_COM1", pty.slaveName}});
+  port.Open();
+  termios raw;
+  ASSERT_EQ(::tcgetattr(pty.slave, &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | ISTRIP), 0u);
+  EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB | CSTOPB),
+            static_cast<tcflag_t>(CS8));
+  // Handshake 3: XON/XOFF and RTS/CTS.
+  EXPECT_EQ(raw.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
+  EXPECT_NE(raw.c_cflag & CRTSCTS, 0u);
+  EXPECT_EQ(::cfgetospeed(&raw), ::cfgetospeed(&before));
+  // A terminal is no socket: bytes go as they are, both ways.
+  WriteAll(pty.master, "\xff\r");
+  EXPECT_EQ(port.Typed(), "\xff\r");
+  port->Send("\xff\n");
+  EXPECT_EQ(ReadFor(pty.master, 200, 2), "\xff\n");
+  port->Close();
+  termios after;
+  ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST(HostSerialTerminal, PtyHasCarrierUntilItHangsUp) {
+  Pty pty;
+  Port port({{"TARVEL_COM1", Fd(pty.slave)}});
+  port.Open();
+  EXPECT_EQ(port->CarrierLost(), 0);
+  EXPECT_EQ(port->ByteWaiting(), 0);
+  EXPECT_FALSE(port->CarrierEventRaised());
+  pty.CloseMaster();
+  EXPECT_EQ(port->ByteWaiting(), 0);
+  EXPECT_TRUE(port->CarrierEventRaised());
+  EXPECT_EQ(port->CarrierLost(), 1);
+}
+
+TEST(HostSerialTerminal, PtyWithoutDtrEndsTheCallOnDtrDrop) {
+  Pty pty;
+  Port port({{"TARVEL_COM1", pty.slaveName}});
+  port.Open();
+  port->SetDtr(0);
+  EXPECT_EQ(port->CarrierLost(), 1);
+  port->Send("ATH1\r\n");
+  EXPECT_EQ(ReadFor(pty.master, 100), "");
+}
+
+TEST(HostSerialOpen, FossilAnswersOnlyForAUsableConnection) {
+  SocketPair link;
+  Pty pty;
+  int closed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(closed);
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  char file[] = "/tmp/zembrol-serial-XXXXXX";
+  int regular = ::mkstemp(file);
+  struct Case {
+    std::string name;
+    int status;
+  } cases[] = {
+      {Fd(link.Door()), kFossilSignature},
+      {Fd(pty.slave), kFossilSignature},
+      {pty.slaveName, kFossilSignature},
+      {Fd(closed), 0},
+      {Fd(null), 0},
+      {Fd(regular), 0},
+      {"/dev/null", 0},
+      {"/nonexistent/ttyS9", 0},
+      {"fd:nonsense", 0},
+      {"tcp:127.0.0.1:1", 0},
+  };
+  for (const Case& c : cases) {
+    Port port(std::map<std::string, std::string>{{"TARVEL_FOSSIL", c.name}});
+    EXPECT_EQ(port.Open(1), c.status) << c.name;
+    EXPECT_EQ(port->Problem().empty(), c.status != 0) << c.name;
+  }
+  ::close(null);
+  ::close(regular);
+  ::unlink(file);
+}
+
+TEST(HostSerialOpen, UartLinkThatCannotBeHadHasNoCarrier) {
+  Port port(std::map<std::string, std::string>{
+      {"TARVEL_COM2", "/nonexistent/ttyS1"}});
+  int irq = 5;
+  port->Open(2, irq, 0, 0, 0, 3, 0);
+  EXPECT_EQ(irq, 5);  // the IRQ is taken and left alone
+  EXPECT_NE(port->Problem().find("/nonexistent/ttyS1"), std::string::npos);
+  EXPECT_EQ(port->CarrierLost(), 1);
+  port->Send("hello");
+  EXPECT_TRUE(port->CarrierEventRaised());
+  EXPECT_EQ(port->PollFd(), -1);
+}
+
+TEST(HostSerialTcp, ConnectsOnceAndReleasesAtTheEnd) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(
+      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  std::string name = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  int bbs = -1;
+  {
+    Port port({{"TARVEL_COM3", name}});
+    port.Open(0, 3);
+    bbs = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(bbs, 0);
+    EXPECT_EQ(ReadFor(bbs, 200, kOffers.size()), kOffers);
+    WriteAll(bbs, "hi");
+    EXPECT_EQ(port.Typed(), "hi");
+    // The port refresh must not make the door call the BBS a second time.
+    port->Close();
+    port.Open(0, 3);
+    pollfd pending{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&pending, 1, 100), 0);
+    port->Send("\xff");
+    EXPECT_EQ(ReadFor(bbs, 200, 2), "\xff\xff");
+  }
+  // The door's end closes its connection.
+  EXPECT_EQ(ReadFor(bbs, 500), "");
+  char byte;
+  EXPECT_EQ(::read(bbs, &byte, 1), 0);
+  ::close(bbs);
+  ::close(listener);
+}
+
+// A hang-up signal sent to the thread that runs the door, after a pause.
+void SignalLater(int signal, pthread_t thread, int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  pthread_kill(thread, signal);
+}
+
+TEST(HostSerialSignals, HangupSignalsAreTheCarrierGoing) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SocketPair link;
+    Port port({{"TARVEL_COM1", Fd(link.Door())}});
+    port.Open();
+    EXPECT_FALSE(port->CarrierEventRaised());
+    ::raise(signal);
+    // The process lives on; the door hears of it through the event.
+    EXPECT_TRUE(port->CarrierEventRaised()) << signal;
+    EXPECT_EQ(port->CarrierLost(), 1) << signal;
+    EXPECT_EQ(port->ByteWaiting(), 0) << signal;
+  }
+}
+
+TEST(HostSerialSignals, SignalEndsASendThatWaitsForTheLine) {
+  SocketPair link;
+  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  port.Open();
+  std::thread bbs(SignalLater, SIGHUP, pthread_self(), 150);
+  port->Send(std::string(8 * 1024 * 1024, 'x'));
+  bbs.join();
+  EXPECT_TRUE(port->CarrierEventRaised());
+}
+
+TEST(HostSerialSignals, SigpipeIsIgnoredWhileOpen) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  Pty pty;  // a port only to have the handlers installed
+  Port port({{"TARVEL_COM1", Fd(pty.slave)}});
+  port.Open();
+  ::close(pipeFds[0]);
+  // Without the handler this write would end the test program.
+  std::unique_ptr<Line> line = Line::Make(pipeFds[1], pipeFds[1], true);
+  line->Attach(3);
+  EXPECT_FALSE(line->WriteAll("x"));
+  EXPECT_TRUE(line->HungUp());
+}
+
+TEST(Line, PipeEndOfFileIsAHangUp) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  std::unique_ptr<Line> line = Line::Make(in[0], out[1], true);
+  EXPECT_FALSE(line->IsSocket());
+  line->Attach(3);
+  WriteAll(in[1], "ab");
+  std::string got;
+  EXPECT_TRUE(line->ReadAvailable(got));
+  EXPECT_EQ(got, "ab");
+  EXPECT_TRUE(line->ReadAvailable(got));  // nothing more, and no waiting
+  EXPECT_TRUE(line->WriteAll("cd"));
+  EXPECT_EQ(ReadFor(out[0], 100, 2), "cd");
+  ::close(in[1]);
+  EXPECT_FALSE(line->ReadAvailable(got));
+  EXPECT_TRUE(line->HungUp());
+  ::close(out[0]);
+}
+
+TEST(Line, DescriptorFlagsAreGivenBack) {
+  SocketPair link;
+  int before = ::fcntl(link.Door(), F_GETFL);
+  ASSERT_EQ(before & O_NONBLOCK, 0);
+  {
+    std::unique_ptr<Line> line = Line::Make(link.Door(), link.Door(), false);
+    line->Attach(3);
+    EXPECT_NE(::fcntl(link.Door(), F_GETFL) & O_NONBLOCK, 0);
+    line->Detach();
+    EXPECT_EQ(::fcntl(link.Door(), F_GETFL), before);
+    line->Attach(3);
+  }
+  // Destroyed while attached: given back, and a handed-over descriptor
+  // stays open for its owner.
+  EXPECT_EQ(::fcntl(link.Door(), F_GETFL), before);
+}
+
+}  // namespace
+}  // namespace serial

@@ -1,0 +1,153 @@
+#include "serial/line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "serial/hangup_signals.h"
+
+namespace serial {
+namespace {
+
+// What one pass of ReadAvailable takes at most, so a flood from the caller
+// cannot keep the door from its other work.
+constexpr std::size_t kReadLimit = 64 * 1024;
+
+bool IsSocketFd(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// The errors that mean the caller's side is gone.
+bool IsHangUpError(int error) {
+  return error == EIO || error == EPIPE || error == ECONNRESET ||
+         error == ENOTCONN || error == ENXIO || error == ETIMEDOUT ||
+         error == EBADF || error == EINVAL;
+}
+
+int SetNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0)
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return flags;
+}
+
+}  // namespace
+
+std::unique_ptr<Line> Line::Make(int inputFd, int outputFd, bool owned) {
+  if (::isatty(inputFd)) return MakeTtyLine(inputFd, outputFd, owned);
+  return MakeStreamLine(inputFd, outputFd, owned);
+}
+
+Line::Line(int inputFd, int outputFd, bool owned)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      owned_(owned),
+      socket_(IsSocketFd(inputFd)) {}
+
+Line::~Line() {
+  Line::Detach();
+  if (!owned_) return;
+  ::close(inputFd_);
+  if (outputFd_ != inputFd_) ::close(outputFd_);
+}
+
+void Line::Attach(int) {
+  if (attached_) return;
+  // The descriptors may be shared with the BBS: their flags are given back
+  // by Detach.
+  savedInputFlags_ = SetNonBlocking(inputFd_);
+  savedOutputFlags_ =
+      outputFd_ == inputFd_ ? savedInputFlags_ : SetNonBlocking(outputFd_);
+  attached_ = true;
+}
+
+void Line::Detach() {
+  if (!attached_) return;
+  if (savedOutputFlags_ >= 0 && outputFd_ != inputFd_)
+    ::fcntl(outputFd_, F_SETFL, savedOutputFlags_);
+  if (savedInputFlags_ >= 0) ::fcntl(inputFd_, F_SETFL, savedInputFlags_);
+  attached_ = false;
+}
+
+bool Line::ReadAvailable(std::string& bytes) {
+  if (hungUp_) return false;
+  char buffer[4096];
+  std::size_t taken = 0;
+  while (taken < kReadLimit) {
+    ssize_t got = socket_
+                      ? ::recv(inputFd_, buffer, sizeof buffer, MSG_DONTWAIT)
+                      : ::read(inputFd_, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      taken += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (got == 0) {
+      MarkHungUp();
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    if (IsHangUpError(errno)) {
+      MarkHungUp();
+      return false;
+    }
+    break;
+  }
+  return true;
+}
+
+long Line::WriteOnce(std::string_view bytes) {
+  for (;;) {
+    ssize_t put = socket_ ? ::send(outputFd_, bytes.data(), bytes.size(),
+                                   MSG_NOSIGNAL | MSG_DONTWAIT)
+                          : ::write(outputFd_, bytes.data(), bytes.size());
+    if (put >= 0) return static_cast<long>(put);
+    if (errno == EINTR && !HangupSignals::Raised()) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    if (IsHangUpError(errno)) MarkHungUp();
+    return -1;
+  }
+}
+
+std::size_t Line::WriteSome(std::string_view bytes) {
+  if (hungUp_ || bytes.empty()) return 0;
+  long put = WriteOnce(bytes);
+  return put > 0 ? static_cast<std::size_t>(put) : 0;
+}
+
+bool Line::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (hungUp_ || HangupSignals::Raised() || !CarrierDetect()) return false;
+    long put = WriteOnce(bytes);
+    if (put < 0) return false;
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    // The line is full (the caller's XOFF, CTS low, a full socket): wait
+    // for room, or for the caller's side to hang up.
+    pollfd fds[2] = {{outputFd_, POLLOUT, 0}, {inputFd_, 0, 0}};
+    nfds_t count = inputFd_ == outputFd_ ? 1 : 2;
+    int ready = PollUnlessHungUp(fds, count, RecheckMs());
+    if (ready < 0) {
+      if (errno == EINTR) continue;  // the loop looks at the signal
+      return false;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        // A terminal that hung up may still take bytes: it is gone anyway.
+        MarkHungUp();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace serial

@@ -1,0 +1,51 @@
+// Which connection is the caller's link. The serial component is opened
+// with a port number and the FOSSIL flag; the environment says what they
+// stand for on this host:
+//   UART mode (no /FD): port n is TARVEL_COM<n>, by default /dev/ttyS<n-1>;
+//   FOSSIL mode (/FD):  TARVEL_FOSSIL, by default standard input and output.
+// Each names a connection in one of these forms:
+//   /dev/...            a terminal device (a serial port or a pty)
+//   fd:<k>              descriptor k, left open by the BBS
+//   stdio               standard input and output
+//   tcp:<host>:<port>   a TCP connection the door opens to the BBS
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace serial {
+
+struct LinkName {
+  enum class Kind { kDevice, kDescriptor, kStdio, kTcp };
+  Kind kind = Kind::kDevice;
+  std::string device;   // kDevice
+  int descriptor = -1;  // kDescriptor
+  std::string host;     // kTcp (without brackets)
+  std::string port;     // kTcp
+};
+
+// Reads a connection's name; nullopt when it is malformed (fd: without a
+// number, tcp: without host or port, an empty name).
+std::optional<LinkName> ParseLinkName(std::string_view text);
+
+// The environment as the door sees it.
+using Environment =
+    std::function<std::optional<std::string>(const std::string& name)>;
+
+// The name of the connection that Open with this port and FOSSIL flag uses.
+std::string LinkNameFor(const Environment& environment, int port, int fossil);
+
+// The highest port number looked at when every possible link is wanted.
+constexpr int kHighestPort = 255;
+
+// Every connection this run could use as its link, from the environment:
+// in FOSSIL mode TARVEL_FOSSIL (or stdio when it is unset), and whatever
+// TARVEL_FOSSIL and any TARVEL_COM<n> name in either mode. Ports without a
+// TARVEL_COM<n> are left out: their defaults are serial devices by name.
+std::vector<LinkName> PossibleLinks(const Environment& environment,
+                                    bool fossilMode);
+
+}  // namespace serial

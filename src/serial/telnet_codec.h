@@ -1,0 +1,52 @@
+// Telnet on the caller's socket, through libtelnet. Outgoing bytes have
+// 0xFF (IAC) doubled. Incoming telnet commands, option negotiations and
+// subnegotiations are taken out of the caller's bytes and answered as a
+// peer must: the door offers to echo and to suppress go-ahead (so the
+// caller's client sends each key as it is typed, as BBS doors do), accepts
+// binary transmission, and refuses every other option. A CR followed by NUL
+// or LF, the two forms of Enter from a telnet client, reaches the door as
+// one CR.
+//
+// The codec does no I/O: it turns bytes into bytes, so it can be tested on
+// strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace serial {
+
+class TelnetCodec {
+ public:
+  TelnetCodec();
+  ~TelnetCodec();
+  TelnetCodec(const TelnetCodec&) = delete;
+  TelnetCodec& operator=(const TelnetCodec&) = delete;
+
+  // Appends the door's opening offers (WILL ECHO, WILL SGA) to `wire`.
+  void Start(std::string& wire);
+  // Takes bytes from the wire: the caller's bytes are appended to `data`,
+  // the answers due to the peer to `replies`.
+  void Receive(std::string_view wire, std::string& data, std::string& replies);
+  // Appends the wire form of the door's bytes to `wire`.
+  void Encode(std::string_view bytes, std::string& wire);
+
+ private:
+  static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void Renew();
+
+  telnet_t* telnet_ = nullptr;
+  // Where the events of the call in progress go.
+  std::string* data_ = nullptr;
+  std::string* sent_ = nullptr;
+  // The peer's CR came last: a NUL or LF right after it is dropped.
+  bool afterCr_ = false;
+  // The library switched to a state the door does not speak (compression
+  // the door never offered, or a protocol error): start afresh.
+  bool renewDue_ = false;
+};
+
+}  // namespace serial
