@@ -4,12 +4,10 @@
 #include "tarvel/errors.h"
 
 namespace getsys {
-void ReadUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }
 void ReadGtUser(tarvel::Door&) { tarvel::RaiseError(5, 45); }
 void ReadTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }
 }  // namespace getsys
 
 namespace putsys {
-void WriteUserInfo(tarvel::Door&) { tarvel::RaiseError(5, 75); }
 void WriteTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }
 }  // namespace putsys

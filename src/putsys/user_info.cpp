@@ -1,0 +1,20 @@
+#include "getsys/user_info.h"
+
+#include "getsys/conventions.h"
+#include "putsys/writers.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace putsys {
+
+// Always the 19 lines; the DOOR.SYS read beside it is left as it was.
+void WriteUserInfo(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
+    getsys::WriteLineFile(door, door.state.DropFilePath,
+                          getsys::WriteByTable(door, getsys::UserInfoTable(),
+                                               getsys::kUserInfoLines),
+                          getsys::kUserInfoReport);
+  });
+}
+
+}  // namespace putsys
