@@ -10,6 +10,7 @@
 // its stack frame, so the chat can run GetInput from inside a call's F10.
 #include "tarvel/input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -207,7 +208,10 @@ std::size_t InputLength(Door& door, const Call& call) {
 
 // The character just typed reached column 80: the words after the last
 // blank move to the next line, and the line up to the blank is kept.
-void WrapWord(Door& door, Call& call) {
+// `endColumn` is the column after the character as if the line went on
+// past 80; the kit's own column stops at 80, and a character typed into
+// column 80 itself must be blanked with the rest of the moved word.
+void WrapWord(Door& door, Call& call, int endColumn) {
   DoorState& s = door.state;
   std::size_t blank = s.InputText.rfind(' ');
   if (blank == std::string::npos) return;  // the next ones land on column 80
@@ -216,8 +220,7 @@ void WrapWord(Door& door, Call& call) {
   call.wrapped.push_back(s.InputText.substr(0, cut));
   call.wrappedLength += cut;
   s.CursorColumn = static_cast<std::int16_t>(
-      s.CursorColumn - static_cast<int>(s.InputText.size()) +
-      static_cast<int>(cut));
+      endColumn - static_cast<int>(s.InputText.size()) + static_cast<int>(cut));
   const InputOptions& o = call.options;
   s.LiteralOutput = 1;
   SendText(door, std::string(tail.size(), ' '),
@@ -281,12 +284,15 @@ Accepted AcceptCharacter(Door& door, Call& call, char character) {
     SendText(door, "", {.foreground = 15, .bell = 1});
     return Accepted::kRefused;
   }
-  if (o.echo == 1)
+  int endColumn = s.CursorColumn;
+  if (o.echo == 1) {
+    endColumn = std::clamp<int>(s.CursorColumn, 1, kLastColumn) + 1;
     SendText(door, std::string(1, character),
              {.foreground = o.foreground, .background = o.background});
+  }
   s.LiteralOutput = 0;
   s.InputText += character;
-  if (s.CursorColumn >= kLastColumn) WrapWord(door, call);
+  if (s.CursorColumn >= kLastColumn) WrapWord(door, call, endColumn);
   if (o.maxLength > 0 && o.returnWhenFull == 1 &&
       InputLength(door, call) >= static_cast<std::size_t>(o.maxLength))
     return Accepted::kFull;

@@ -15,7 +15,7 @@ struct InputOptions {
   int foreground = 10;            // colour of the echo
   int background = 0;
   int returnWhenFull = 0;         // 1: the input ends when it is full
-  std::string prompt;             // shown first, colour codes interpreted
+  std::string prompt{};           // shown first, colour codes interpreted
   int promptForeground = 11;
   int promptBackground = 0;
   int promptRow = 0;              // 0 keeps CursorRow
