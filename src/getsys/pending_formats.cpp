@@ -4,7 +4,6 @@
 #include "tarvel/errors.h"
 
 namespace getsys {
-void ReadGtUser(tarvel::Door&) { tarvel::RaiseError(5, 45); }
 void ReadTriBbs(tarvel::Door&) { tarvel::RaiseError(5, 73); }
 }  // namespace getsys
 
