@@ -21,6 +21,8 @@ class LocalConsole {
   virtual void Present(const VideoMemory& video) = 0;
   // A descriptor that becomes readable when a key arrives, or -1.
   virtual int PollFd() const { return -1; }
+  // The sysop's terminal, handed to the shell as its standard streams, or -1.
+  virtual int TerminalFd() const { return -1; }
   // True when a sysop sits at a real terminal (the shell can be offered).
   virtual bool Interactive() const { return false; }
   // Hands the terminal to another program and takes it back.

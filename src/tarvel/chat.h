@@ -7,4 +7,8 @@ struct Door;
 
 void SysopChat(Door& door);
 
+// The length of a chat in minutes from the minutes of day at its start and
+// at its end; a chat that runs past midnight ends on the next day.
+int ChatMinutes(int startMinute, int endMinute);
+
 }  // namespace tarvel

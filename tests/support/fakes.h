@@ -49,6 +49,7 @@ class FakeConsole : public dosio::LocalConsole {
   bool KeyWaiting() override;
   void Present(const dosio::VideoMemory&) override { ++presents; }
   bool Interactive() const override { return interactive; }
+  int TerminalFd() const override { return terminalFd; }
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
 
@@ -58,6 +59,7 @@ class FakeConsole : public dosio::LocalConsole {
   void Type(const std::string& text, std::optional<std::int64_t> atMs = {});
 
   bool interactive = false;
+  int terminalFd = -1;
   int presents = 0;
   int suspends = 0;
   int resumes = 0;

@@ -1,0 +1,31 @@
+#include "tarvel/interrupted_input.h"
+
+#include "display/send_text.h"
+#include "tarvel/door.h"
+
+namespace tarvel {
+namespace {
+constexpr int kVisiblePage = 0;
+constexpr int kFastCopy = 1;
+}  // namespace
+
+void SaveInterruptedInput(Door& door, InterruptedInput& saved) {
+  scrsave::SaveScreen(door, saved.screen, kVisiblePage, kFastCopy);
+  saved.cursorRow = door.state.CursorRow;
+  saved.cursorColumn = door.state.CursorColumn;
+  saved.inputText = door.state.InputText;
+}
+
+void ResumeInterruptedInput(Door& door, const InterruptedInput& saved) {
+  DoorState& s = door.state;
+  scrsave::ResendScreen(door, saved.screen);
+  s.CursorRow = saved.cursorRow;
+  s.CursorColumn = saved.cursorColumn;
+  // An empty text at the saved place moves both cursors there.
+  display::SendText(
+      door, "",
+      {.foreground = 15, .row = s.CursorRow, .column = s.CursorColumn});
+  s.InputText = saved.inputText;
+}
+
+}  // namespace tarvel
