@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,7 +132,7 @@ class NcursesConsole final : public LocalConsole {
   }
 
   void Present(const VideoMemory& video) override {
-    if (suspended_) return;
+    if (suspended_ || hungUp_) return;
     set_term(screen_);
     bool changed = repaint_ || !painted_ || *painted_ != video.Generation();
     if (changed) {
@@ -144,7 +145,7 @@ class NcursesConsole final : public LocalConsole {
     bellsHeard_ = video.Bells();
   }
 
-  int PollFd() const override { return inputFd_; }
+  int PollFd() const override { return hungUp_ ? -1 : inputFd_; }
   bool Interactive() const override { return true; }
 
   void Suspend() override {
@@ -167,7 +168,7 @@ class NcursesConsole final : public LocalConsole {
  private:
   // Reads everything the terminal has sent into the key queue.
   void TakeKeys() {
-    if (suspended_) return;
+    if (suspended_ || hungUp_) return;
     set_term(screen_);
     int kind = 0;
     wint_t character = 0;
@@ -180,6 +181,18 @@ class NcursesConsole final : public LocalConsole {
         TakeCharacter(character);
       }
     }
+    NoticeHangUp();
+  }
+
+  // A terminal that has gone (its window closed, the line dropped) stays
+  // "readable" for ever; the door must not wake on it again and again.
+  // From then on no key comes and nothing is painted; the screen is still
+  // kept in the video memory.
+  void NoticeHangUp() {
+    pollfd terminal{inputFd_, POLLIN, 0};
+    if (poll(&terminal, 1, 0) == 1 &&
+        (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+      hungUp_ = true;
   }
 
   bool Next(int& kind, wint_t& character) {
@@ -289,6 +302,7 @@ class NcursesConsole final : public LocalConsole {
   SCREEN* screen_;
   bool colour_ = false;
   bool suspended_ = false;
+  bool hungUp_ = false;
   bool repaint_ = false;
   std::optional<std::uint64_t> painted_;
   std::optional<bool> cursorVisible_;

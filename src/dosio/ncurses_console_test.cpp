@@ -99,6 +99,14 @@ class NcursesTerminal : public ::testing::Test {
     return std::nullopt;
   }
 
+  // The sysop's terminal goes away (its window is closed).
+  void CloseTerminal() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    close(master_);
+    master_ = -1;
+  }
+
   termios SlaveModes() const {
     termios modes{};
     tcgetattr(slave_, &modes);
@@ -240,6 +248,17 @@ TEST_F(NcursesTerminal, EndingTheConsoleRestoresTheTerminal) {
   termios after = SlaveModes();
   EXPECT_EQ(after.c_lflag & (ECHO | ICANON), before.c_lflag & (ECHO | ICANON));
   EXPECT_EQ(after.c_iflag & ICRNL, before.c_iflag & ICRNL);
+}
+
+TEST_F(NcursesTerminal, ClosedTerminalNoLongerWakesTheDoor) {
+  Open();
+  ASSERT_GE(console->PollFd(), 0);
+  CloseTerminal();
+  EXPECT_FALSE(console->KeyWaiting());
+  EXPECT_EQ(console->PollFd(), -1);
+  EXPECT_EQ(console->ReadKey(), "");
+  video.Poke(1, 1, 'A', 0x07);
+  console->Present(video);  // nowhere to paint, and no failure
 }
 
 TEST_F(NcursesTerminal, NoConsoleOnAnUnknownTerminalType) {
