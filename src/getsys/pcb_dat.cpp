@@ -1,0 +1,52 @@
+// PCBOARD.DAT, the PCBoard configuration file: the door takes the paths of
+// the users file and of the callers log from it, and PCBoard's setting to
+// exit to DOS after each call.
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "getsys/conventions.h"
+#include "getsys/pcboard_sys.h"
+#include "getsys/readers.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace getsys {
+namespace {
+
+// Line numbers of PCBOARD.DAT (1 is the first line).
+constexpr std::size_t kUsersFileLine = 29;
+constexpr std::size_t kCallerLogLine = 30;
+constexpr std::size_t kExitToDosLine = 78;
+
+// `path` with its last `count` characters replaced by `name`.
+std::string Beside(const std::string& path, std::size_t count,
+                   std::string_view name) {
+  return path.substr(0, path.size() - std::min(count, path.size())) +
+         std::string(name);
+}
+
+}  // namespace
+
+void ReadPcbDat(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
+  s.PcbDatPath = door.pc.dos.GetEnv("PCBDAT").value_or("");
+  if (s.PcbDatPath.empty()) {
+    if (s.DropFileKind == kPcboardSys)
+      s.PcbDatPath = Beside(s.DropFilePath, 3, "DAT");
+    else if (s.DropFileKind == kUsersSys)
+      s.PcbDatPath = Beside(s.DropFilePath, 9, "PCBOARD.DAT");
+  }
+  std::string bytes;
+  tarvel::Check(door.pc.dos.ReadFile(s.PcbDatPath, bytes), kPcbDatPlace);
+  std::vector<std::string> lines = SplitLines(bytes);
+  // The whole file is checked before any field is taken.
+  if (lines.size() < kExitToDosLine) tarvel::RaiseError(62, kPcbDatPlace);
+  // The paths are used exactly as PCBoard wrote them.
+  s.UsersFilePath = lines[kUsersFileLine - 1];
+  s.CallerLogPath = lines[kCallerLogLine - 1];
+  if (s.SysopNextFlag == " " && NumericValue(lines[kExitToDosLine - 1]) == -1)
+    s.SysopNextFlag = "X";
+}
+
+}  // namespace getsys

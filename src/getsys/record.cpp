@@ -1,0 +1,134 @@
+#include "getsys/record.h"
+
+#include <cassert>
+
+#include "getsys/conventions.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace getsys {
+namespace {
+
+ConstImage Bytes(ConstImage image, const Field& field) {
+  assert(field.offset + field.width <= image.size());
+  return image.subspan(field.offset, field.width);
+}
+
+std::uint32_t LowBytesFirst(ConstImage bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+void PutLowBytesFirst(Image image, const Field& field, std::uint32_t value) {
+  assert(field.offset + field.width <= image.size());
+  for (std::size_t i = 0; i < field.width; ++i) {
+    image[field.offset + i] = static_cast<std::uint8_t>(value & 0xFF);
+    value >>= 8;
+  }
+}
+
+}  // namespace
+
+std::string GetText(ConstImage image, const Field& field) {
+  ConstImage bytes = Bytes(image, field);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string GetText0(ConstImage image, const Field& field) {
+  std::string text = GetText(image, field);
+  for (char& c : text)
+    if (c == '\0') c = ' ';
+  return Trim(text);
+}
+
+std::int16_t GetInt16(ConstImage image, const Field& field) {
+  assert(field.type == FieldType::kInt16);
+  return static_cast<std::int16_t>(LowBytesFirst(Bytes(image, field)));
+}
+
+std::int32_t GetInt32(ConstImage image, const Field& field) {
+  assert(field.type == FieldType::kInt32);
+  return static_cast<std::int32_t>(LowBytesFirst(Bytes(image, field)));
+}
+
+int GetByte(ConstImage image, const Field& field) {
+  assert(field.width == 1);
+  return Bytes(image, field)[0];
+}
+
+std::string GetChar(ConstImage image, const Field& field) {
+  assert(field.width == 1);
+  return GetText(image, field);
+}
+
+void PutText(Image image, const Field& field, std::string_view text) {
+  assert(field.offset + field.width <= image.size());
+  for (std::size_t i = 0; i < field.width; ++i)
+    image[field.offset + i] =
+        static_cast<std::uint8_t>(i < text.size() ? text[i] : ' ');
+}
+
+void PutInt16(Image image, const Field& field, std::int16_t value) {
+  assert(field.type == FieldType::kInt16);
+  PutLowBytesFirst(image, field, static_cast<std::uint16_t>(value));
+}
+
+void PutLow16(Image image, const Field& field, std::int64_t value) {
+  assert(field.type == FieldType::kInt16);
+  PutLowBytesFirst(image, field, static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+void PutInt32(Image image, const Field& field, std::int32_t value) {
+  assert(field.type == FieldType::kInt32);
+  PutLowBytesFirst(image, field, static_cast<std::uint32_t>(value));
+}
+
+void PutByte(Image image, const Field& field, std::uint8_t value) {
+  assert(field.width == 1);
+  image[field.offset] = value;
+}
+
+void LoadImage(Image image, std::string_view bytes) {
+  assert(bytes.size() == image.size());
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<std::uint8_t>(bytes[i]);
+}
+
+std::string ImageBytes(ConstImage image) {
+  return std::string(image.begin(), image.end());
+}
+
+void CheckRecord(tarvel::Door& door, const std::string& path,
+                 std::int64_t recordNumber, std::size_t recordSize, int place) {
+  std::int64_t size = 0;
+  tarvel::Check(door.pc.dos.FileSize(path, size), place);
+  if (recordNumber < 1) tarvel::RaiseError(63, place);
+  std::int64_t start =
+      (recordNumber - 1) * static_cast<std::int64_t>(recordSize);
+  if (start >= size) tarvel::RaiseError(63, place);
+  if (start + static_cast<std::int64_t>(recordSize) > size)
+    tarvel::RaiseError(62, place);
+}
+
+void ReadRecord(tarvel::Door& door, const std::string& path,
+                std::int64_t recordNumber, Image image, int place) {
+  CheckRecord(door, path, recordNumber, image.size(), place);
+  std::string bytes;
+  std::int64_t start =
+      (recordNumber - 1) * static_cast<std::int64_t>(image.size());
+  tarvel::Check(door.pc.dos.ReadAt(path, start, image.size(), bytes), place);
+  // The file may have been cut between the check and the read.
+  if (bytes.size() != image.size()) tarvel::RaiseError(62, place);
+  LoadImage(image, bytes);
+}
+
+void WriteRecord(tarvel::Door& door, const std::string& path,
+                 std::int64_t recordNumber, ConstImage image, int place) {
+  if (recordNumber < 1) tarvel::RaiseError(63, place);
+  std::int64_t start =
+      (recordNumber - 1) * static_cast<std::int64_t>(image.size());
+  tarvel::Check(door.pc.dos.WriteAt(path, start, ImageBytes(image)), place);
+}
+
+}  // namespace getsys
