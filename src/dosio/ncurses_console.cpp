@@ -101,9 +101,13 @@ std::optional<char> Cp437Byte(wint_t character) {
 
 class NcursesConsole final : public LocalConsole {
  public:
-  NcursesConsole(int inputFd, std::FILE* input, std::FILE* output,
+  NcursesConsole(int inputFd, int outputFd, std::FILE* input, std::FILE* output,
                  SCREEN* screen)
-      : inputFd_(inputFd), input_(input), output_(output), screen_(screen) {
+      : inputFd_(inputFd),
+        outputFd_(outputFd),
+        input_(input),
+        output_(output),
+        screen_(screen) {
     colour_ = has_colors() && COLORS >= 8;
   }
 
@@ -146,6 +150,13 @@ class NcursesConsole final : public LocalConsole {
   }
 
   int PollFd() const override { return hungUp_ ? -1 : inputFd_; }
+  // The terminal for a shell's standard streams: the input descriptor when
+  // it is open both ways, else the output one.
+  int TerminalFd() const override {
+    if (hungUp_) return -1;
+    return (fcntl(inputFd_, F_GETFL) & O_ACCMODE) == O_RDWR ? inputFd_
+                                                            : outputFd_;
+  }
   bool Interactive() const override { return true; }
 
   void Suspend() override {
@@ -297,6 +308,7 @@ class NcursesConsole final : public LocalConsole {
   }
 
   int inputFd_;
+  int outputFd_;
   std::FILE* input_;
   std::FILE* output_;
   SCREEN* screen_;
@@ -382,7 +394,8 @@ std::unique_ptr<LocalConsole> MakeNcursesConsole(int inputFd, int outputFd) {
   set_escdelay(kEscapeDelayMs);
   SetUpColours();
   AddCommonKeySequences();
-  return std::make_unique<NcursesConsole>(inputFd, input, output, screen);
+  return std::make_unique<NcursesConsole>(inputFd, outputFd, input, output,
+                                          screen);
 }
 
 }  // namespace dosio

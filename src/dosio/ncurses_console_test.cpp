@@ -107,6 +107,7 @@ class NcursesTerminal : public ::testing::Test {
     master_ = -1;
   }
 
+  int Slave() const { return slave_; }
   termios SlaveModes() const {
     termios modes{};
     tcgetattr(slave_, &modes);
@@ -229,6 +230,8 @@ TEST_F(NcursesTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_EQ(SlaveModes().c_lflag & ECHO, 0u);
 
   console->Suspend();
+  // The shell gets the terminal itself, in its ordinary modes.
+  EXPECT_EQ(console->TerminalFd(), Slave());
   EXPECT_NE(SlaveModes().c_lflag & ECHO, 0u);
   EXPECT_NE(SlaveModes().c_lflag & ICANON, 0u);
   std::size_t before = Settled();
@@ -253,9 +256,11 @@ TEST_F(NcursesTerminal, EndingTheConsoleRestoresTheTerminal) {
 TEST_F(NcursesTerminal, ClosedTerminalNoLongerWakesTheDoor) {
   Open();
   ASSERT_GE(console->PollFd(), 0);
+  ASSERT_GE(console->TerminalFd(), 0);
   CloseTerminal();
   EXPECT_FALSE(console->KeyWaiting());
   EXPECT_EQ(console->PollFd(), -1);
+  EXPECT_EQ(console->TerminalFd(), -1);
   EXPECT_EQ(console->ReadKey(), "");
   video.Poke(1, 1, 'A', 0x07);
   console->Present(video);  // nowhere to paint, and no failure
