@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dosio/ncurses_console.h"
 #include "getsys/conventions.h"
 #include "serial/link_name.h"
 
@@ -67,8 +68,14 @@ SysopTerminal OpenTerminal(const std::string& path) {
   return {fd, fd, true};
 }
 
-std::unique_ptr<dosio::LocalConsole> MakeConsole(const SysopTerminal&) {
-  // The ncurses painter takes the terminal once it is part of the build.
+// The painter on the chosen terminal; without one, or when ncurses cannot
+// start there, the screen is kept in memory only.
+std::unique_ptr<dosio::LocalConsole> MakeConsole(
+    const SysopTerminal& terminal) {
+  if (terminal.inputFd >= 0)
+    if (std::unique_ptr<dosio::LocalConsole> console =
+            dosio::MakeNcursesConsole(terminal.inputFd, terminal.outputFd))
+      return console;
   return std::make_unique<dosio::NullConsole>();
 }
 

@@ -42,7 +42,7 @@ void Release(const SysopTerminal& terminal) {
   if (terminal.owned) ::close(terminal.inputFd);
 }
 
-TEST(SysopTerminal, NamedByTarvelConsole) {
+TEST(SysopTerminalChoice, NamedByTarvelConsole) {
   Pty pty;
   char file[] = "/tmp/zembrol-console-XXXXXX";
   int regular = ::mkstemp(file);
@@ -107,7 +107,7 @@ std::string ChoiceUnderControllingPty(
   return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : "";
 }
 
-TEST(SysopTerminal, ControllingTerminalUnlessItCouldBeTheLink) {
+TEST(SysopTerminalChoice, ControllingTerminalUnlessItCouldBeTheLink) {
   Pty other;
   struct Case {
     const char* what;
@@ -141,7 +141,7 @@ TEST(SysopTerminal, ControllingTerminalUnlessItCouldBeTheLink) {
         << c.what;
 }
 
-TEST(SysopTerminal, PortNamingTheControllingTerminalsDevice) {
+TEST(SysopTerminalChoice, PortNamingTheControllingTerminalsDevice) {
   // The pty's own name, as a BBS might pass it: still the link.
   Pty pty;
   int report[2];

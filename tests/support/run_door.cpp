@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -66,29 +70,45 @@ std::filesystem::path SourceDir() {
 #endif
 }
 
+namespace {
+
+// The door's environment: a clean one with PATH, HOME and TERM (and the
+// sanitizers' options) kept, TARVEL_CONSOLE=none unless given, and `extra`.
+std::vector<std::string> EnvironmentFor(
+    const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> variables;
+  for (const char* kept :
+       {"PATH", "HOME", "TERM", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(kept)) variables[kept] = value;
+  variables["TARVEL_CONSOLE"] = "none";
+  for (const auto& [name, value] : extra) variables[name] = value;
+  std::vector<std::string> strings;
+  for (const auto& [name, value] : variables)
+    strings.push_back(name + "=" + value);
+  return strings;
+}
+
+// A NULL-ended array of the strings' characters, for exec.
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& entry : strings) pointers.push_back(entry.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
 DoorRun RunDoor(const std::filesystem::path& folder,
                 const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment,
                 int timeoutSeconds) {
-  std::map<std::string, std::string> variables;
-  for (const char* kept : {"PATH", "HOME", "TERM", "ASAN_OPTIONS",
-                           "UBSAN_OPTIONS"})
-    if (const char* value = std::getenv(kept)) variables[kept] = value;
-  variables["TARVEL_CONSOLE"] = "none";
-  for (const auto& [name, value] : environment) variables[name] = value;
-  std::vector<std::string> envStrings;
-  for (const auto& [name, value] : variables)
-    envStrings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : envStrings) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> envStrings = EnvironmentFor(environment);
+  std::vector<char*> envp = Pointers(envStrings);
 
   std::string binary = ZembrolBinary();
   std::vector<std::string> words{binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(words);
 
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return {};
@@ -130,5 +150,208 @@ DoorRun RunDoor(const std::filesystem::path& folder,
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
+
+DoorProcess::DoorProcess(const std::filesystem::path& folder,
+                         const DoorLaunch& launch) {
+  std::vector<std::string> envStrings = EnvironmentFor(launch.environment);
+  std::vector<char*> envp = Pointers(envStrings);
+  std::string binary = ZembrolBinary();
+  std::vector<std::string> words{binary};
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv = Pointers(words);
+
+  // Every descriptor handed over is first copied above the ones the door
+  // gets, so that no hand-over overwrites another's source.
+  constexpr int kAbove = 100;
+  std::vector<std::pair<int, int>> handovers;
+  if (launch.stdinFd >= 0) handovers.emplace_back(launch.stdinFd, 0);
+  if (launch.stdoutFd >= 0) handovers.emplace_back(launch.stdoutFd, 1);
+  handovers.insert(handovers.end(), launch.descriptors.begin(),
+                   launch.descriptors.end());
+  std::vector<int> copies;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (launch.stdinFd < 0)
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (launch.stdoutFd < 0)
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (const auto& [from, to] : handovers) {
+    int copy = ::fcntl(from, F_DUPFD_CLOEXEC, kAbove);
+    copies.push_back(copy);
+    posix_spawn_file_actions_adddup2(&actions, copy, to);
+  }
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(),
+                  envp.data()) == 0)
+    pid_ = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  for (int copy : copies) ::close(copy);
+}
+
+DoorProcess::~DoorProcess() {
+  if (pid_ > 0 && !ended_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool DoorProcess::Running() {
+  if (pid_ <= 0 || ended_) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    ended_ = true;
+    status_ = status;
+    return false;
+  }
+  return true;
+}
+
+void DoorProcess::Signal(int signal) {
+  if (Running()) ::kill(pid_, signal);
+}
+
+int DoorProcess::Wait(int timeoutMs) {
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      ended_ = true;
+      return -1;
+    }
+    ::usleep(10000);
+  }
+  if (pid_ <= 0) return -1;
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+PtyPair::PtyPair() {
+  char name[256];
+  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+  slaveName_ = name;
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+}
+
+PtyPair::~PtyPair() {
+  CloseMaster();
+  if (slave_ >= 0) ::close(slave_);
+}
+
+termios PtyPair::SlaveSettings() const {
+  termios settings{};
+  ::tcgetattr(slave_, &settings);
+  return settings;
+}
+
+void PtyPair::CloseMaster() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
+std::string TelnetData(std::string_view wire, std::string* commands) {
+  constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251,
+                          kDont = 254;
+  std::string data;
+  auto byte = [&](std::size_t i) {
+    return static_cast<unsigned char>(wire[i]);
+  };
+  for (std::size_t i = 0; i < wire.size(); ++i) {
+    if (byte(i) != kIac) {
+      data += wire[i];
+      continue;
+    }
+    if (i + 1 >= wire.size()) break;
+    unsigned char command = byte(i + 1);
+    std::size_t end = i + 1;  // the sequence's last byte
+    if (command == kIac) {
+      data += wire[i + 1];
+      ++i;
+      continue;
+    }
+    if (command >= kWill && command <= kDont) {
+      end = i + 2;
+      if (end >= wire.size()) break;
+    } else if (command == kSb) {
+      std::size_t j = i + 2;
+      while (j + 1 < wire.size() && !(byte(j) == kIac && byte(j + 1) == kSe)) {
+        j += byte(j) == kIac ? 2 : 1;
+      }
+      if (j + 1 >= wire.size()) break;
+      end = j + 1;
+    }
+    if (commands != nullptr) commands->append(wire.substr(i, end - i + 1));
+    i = end;
+  }
+  return data;
+}
+
+bool Caller::ReadOnce(int ms) {
+  if (ended_) return false;
+  pollfd polled{fd_, POLLIN, 0};
+  if (::poll(&polled, 1, ms) <= 0) return false;
+  char buffer[65536];
+  ssize_t got = ::read(fd_, buffer, sizeof buffer);
+  if (got <= 0) {
+    if (got == 0 || errno != EINTR) ended_ = true;
+    return false;
+  }
+  wire_.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+bool Caller::WaitFor(std::string_view want, int timeoutMs) {
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (Data().find(want) != std::string::npos) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0 || ended_) return false;
+    ReadOnce(static_cast<int>(left));
+  }
+}
+
+void Caller::ReadFor(int ms) {
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0 || ended_) return;
+    ReadOnce(static_cast<int>(left));
+  }
+}
+
+void Caller::Type(std::string_view bytes) {
+  std::string wire;
+  for (char c : bytes) {
+    wire += c;
+    if (!telnet_) continue;
+    if (c == '\xff') wire += c;
+    if (c == '\r') wire += '\0';
+  }
+  SendRaw(wire);
+}
+
+void Caller::SendRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    // A socket whose door has gone must not end the test with SIGPIPE.
+    ssize_t put = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (put < 0 && errno == ENOTSOCK)
+      put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+std::string Caller::Data() const { return telnet_ ? TelnetData(wire_) : wire_; }
 
 }  // namespace fakes

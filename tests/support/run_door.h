@@ -1,10 +1,18 @@
 // Runs the built zembrol as a BBS would, for end-to-end tests: in a scratch
 // folder, with a chosen environment, its exit code and output collected.
+// For tests that talk to the door while it runs: a door started in the
+// background with the descriptors a BBS hands over, a pty pair, and the
+// caller's side of the link (a terminal, or a telnet client on a socket).
 #pragma once
+
+#include <sys/types.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fakes {
@@ -40,6 +48,96 @@ DoorRun RunDoor(const std::filesystem::path& folder,
                 const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment = {},
                 int timeoutSeconds = 30);
+
+// How a door is started in the background.
+struct DoorLaunch {
+  std::vector<std::string> arguments;
+  // Added to the same clean environment as RunDoor's (TARVEL_CONSOLE=none
+  // unless given).
+  std::map<std::string, std::string> environment;
+  int stdinFd = -1;   // -1: /dev/null
+  int stdoutFd = -1;  // -1: /dev/null
+  // Descriptors the door inherits: (the test's descriptor, its number in
+  // the door), as a BBS leaves a socket open for fd:<k>.
+  std::vector<std::pair<int, int>> descriptors;
+};
+
+// A door running in the background; killed if it still runs when the
+// object goes.
+class DoorProcess {
+ public:
+  DoorProcess(const std::filesystem::path& folder, const DoorLaunch& launch);
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+  bool Started() const { return pid_ > 0; }
+  bool Running();
+  void Signal(int signal);
+  // Waits for the end: the exit code, or -1 when the door was ended by a
+  // signal or had to be killed after `timeoutMs`.
+  int Wait(int timeoutMs);
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool ended_ = false;
+};
+
+// A pseudo-terminal pair: the test holds the master (the far side of the
+// line); the slave is the terminal handed to the door, by descriptor or by
+// name. Both are close-on-exec in the test.
+class PtyPair {
+ public:
+  PtyPair();
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+  int Master() const { return master_; }
+  int Slave() const { return slave_; }
+  const std::string& SlaveName() const { return slaveName_; }
+  termios SlaveSettings() const;
+  // The far side hangs up.
+  void CloseMaster();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slaveName_;
+};
+
+// The data a telnet server sent, as a client shows it: IAC IAC as one
+// 0xFF; commands, negotiations and subnegotiations left out (appended to
+// `commands` when given). A sequence cut off at the end is left out too.
+std::string TelnetData(std::string_view wire, std::string* commands = nullptr);
+
+// The caller's side of the link: reads what the door sends, and types. On a
+// telnet link it speaks as a telnet client would: an Enter is CR NUL and
+// 0xFF is doubled.
+class Caller {
+ public:
+  Caller(int fd, bool telnet) : fd_(fd), telnet_(telnet) {}
+  // Reads until `want` is among the received data, the line ends, or
+  // `timeoutMs` passes; answers whether it came.
+  bool WaitFor(std::string_view want, int timeoutMs);
+  // Reads what arrives within `ms` (less when the line ends).
+  void ReadFor(int ms);
+  void Type(std::string_view bytes);
+  // Sends bytes as they stand (a telnet client's negotiation, say).
+  void SendRaw(std::string_view bytes);
+  // Everything received, as it came over the line.
+  const std::string& Wire() const { return wire_; }
+  // Everything received, telnet removed on a telnet link.
+  std::string Data() const;
+  // True once the door's side has ended the connection.
+  bool Ended() const { return ended_; }
+
+ private:
+  bool ReadOnce(int ms);
+  int fd_;
+  bool telnet_;
+  bool ended_ = false;
+  std::string wire_;
+};
 
 std::string ZembrolBinary();
 std::filesystem::path SourceDir();
