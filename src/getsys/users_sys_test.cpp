@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <set>
 
 #include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "putsys/writers.h"
 #include "test_door.h"
 
 namespace getsys {
@@ -180,6 +183,64 @@ TEST(UsersSysFailures, EachIsAClearReport) {
     EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
               std::string::npos)
         << c.what << ": " << t.ReadFile("TARVEL.ERR");
+  }
+}
+
+// Every truncation of each file of the node, and files with bytes gone
+// wrong, through the USERS.SYS reader (which reads all four): the door reads
+// the node and can write it back, or ends in the PCBOARD.SYS notice, or in
+// a run-time error report; never a crash.
+TEST(UsersSysRobustness, TruncatedOrCorruptFilesEndCleanly) {
+  const std::set<int> expectedErrors = {53, 62, 63};
+  auto run = [&](const std::string& name, const std::string& bytes,
+                 const std::string& what) {
+    fakes::TestDoor t;
+    pcb_test::PcbNode node(t);
+    node.Write(name, bytes);
+    t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
+    int code = t.RunToEnd([&] { SelectDropFile(t.door); });
+    if (code == -1) {
+      t.door.state.MinutesLeft = t.door.state.TimeLeftMinutes;
+      code = t.RunToEnd([&] { putsys::WriteUsersSys(t.door); });
+      EXPECT_EQ(code, -1) << what << ": " << t.ReadFile("TARVEL.ERR");
+      return;
+    }
+    EXPECT_EQ(code, 0) << what;
+    std::string log = t.ReadFile("TARVEL.ERR");
+    if (log.empty()) return;  // the notice, or no caller on line
+    bool known = false;
+    for (int error : expectedErrors)
+      known =
+          known || log.find("ERROR # " + PrintForm(error)) != std::string::npos;
+    EXPECT_TRUE(known) << what << ": " << log;
+  };
+  for (const char* name : {"PCBOARD.SYS", "USERS.SYS"}) {
+    std::string bytes = pcb_test::Fixture(name);
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+      run(name, bytes.substr(0, length),
+          std::string(name) + " cut to " + std::to_string(length));
+  }
+  // PCBOARD.DAT cut at every line end and inside every CR LF.
+  std::string dat = pcb_test::Fixture("PCBOARD.DAT");
+  for (std::size_t end = dat.find('\r'); end != std::string::npos;
+       end = dat.find('\r', end + 1))
+    for (std::size_t length : {end, end + 1})
+      run("PCBOARD.DAT", dat.substr(0, length),
+          "PCBOARD.DAT cut to " + std::to_string(length));
+  std::string users = pcb_test::Fixture("USERS");
+  for (std::size_t length = 790; length <= 1210; ++length)
+    run("USERS", users.substr(0, length),
+        "USERS cut to " + std::to_string(length));
+
+  std::mt19937 random(1993);
+  for (const char* name : {"PCBOARD.SYS", "USERS.SYS", "PCBOARD.DAT"}) {
+    for (int round = 0; round < 100; ++round) {
+      std::string bytes = pcb_test::Fixture(name);
+      for (int i = 0; i < 8; ++i)
+        bytes[random() % bytes.size()] = static_cast<char>(random() & 0xFF);
+      run(name, bytes,
+          std::string(name) + " corrupt, round " + std::to_string(round));
+    }
   }
 }
 
