@@ -1,0 +1,43 @@
+// What the line-file writers share at the door's exit: a drop file that
+// cannot be written back is a run-time error report, and the file the BBS
+// wrote stays as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "getsys/readers.h"
+#include "run_door.h"
+#include "tarvel/end_door.h"
+#include "test_door.h"
+
+namespace putsys {
+namespace {
+
+std::string Example(const std::string& name) {
+  std::ifstream in(fakes::SourceDir() / "example" / name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(LineWriters, WriteFailureIsReportedAndTheFileKept) {
+  const char* names[] = {"CALLINFO.BBS", "DORINFO1.DEF", "SFDOORS.DAT",
+                         "USERINFO.DAT", "TRIBBS.SYS"};
+  for (const char* name : names) {
+    fakes::TestDoor t;
+    std::string bytes = Example(name);
+    t.WriteFile(name, bytes);
+    t.WriteFile("DOOR.SYS", "COM0:\r\n38400\r\n");  // beside USERINFO.DAT
+    t.door.state.DropFilePath = name;
+    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1) << name;
+    t.door.state.SecurityLevel += 1;  // something to write back
+    t.dos.writeFailure = 61;
+    EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0) << name;
+    EXPECT_NE(t.ScreenText().find("Disk Full"), std::string::npos) << name;
+    EXPECT_EQ(t.ReadFile(name), bytes) << name;
+  }
+}
+
+}  // namespace
+}  // namespace putsys
