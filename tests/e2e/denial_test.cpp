@@ -1,0 +1,183 @@
+// A remote DOOR.SYS caller in a real terminal emulator: the built door runs
+// in a tmux pane whose terminal is the caller's link (TARVEL_COM1=stdio).
+// tmux answers the door's cursor-position request as the caller's terminal
+// would, and shows the caller's screen, which the test reads back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "getsys/conventions.h"
+#include "run_door.h"
+
+namespace {
+
+using fakes::ScratchFolder;
+using Clock = std::chrono::steady_clock;
+
+// Runs a shell command; answers its standard output.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      out.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command; answers its status.
+int Shell(const std::string& command) { return ::system(command.c_str()); }
+
+bool HaveTmux() { return Shell("tmux -V >/dev/null 2>&1") == 0; }
+
+// One tmux server of the test's own, with one 80 x 25 pane.
+class Pane {
+ public:
+  explicit Pane(const ScratchFolder& folder)
+      : socket_((folder.Path() / "tmux.sock").string()) {}
+  ~Pane() { Shell(Tmux() + " kill-server >/dev/null 2>&1"); }
+
+  void Start(const std::string& command) {
+    Shell(Tmux() + " -f /dev/null new-session -d -x 80 -y 25 " +
+          Quoted(command));
+  }
+  // The pane's 25 rows as text.
+  std::vector<std::string> Rows() {
+    std::istringstream text(Output(Tmux() + " capture-pane -p 2>/dev/null"));
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(text, row);) rows.push_back(row);
+    rows.resize(25);
+    return rows;
+  }
+  // Waits until row `row` (1 to 25) holds `text` and not `unless`; answers
+  // the rows then.
+  std::vector<std::string> WaitForRow(int row, const std::string& text,
+                                      const std::string& unless = "",
+                                      int timeoutMs = 15000) {
+    auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<std::string> rows;
+    do {
+      rows = Rows();
+      const std::string& shown = rows[row - 1];
+      if (shown.find(text) != std::string::npos &&
+          (unless.empty() || shown.find(unless) == std::string::npos))
+        return rows;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < until);
+    return rows;
+  }
+  void Enter() { Shell(Tmux() + " send-keys Enter"); }
+
+ private:
+  std::string Tmux() const { return "tmux -S " + Quoted(socket_); }
+  std::string socket_;
+};
+
+// Waits for a file the pane's shell writes when the door has ended.
+std::string WaitForFile(const ScratchFolder& folder, const std::string& name,
+                        int timeoutMs = 15000) {
+  auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < until) {
+    if (folder.Exists(name)) {
+      std::string text = folder.Read(name);
+      if (!text.empty() && text.back() == '\n') return text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+class Denial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    folder.CopyExample();
+    std::vector<std::string> lines =
+        getsys::SplitLines(folder.Read("DOOR.SYS"));
+    lines[0] = "COM1:";  // a caller on the line
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    folder.Write("DOOR.SYS", bytes);
+  }
+  void Limit(const std::string& limit) {
+    folder.Write("ZEMBROL.CFG",
+                 "DOOR.SYS\r\nDemo BBS\r\nJoe\r\nSysop\r\n" + limit +
+                     "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  }
+  // The door in the pane, the exit code and the run's seconds written to
+  // files when it ends.
+  void StartDoor() {
+    pane.Start("cd " + Quoted(folder.Path().string()) +
+               " && start=$(date +%s%N)"
+               " && TARVEL_CONSOLE=none TARVEL_COM1=stdio " +
+               Quoted(fakes::ZembrolBinary()) +
+               " ZEMBROL.CFG; code=$?; end=$(date +%s%N);"
+               " echo $(( (end - start) / 1000000 )) > run-ms.txt;"
+               " echo $code > exit.txt");
+  }
+
+  ScratchFolder folder;
+  Pane pane{folder};
+};
+
+TEST_F(Denial, DeniedCallerSeesTheScreenPageByPage) {
+  Limit("5");  // 2400 / 250 = 9.6
+  StartDoor();
+  std::vector<std::string> rows =
+      pane.WaitForRow(23, "Press (ENTER) to Continue or (E) to Exit");
+  // The terminal answered the ANSI request, so the prompt is centred on
+  // row 23 and the first page of ZEMBROL.ANS stands above it.
+  // (tmux gives the rows without their trailing blanks.)
+  EXPECT_EQ(rows[22].find("Press (ENTER) to Continue or (E) to Exit"), 19u)
+      << rows[22];
+  EXPECT_NE(rows[1].find("Z E M B R O L"), std::string::npos) << rows[1];
+
+  pane.Enter();
+  rows = pane.WaitForRow(23, "Press (ENTER) to Continue", "or (E)");
+  EXPECT_EQ(rows[22].find("Press (ENTER) to Continue"), 26u) << rows[22];
+  EXPECT_EQ(rows[22].find("or (E)"), std::string::npos);
+  // The second page: lines 22 to 29 of the file on a cleared screen.
+  EXPECT_NE(rows[6].find("The sysop has been told."), std::string::npos)
+      << rows[6];
+
+  pane.Enter();
+  EXPECT_EQ(WaitForFile(folder, "exit.txt"), "0\n");
+  EXPECT_EQ(folder.Read("NOWAY.TXT"),
+            "JOHN DOE was DENIED access due to his Byte ratio by Zembrol!\r\n"
+            "He will be Punished Severely!\r\n");
+  // DOOR.SYS written back with the counters as they were.
+  std::vector<std::string> after = getsys::SplitLines(folder.Read("DOOR.SYS"));
+  ASSERT_EQ(after.size(), 52u);
+  EXPECT_EQ(after[0], "COM1:");
+  EXPECT_EQ(after[47], "250");
+  EXPECT_EQ(after[48], "2400");
+}
+
+TEST_F(Denial, AllowedAnsiCallerIsBackAtOnce) {
+  Limit("10");
+  StartDoor();
+  ASSERT_EQ(WaitForFile(folder, "exit.txt"), "0\n");
+  EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
+  // The whole run, start-up and the ANSI question included, took far less
+  // than the two seconds a terminal that does not answer is given.
+  int runMs = std::stoi(folder.Read("run-ms.txt"));
+  EXPECT_LT(runMs, 500);
+}
+
+}  // namespace
