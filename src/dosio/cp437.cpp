@@ -69,16 +69,33 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
+// The UTF-8 of each upper-half byte, worked out once: a screen of box
+// drawing is sent at the speed of a table look-up.
+struct Utf8Forms {
+  Utf8Forms() {
+    for (std::size_t i = 0; i < kCp437High.size(); ++i)
+      AppendUtf8(forms[i], kCp437High[i]);
+  }
+  std::array<std::string, 128> forms;
+};
+
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view bytes) {
+  static const Utf8Forms utf8;
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
-  for (char c : bytes) {
-    auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80)
-      out += c;
-    else
-      AppendUtf8(out, kCp437High[byte - 0x80]);
+  std::size_t run = 0;  // start of the ASCII run not yet copied
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<std::uint8_t>(bytes[i]);
+    if (byte < 0x80) continue;
+    out.append(bytes.substr(run, i - run));
+    out += utf8.forms[byte - 0x80];
+    run = i + 1;
   }
+  out.append(bytes.substr(run));
   return out;
 }
 

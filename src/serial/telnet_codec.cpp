@@ -80,6 +80,11 @@ void TelnetCodec::Receive(std::string_view wire, std::string& data,
 }
 
 void TelnetCodec::Encode(std::string_view bytes, std::string& wire) {
+  // Without an IAC the wire form is the bytes themselves.
+  if (bytes.find('\xff') == std::string_view::npos) {
+    wire.append(bytes);
+    return;
+  }
   sent_ = &wire;
   telnet_send(telnet_, bytes.data(), bytes.size());
   sent_ = nullptr;
