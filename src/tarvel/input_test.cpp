@@ -500,6 +500,23 @@ TEST_F(InputTest, StatusLineComesBackOncePerHalfMinute) {
   EXPECT_NE(t.ScreenRow(25).find("HOME=Help"), std::string::npos);
 }
 
+TEST_F(InputTest, ChatFromInsideAPromptKeepsEachLineEnd) {
+  s.AnsiMode = 0;
+  // The prompt has set its one-shot flag when the sysop opens a chat: the
+  // chat's line still ends with its line end, the prompt's input without.
+  t.console.Key(Key(dosio::scan::kF10), At(10, 0, 1));
+  t.serial.Type("hi\r", At(10, 0, 2));
+  t.console.Key(E, At(10, 0, 3));
+  t.serial.Type("\r", At(10, 0, 4));  // the chat's closing prompt
+  t.serial.Type("\r", At(10, 0, 5));  // the interrupted prompt
+  s.NoInputLineEnd = 1;
+  EXPECT_EQ(Input({.maxLength = 1, .returnWhenFull = 1, .echo = 0}), "");
+  EXPECT_NE(t.serial.sent.find("hi\r\n"), std::string::npos) << t.serial.sent;
+  std::string sent = t.serial.sent;
+  EXPECT_NE(sent.substr(sent.size() - 2), "\r\n") << sent;
+  EXPECT_EQ(s.NoInputLineEnd, 0);
+}
+
 TEST(TranslateKey, FirstTwoCharactersLittleEndian) {
   struct Case {
     std::string key;
