@@ -155,14 +155,16 @@ class FormatRun : public ::testing::TestWithParam<FormatCase> {
     ASSERT_EQ(lines.size(), before.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       auto changed = format.changedLines.find(i + 1);
-      if (changed == format.changedLines.end())
+      if (changed == format.changedLines.end()) {
         EXPECT_EQ(lines[i], before[i]) << "line " << i + 1;
-      else
+      } else {
         EXPECT_TRUE(changed->second(lines[i]))
             << "line " << i + 1 << ": \"" << lines[i] << '"';
+      }
     }
-    if (std::string(format.name) == "USERINFO.DAT")
+    if (std::string(format.name) == "USERINFO.DAT") {
       EXPECT_EQ(folder.Read("DOOR.SYS"), PartnerDoorSys());
+    }
   }
   ScratchFolder folder;
   std::string original;
