@@ -171,8 +171,7 @@ void TakePortText(tarvel::Door& door, const std::string& text, int place) {
   }
 }
 
-void TakeLogonTimeLine(tarvel::Door& door, const std::string& text,
-                       int place) {
+void TakeLogonTimeLine(tarvel::Door& door, const std::string& text, int place) {
   tarvel::DoorState& s = door.state;
   s.LogonTimeLine = text;
   s.LogonTimeText = Trim(std::string_view(text).substr(0, 5));
