@@ -1,6 +1,7 @@
 // The built door on the example node's DOOR.SYS, as a BBS runs it. The
 // caller logged on at the BBS's console (line 1 "COM0:"), so no link is
-// needed and the door runs locally on its drop file.
+// needed and the door runs locally on its drop file; a denied caller's
+// prompts are answered at the sysop's terminal, a pty.
 #include <gtest/gtest.h>
 
 #include "getsys/conventions.h"
@@ -52,10 +53,27 @@ TEST_F(DoorSysRun, AllowedCallerLeavesTheDropFileAsReadButForItsTime) {
   EXPECT_EQ(after[16], "12-20-93");
 }
 
+// Runs the door with a pty as the sysop's terminal and presses Enter at
+// each prompt until it ends; answers the exit code.
+int RunAnsweringPrompts(const ScratchFolder& folder,
+                        const std::vector<std::string>& arguments) {
+  fakes::PtyPair sysop;
+  fakes::DoorLaunch launch;
+  launch.arguments = arguments;
+  launch.environment = {{"TARVEL_CONSOLE", sysop.SlaveName()},
+                        {"TERM", "xterm"}};
+  fakes::DoorProcess door(folder.Path(), launch);
+  fakes::Caller keyboard(sysop.Master(), false);
+  for (int prompt = 0; prompt < 10 && door.Running(); ++prompt) {
+    if (keyboard.WaitFor("Continue", 5000)) keyboard.Type("\r");
+    keyboard.ReadFor(200);
+  }
+  return door.Wait(10000);
+}
+
 TEST_F(DoorSysRun, CallerOverTheLimitIsDeniedWithCountersUnchanged) {
   Limit("5");
-  fakes::DoorRun run = RunDoor(folder.Path(), {"ZEMBROL.CFG", "/5"});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(RunAnsweringPrompts(folder, {"ZEMBROL.CFG", "/5"}), 0);
   EXPECT_EQ(folder.Read("NOWAY.TXT"),
             "JOHN DOE was DENIED access due to his Byte ratio by Zembrol!\r\n"
             "He will be Punished Severely!\r\n");
@@ -77,8 +95,7 @@ TEST_F(DoorSysRun, MissingDropFileIsLoggedAndNothingIsWritten) {
 
 TEST_F(DoorSysRun, LocalRunReadsTheSettingsAndWritesNoDropFile) {
   Limit("0");
-  fakes::DoorRun run = RunDoor(folder.Path(), {"zembrol.cfg", "local"});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(RunAnsweringPrompts(folder, {"zembrol.cfg", "local"}), 0);
   EXPECT_NE(folder.Read("NOWAY.TXT").find("SysOp was DENIED"),
             std::string::npos);
   EXPECT_EQ(folder.Read("DOOR.SYS"), original);
