@@ -16,8 +16,12 @@ void ClearToEndOfLine(tarvel::Door& door, int row, int column,
                              backgroundPiece);
     std::string erase = foregroundPiece + backgroundPiece + "\x1b[0K";
     if (s.LocalDisplay == -1) {
+      // The PC wrote the erase as a line, and its line end on row 23 went
+      // on to row 24 without scrolling; the console here scrolls inside
+      // the window, so the line end is left out: the cursor is placed
+      // again below either way.
       door.pc.video.Locate(row, column);
-      door.cons.WriteLine(erase);
+      door.cons.Write(erase);
     }
     if (s.LocalMode == 0) {
       display::SendText(door, "",

@@ -182,6 +182,7 @@ TEST_F(ChatRun, ChatFromTheDenialPromptAndTheScreenComesBack) {
     EXPECT_NE(after.find(text), std::string::npos) << text << "\n" << after;
   for (const char* text : {"Sysop CHAT", "hello", "hi there"})
     EXPECT_EQ(after.find(text), std::string::npos) << text << "\n" << after;
+  EXPECT_EQ(after, before);
 
   // The denial's own prompt goes on where it was and takes the caller's
   // Enter; the rest of the screen file follows.
