@@ -54,7 +54,7 @@ void TakeUsersSysFields(Door& door) {
   s.UserPassword = GetText0(r, kUserPassword);
   s.DataPhone = Trim(GetText(r, kDataPhone));
   s.HomePhone = Trim(GetText(r, kHomePhone));
-  s.ExpertMode = GetByte(r, kExpertMode) == 1 ? "Y" : "N";
+  s.ExpertMode.assign(1, GetByte(r, kExpertMode) == 1 ? 'Y' : 'N');
   s.DefaultProtocol = GetChar(r, kDefaultProtocol);
   s.SecurityLevel = GetInt16(r, kSecurityLevel);
   s.TimesOn = GetInt16(r, kTimesOn);
