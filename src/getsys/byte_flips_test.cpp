@@ -24,8 +24,8 @@ std::string Example(const std::string& name) {
 }
 
 struct Outcome {
-  bool reported = false;    // ended in an error report
-  std::string dropFile;     // the drop file afterwards
+  bool reported = false;  // ended in an error report
+  std::string dropFile;   // the drop file afterwards
 };
 
 Outcome ReadAndWriteBack(const std::string& name, const std::string& bytes) {
@@ -48,9 +48,9 @@ Outcome ReadAndWriteBack(const std::string& name, const std::string& bytes) {
 }
 
 TEST(DropFileByteFlips, ReportLeavesTheFileAndAWriteBackIsStable) {
-  const char* names[] = {"DOOR.SYS",    "CALLINFO.BBS", "CHAIN.TXT",
-                         "DORINFO1.DEF", "SFDOORS.DAT", "USERINFO.DAT",
-                         "GTUSER.BBS",  "TRIBBS.SYS"};
+  const char* names[] = {"DOOR.SYS",     "CALLINFO.BBS", "CHAIN.TXT",
+                         "DORINFO1.DEF", "SFDOORS.DAT",  "USERINFO.DAT",
+                         "GTUSER.BBS",   "TRIBBS.SYS"};
   std::mt19937 random(1993);
   for (const char* name : names) {
     std::string original = Example(name);
@@ -66,7 +66,8 @@ TEST(DropFileByteFlips, ReportLeavesTheFileAndAWriteBackIsStable) {
         continue;
       }
       // CHAIN.TXT and GTUSER.BBS are never written back.
-      if (std::string(name) == "CHAIN.TXT" || std::string(name) == "GTUSER.BBS") {
+      if (std::string(name) == "CHAIN.TXT" ||
+          std::string(name) == "GTUSER.BBS") {
         EXPECT_EQ(first.dropFile, bytes) << name;
         continue;
       }

@@ -153,8 +153,9 @@ TEST(ReportError, BannerMessageAndLogLine) {
     t.door.serialOpen = true;
     int code = t.RunToEnd([&] { ReportError(t.door, c.number, c.line); });
     EXPECT_EQ(code, 0);
-    EXPECT_NE(t.ScreenRow(20).find(std::string(c.message) + "  Aborting......."),
-              std::string::npos)
+    EXPECT_NE(
+        t.ScreenRow(20).find(std::string(c.message) + "  Aborting......."),
+        std::string::npos)
         << t.ScreenRow(20);
     EXPECT_EQ(t.ScreenRow(8).find('#') != std::string::npos, true);
     EXPECT_FALSE(t.door.serialOpen);
@@ -167,6 +168,30 @@ TEST(ReportError, BannerMessageAndLogLine) {
   }
   EXPECT_TRUE(t.serial.sent.empty());
   EXPECT_EQ(ErrorMessage(76), "Path not found");
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST(ReportErrorFailures, UnwritableLogEndsWithoutASecondReport) {
+  fakes::TestDoor t;
+  t.dos.writeFailure = 61;
+  EXPECT_EQ(t.RunToEnd([&] { ReportError(t.door, 53, 30); }), 0);
+  EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
+}
+
+TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
+  fakes::TestDoor t;
+  t.WriteFile("DOOR.SYS", "old\r\n");
+  t.door.state.DropFileKind = 3;
+  t.door.state.DropFilePath = "DOOR.SYS";
+  t.dos.writeFailure = 70;
+  EXPECT_EQ(t.RunToEnd([&] { EndDoor(t.door, "N"); }), 0);
+  EXPECT_EQ(t.ReadFile("DOOR.SYS"), "old\r\n");
+  EXPECT_NE(t.ScreenText().find("Permission denied"), std::string::npos);
 }
 
 }  // namespace
