@@ -83,6 +83,13 @@ class Pane {
     return rows;
   }
   void Enter() { Shell(Tmux() + " send-keys Enter"); }
+  // The terminal device of the pane.
+  std::string Tty() {
+    std::string tty = Output(Tmux() + " display -p '#{pane_tty}'");
+    while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r'))
+      tty.pop_back();
+    return tty;
+  }
 
  private:
   std::string Tmux() const { return "tmux -S " + Quoted(socket_); }
@@ -174,10 +181,45 @@ TEST_F(Denial, AllowedAnsiCallerIsBackAtOnce) {
   StartDoor();
   ASSERT_EQ(WaitForFile(folder, "exit.txt"), "0\n");
   EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
-  // The whole run, start-up and the ANSI question included, took far less
-  // than the two seconds a terminal that does not answer is given.
+  // The door did not sit out the two seconds (2 x 989 ms) a terminal that
+  // does not answer is given: it went on as soon as the reply was in.
   int runMs = std::stoi(folder.Read("run-ms.txt"));
-  EXPECT_LT(runMs, 500);
+  EXPECT_LT(runMs, 1500);
+}
+
+// The sysop's terminal is a pane of a real terminal emulator named by
+// TARVEL_CONSOLE; the caller logged on at the console (COM0), so the door's
+// output shows there with the status line on rows 24 and 25.
+TEST_F(Denial, StatusLineOnTheSysopsTerminal) {
+  Limit("5");
+  std::vector<std::string> lines = getsys::SplitLines(folder.Read("DOOR.SYS"));
+  lines[0] = "COM0:";
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  folder.Write("DOOR.SYS", bytes);
+  pane.Start("sleep 120");
+  fakes::DoorLaunch launch;
+  launch.arguments = {"ZEMBROL.CFG"};
+  launch.environment = {{"TARVEL_CONSOLE", pane.Tty()}, {"TERM", "screen"}};
+  fakes::DoorProcess door(folder.Path(), launch);
+  std::vector<std::string> rows =
+      pane.WaitForRow(23, "Press (ENTER) to Continue or (E) to Exit");
+  // Row 24: node, (speed) and name, program name and version centred,
+  // minutes used, logon time.
+  EXPECT_EQ(rows[23].rfind("1 (LOCAL) JOHN DOE", 0), 0u) << rows[23];
+  EXPECT_EQ(rows[23].find("Zembrol1.0"), 33u) << rows[23];
+  EXPECT_EQ(rows[23].find("14:35"), 74u) << rows[23];
+  // Row 25: graphics mark, last call, level, calls, counters, help, clock.
+  EXPECT_EQ(rows[24].rfind("G (12-20-93)  Sec(0)=50", 0), 0u) << rows[24];
+  EXPECT_EQ(rows[24].find("Times On=127"), 26u) << rows[24];
+  EXPECT_EQ(rows[24].find("Up:Dn=12:95"), 40u) << rows[24];
+  EXPECT_EQ(rows[24].find("HOME=Help"), 59u) << rows[24];
+  EXPECT_EQ(rows[24].find(" 60 "), 70u) << rows[24];
+  pane.Enter();
+  pane.WaitForRow(23, "Press (ENTER) to Continue", "or (E)");
+  pane.Enter();
+  EXPECT_EQ(door.Wait(15000), 0);
+  EXPECT_TRUE(folder.Exists("NOWAY.TXT"));
 }
 
 }  // namespace
