@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
 #include "tarvel/end_door.h"
@@ -15,13 +16,6 @@
 
 namespace getsys {
 namespace {
-
-std::string Example(const std::string& name) {
-  std::ifstream in(fakes::SourceDir() / "example" / name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct Outcome {
   bool reported = false;  // ended in an error report
@@ -31,7 +25,8 @@ struct Outcome {
 Outcome ReadAndWriteBack(const std::string& name, const std::string& bytes) {
   fakes::TestDoor t;
   t.WriteFile(name, bytes);
-  if (name == "USERINFO.DAT") t.WriteFile("DOOR.SYS", Example("DOOR.SYS"));
+  if (name == "USERINFO.DAT")
+    t.WriteFile("DOOR.SYS", fakes::ExampleFile("DOOR.SYS"));
   t.door.state.DropFilePath = name;
   t.door.state.NewLine = "\r\n";
   t.door.config.emplace("2\r\n3\r\n");
@@ -53,7 +48,7 @@ TEST(DropFileByteFlips, ReportLeavesTheFileAndAWriteBackIsStable) {
                          "GTUSER.BBS",   "TRIBBS.SYS"};
   std::mt19937 random(1993);
   for (const char* name : names) {
-    std::string original = Example(name);
+    std::string original = fakes::ExampleFile(name);
     ASSERT_FALSE(original.empty()) << name;
     for (int round = 0; round < 60; ++round) {
       std::string bytes = original;

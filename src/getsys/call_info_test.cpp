@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
@@ -13,20 +14,6 @@
 
 namespace getsys {
 namespace {
-
-std::string ExampleCallInfo() {
-  std::ifstream in(fakes::SourceDir() / "example" / "CALLINFO.BBS",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // The first 30 lines of a remote caller on COM1 at 2400.
 std::vector<std::string> RemoteCaller() {
@@ -42,7 +29,7 @@ std::vector<std::string> RemoteCaller() {
 class CallInfoTest : public ::testing::Test {
  protected:
   void Read(const std::vector<std::string>& lines) {
-    t.WriteFile("CALLINFO.BBS", Join(lines));
+    t.WriteFile("CALLINFO.BBS", fakes::CrLfLines(lines));
     s.DropFilePath = "CALLINFO.BBS";
     ReadCallInfo(t.door);
   }
@@ -55,7 +42,7 @@ class CallInfoTest : public ::testing::Test {
 };
 
 TEST_F(CallInfoTest, ExampleReadsAndGoesBackUnchanged) {
-  std::string bytes = ExampleCallInfo();
+  std::string bytes = fakes::ExampleFile("CALLINFO.BBS");
   ASSERT_EQ(SplitLines(bytes).size(), 36u);
   t.WriteFile("CALLINFO.BBS", bytes);
   s.DropFilePath = "CALLINFO.BBS";
@@ -98,7 +85,7 @@ TEST_F(CallInfoTest, SpeedCodesBothWays) {
     fakes::TestDoor u;
     std::vector<std::string> lines = RemoteCaller();
     lines[1] = c.line2;
-    u.WriteFile("CALLINFO.BBS", Join(lines));
+    u.WriteFile("CALLINFO.BBS", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "CALLINFO.BBS";
     ReadCallInfo(u.door);
     EXPECT_EQ(u.door.state.BaudRate, c.speed) << c.line2;
@@ -161,7 +148,7 @@ TEST_F(CallInfoTest, LocalMarksOfLines28And29) {
     std::vector<std::string> lines = RemoteCaller();
     lines[27] = c.line28;
     lines[28] = c.line29;
-    u.WriteFile("CALLINFO.BBS", Join(lines));
+    u.WriteFile("CALLINFO.BBS", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "CALLINFO.BBS";
     ReadCallInfo(u.door);
     EXPECT_EQ(u.door.state.BaudRate, c.baud) << c.line28 << c.line29;
@@ -203,7 +190,7 @@ TEST_F(CallInfoTest, OptionalLinesLeaveTheirFieldsAlone) {
     lines.resize(36);
     lines[32] = c.line33;
     lines[34] = c.line35;
-    u.WriteFile("CALLINFO.BBS", Join(lines));
+    u.WriteFile("CALLINFO.BBS", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "CALLINFO.BBS";
     ReadCallInfo(u.door);
     EXPECT_EQ(u.door.state.ErrorCorrecting, c.errorCorrecting) << c.line33;
@@ -226,7 +213,7 @@ TEST_F(CallInfoTest, WriteBackCarriesWhatTheRunChanged) {
 TEST_F(CallInfoTest, ShortPortLineIsARunTimeErrorReport) {
   std::vector<std::string> lines = RemoteCaller();
   lines[28] = "CO";
-  t.WriteFile("CALLINFO.BBS", Join(lines));
+  t.WriteFile("CALLINFO.BBS", fakes::CrLfLines(lines));
   s.DropFilePath = "CALLINFO.BBS";
   EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0);
   EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  5  in Line 29 "),

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "run_door.h"
@@ -14,24 +15,10 @@
 namespace getsys {
 namespace {
 
-std::string ExampleChainTxt() {
-  std::ifstream in(fakes::SourceDir() / "example" / "CHAIN.TXT",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 class ChainTxtTest : public ::testing::Test {
  protected:
   void Read(const std::vector<std::string>& lines) {
-    t.WriteFile("CHAIN.TXT", Join(lines));
+    t.WriteFile("CHAIN.TXT", fakes::CrLfLines(lines));
     s.DropFilePath = "CHAIN.TXT";
     ReadChainTxt(t.door);
   }
@@ -40,7 +27,7 @@ class ChainTxtTest : public ::testing::Test {
 };
 
 TEST_F(ChainTxtTest, ExampleFillsTheRecord) {
-  std::vector<std::string> lines = SplitLines(ExampleChainTxt());
+  std::vector<std::string> lines = SplitLines(fakes::ExampleFile("CHAIN.TXT"));
   ASSERT_EQ(lines.size(), 30u);
   Read(lines);
   EXPECT_EQ(s.DropFileKind, kChainTxt);
@@ -96,7 +83,7 @@ TEST_F(ChainTxtTest, GraphicsSpeedAndSeconds) {
     lines[19] = c.line20;
     lines[24] = c.line25;
     u.door.state.GraphicsMode = 5;
-    u.WriteFile("CHAIN.TXT", Join(lines));
+    u.WriteFile("CHAIN.TXT", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "CHAIN.TXT";
     ReadChainTxt(u.door);
     EXPECT_EQ(u.door.state.GraphicsMode, c.graphics) << c.line14;
@@ -108,7 +95,7 @@ TEST_F(ChainTxtTest, GraphicsSpeedAndSeconds) {
 }
 
 TEST_F(ChainTxtTest, ShortFileLeavesTheRestEmpty) {
-  std::vector<std::string> lines = SplitLines(ExampleChainTxt());
+  std::vector<std::string> lines = SplitLines(fakes::ExampleFile("CHAIN.TXT"));
   lines.resize(3);
   s.UserAlias = "old";
   Read(lines);
@@ -120,7 +107,7 @@ TEST_F(ChainTxtTest, ShortFileLeavesTheRestEmpty) {
 }
 
 TEST_F(ChainTxtTest, NeverWrittenBack) {
-  std::string bytes = ExampleChainTxt();
+  std::string bytes = fakes::ExampleFile("CHAIN.TXT");
   t.WriteFile("CHAIN.TXT", bytes);
   s.DropFilePath = "CHAIN.TXT";
   t.door.commandTail = "ZEMBROL.CFG";

@@ -13,10 +13,9 @@ TEST(NumericValue, TakesTheNumberAtTheStart) {
     const char* text;
     double value;
   } cases[] = {
-      {"", 0},         {"abc", 0},      {"  42", 42},   {"42abc", 42},
-      {"-7", -7},      {"+3", 3},       {"2.5", 2.5},   {" - 4", -4},
-      {"1 2", 12},     {".5", 0.5},     {"COM1", 0},    {"3.25.1", 3.25},
-      {"-", 0},        {"1E3", 1},
+      {"", 0},     {"abc", 0},       {"  42", 42}, {"42abc", 42}, {"-7", -7},
+      {"+3", 3},   {"2.5", 2.5},     {" - 4", -4}, {"1 2", 12},   {".5", 0.5},
+      {"COM1", 0}, {"3.25.1", 3.25}, {"-", 0},     {"1E3", 1},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
@@ -50,7 +49,8 @@ TEST(SplitLines, TakesEveryLineEndAndStopsAtCtrlZ) {
             (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(SplitLines("a\r\n\r\nb\r\n"),
             (std::vector<std::string>{"a", "", "b"}));
-  EXPECT_EQ(SplitLines("a\r\nb\x1a" "c\r\n"),
+  EXPECT_EQ(SplitLines("a\r\nb\x1a"
+                       "c\r\n"),
             (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(SplitLines("").empty());
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
@@ -14,28 +15,14 @@
 namespace getsys {
 namespace {
 
-std::string ExampleDoorSys() {
-  std::ifstream in(fakes::SourceDir() / "example" / "DOOR.SYS",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::vector<std::string> Lines(const std::string& bytes) {
   return SplitLines(bytes);
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 class DoorSysTest : public ::testing::Test {
  protected:
   void Read(const std::vector<std::string>& lines) {
-    t.WriteFile("DOOR.SYS", Join(lines));
+    t.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
     t.door.state.DropFilePath = "DOOR.SYS";
     ReadDoorSys(t.door);
   }
@@ -48,7 +35,7 @@ class DoorSysTest : public ::testing::Test {
 };
 
 TEST_F(DoorSysTest, RoundTripChangesOnlyTheMinutesLeft) {
-  std::vector<std::string> lines = Lines(ExampleDoorSys());
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
   ASSERT_EQ(lines.size(), 52u);
   Read(lines);
   s.MinutesLeft = 47;
@@ -113,7 +100,7 @@ TEST_F(DoorSysTest, LocalPortAndGraphicsWords) {
     lines[0] = c.port;
     lines[1] = "2400";
     lines[19] = c.graphics;
-    u.WriteFile("DOOR.SYS", Join(lines));
+    u.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "DOOR.SYS";
     ReadDoorSys(u.door);
     EXPECT_EQ(u.door.state.ComPort, c.comPort) << c.port;
@@ -123,7 +110,7 @@ TEST_F(DoorSysTest, LocalPortAndGraphicsWords) {
 }
 
 TEST_F(DoorSysTest, ShortFilesAndDirectories) {
-  std::vector<std::string> lines = Lines(ExampleDoorSys());
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
   lines.resize(31);
   Read(lines);
   EXPECT_EQ(s.LogonTimeText, "10:00");  // no line 44: the present time
@@ -139,7 +126,7 @@ TEST_F(DoorSysTest, ShortFilesAndDirectories) {
 }
 
 TEST_F(DoorSysTest, FullFileWithBlankDirectoriesKeepsEveryLine) {
-  std::vector<std::string> lines = Lines(ExampleDoorSys());
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
   lines[32] = "";
   lines[33] = "";
   Read(lines);
@@ -153,7 +140,7 @@ TEST_F(DoorSysTest, FullFileWithBlankDirectoriesKeepsEveryLine) {
 }
 
 TEST_F(DoorSysTest, EveryTruncationEndsCleanly) {
-  std::string bytes = ExampleDoorSys();
+  std::string bytes = fakes::ExampleFile("DOOR.SYS");
   for (std::size_t length = 0; length <= bytes.size(); ++length) {
     fakes::TestDoor u;
     u.WriteFile("DOOR.SYS", bytes.substr(0, length));
@@ -162,17 +149,16 @@ TEST_F(DoorSysTest, EveryTruncationEndsCleanly) {
     // Either read (returns) or a run-time error report (line 1 too short).
     if (code != -1) {
       EXPECT_EQ(code, 0);
-      EXPECT_NE(u.ReadFile("TARVEL.ERR").find("ERROR #  5 "),
-                std::string::npos)
+      EXPECT_NE(u.ReadFile("TARVEL.ERR").find("ERROR #  5 "), std::string::npos)
           << length;
     }
   }
 }
 
 TEST_F(DoorSysTest, ValueTooLargeIsAnOverflowReport) {
-  std::vector<std::string> lines = Lines(ExampleDoorSys());
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
   lines[3] = "99999";
-  t.WriteFile("DOOR.SYS", Join(lines));
+  t.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
   s.DropFilePath = "DOOR.SYS";
   EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0);
   EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  6  in Line 4 "),
@@ -183,7 +169,7 @@ TEST(DropFileSelection, ByTheEndOfThePath) {
   struct Case {
     const char* path;
     int kind;
-  } cases[] = {{"C:\\BBS\\DOOR.SYS", 3},   {"C:\\BBS\\DORINFO1.DEF", 6},
+  } cases[] = {{"C:\\BBS\\DOOR.SYS", 3},    {"C:\\BBS\\DORINFO1.DEF", 6},
                {"C:\\BBS\\DORINFO.DEF", 6}, {"X/DORINFO", 6},
                {"C:\\PCB\\PCBOARD.SYS", 1}, {"C:\\PCB\\USERS.SYS", 2},
                {"C:\\X\\CHAIN.TXT", 5},     {"C:\\X\\CALLINFO.BBS", 4},
@@ -214,8 +200,8 @@ TEST(DropFileSelection, GtUserTakesPortAndNodeFromTheConfiguration) {
     const char* lines;
     int port;
     int node;
-  } cases[] = {{"", 1, 1}, {"2\r\n0\r\n", 2, 1}, {"x\r\n", 1, 1},
-               {"3\r\n4\r\n", 3, 4}};
+  } cases[] = {
+      {"", 1, 1}, {"2\r\n0\r\n", 2, 1}, {"x\r\n", 1, 1}, {"3\r\n4\r\n", 3, 4}};
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.door.state.DropFilePath = "GTUSER.BBS";

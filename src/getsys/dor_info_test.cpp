@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
@@ -14,20 +15,6 @@
 
 namespace getsys {
 namespace {
-
-std::string ExampleDorInfo() {
-  std::ifstream in(fakes::SourceDir() / "example" / "DORINFO1.DEF",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 std::vector<std::string> RemoteCaller() {
   return {"MY BBS", "JOE",  "SYSOP", "COM1", "2400 BAUD,N,8,1",
@@ -39,7 +26,7 @@ class DorInfoTest : public ::testing::Test {
  protected:
   void Read(const std::vector<std::string>& lines,
             const std::string& name = "DORINFO1.DEF") {
-    t.WriteFile(name, Join(lines));
+    t.WriteFile(name, fakes::CrLfLines(lines));
     s.DropFilePath = name;
     ReadDorInfo(t.door);
   }
@@ -52,7 +39,8 @@ class DorInfoTest : public ::testing::Test {
 };
 
 TEST_F(DorInfoTest, ExampleIsALocalLogon) {
-  std::vector<std::string> lines = SplitLines(ExampleDorInfo());
+  std::vector<std::string> lines =
+      SplitLines(fakes::ExampleFile("DORINFO1.DEF"));
   ASSERT_EQ(lines.size(), 12u);
   Read(lines);
   EXPECT_EQ(s.DropFileKind, kDorInfoDef);
@@ -118,7 +106,7 @@ TEST_F(DorInfoTest, NodeFromTheFileName) {
     fakes::TestDoor u;
     std::string file = c.path;
     std::replace(file.begin(), file.end(), '\\', '/');
-    u.WriteFile(file, Join(RemoteCaller()));
+    u.WriteFile(file, fakes::CrLfLines(RemoteCaller()));
     u.door.state.DropFilePath = c.path;
     ReadDorInfo(u.door);
     EXPECT_EQ(u.door.state.NodeNumber, c.node) << c.path;
@@ -147,7 +135,7 @@ TEST_F(DorInfoTest, PortSpeedAndGraphicsLines) {
     lines[3] = c.port;
     lines[4] = c.speed;
     lines[9] = c.graphics;
-    u.WriteFile("DORINFO1.DEF", Join(lines));
+    u.WriteFile("DORINFO1.DEF", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "DORINFO1.DEF";
     ReadDorInfo(u.door);
     const tarvel::DoorState& r = u.door.state;
@@ -173,7 +161,7 @@ TEST_F(DorInfoTest, ShortFiles) {
   EXPECT_EQ(WrittenBack().size(), 12u);
 
   lines.resize(3);
-  t.WriteFile("DORINFO1.DEF", Join(lines));
+  t.WriteFile("DORINFO1.DEF", fakes::CrLfLines(lines));
   EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0);
   EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  5  in Line 4 "),
             std::string::npos);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
 #include "tarvel/end_door.h"
@@ -12,14 +13,6 @@
 
 namespace getsys {
 namespace {
-
-std::string ExampleGtUser() {
-  std::ifstream in(fakes::SourceDir() / "example" / "GTUSER.BBS",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Reads a GTUSER.BBS of this content with the clock at hh:mm.
 void ReadAt(fakes::TestDoor& t, const std::string& bytes, int hour = 10,
@@ -32,7 +25,7 @@ void ReadAt(fakes::TestDoor& t, const std::string& bytes, int hour = 10,
 
 TEST(GtUser, ExampleFillsTheRecord) {
   fakes::TestDoor t;
-  ReadAt(t, ExampleGtUser());
+  ReadAt(t, fakes::ExampleFile("GTUSER.BBS"));
   const tarvel::DoorState& s = t.door.state;
   EXPECT_EQ(s.DropFileKind, kGtUserBbs);
   EXPECT_EQ(s.SecurityLevel, 52);
@@ -159,7 +152,7 @@ TEST(GtUser, LinesWithoutTheNineValuesAreARunTimeErrorReport) {
 
 TEST(GtUser, NeverWrittenBack) {
   fakes::TestDoor t;
-  std::string bytes = ExampleGtUser();
+  std::string bytes = fakes::ExampleFile("GTUSER.BBS");
   ReadAt(t, bytes);
   t.door.state.SecurityLevel = 99;
   EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
@@ -14,24 +15,10 @@
 namespace getsys {
 namespace {
 
-std::string ExampleSfDoors() {
-  std::ifstream in(fakes::SourceDir() / "example" / "SFDOORS.DAT",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 class SfDoorsTest : public ::testing::Test {
  protected:
   void Read(const std::vector<std::string>& lines) {
-    t.WriteFile("SFDOORS.DAT", Join(lines));
+    t.WriteFile("SFDOORS.DAT", fakes::CrLfLines(lines));
     s.DropFilePath = "SFDOORS.DAT";
     ReadSfDoors(t.door);
   }
@@ -44,7 +31,7 @@ class SfDoorsTest : public ::testing::Test {
 };
 
 TEST_F(SfDoorsTest, ExampleReadsAndGoesBackUnchanged) {
-  std::string bytes = ExampleSfDoors();
+  std::string bytes = fakes::ExampleFile("SFDOORS.DAT");
   ASSERT_EQ(SplitLines(bytes).size(), 32u);
   t.WriteFile("SFDOORS.DAT", bytes);
   s.DropFilePath = "SFDOORS.DAT";
@@ -102,13 +89,14 @@ TEST_F(SfDoorsTest, LineConversions) {
   };
   for (const Case& c : cases) {
     fakes::TestDoor u;
-    std::vector<std::string> lines = SplitLines(ExampleSfDoors());
+    std::vector<std::string> lines =
+        SplitLines(fakes::ExampleFile("SFDOORS.DAT"));
     lines[4] = c.line5;
     lines[9] = c.line10;
     lines[14] = c.line15;
     lines[15] = c.line16;
     lines[20] = c.line21;
-    u.WriteFile("SFDOORS.DAT", Join(lines));
+    u.WriteFile("SFDOORS.DAT", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "SFDOORS.DAT";
     ReadSfDoors(u.door);
     const tarvel::DoorState& r = u.door.state;
@@ -128,14 +116,16 @@ TEST_F(SfDoorsTest, LineConversions) {
 }
 
 TEST_F(SfDoorsTest, ErrorCorrectingAlreadyOnStaysOn) {
-  std::vector<std::string> lines = SplitLines(ExampleSfDoors());
+  std::vector<std::string> lines =
+      SplitLines(fakes::ExampleFile("SFDOORS.DAT"));
   s.ErrorCorrecting = 1;
   Read(lines);  // line 21 FALSE leaves it
   EXPECT_EQ(WrittenBack()[20], "TRUE");
 }
 
 TEST_F(SfDoorsTest, OptionalLine33) {
-  std::vector<std::string> lines = SplitLines(ExampleSfDoors());
+  std::vector<std::string> lines =
+      SplitLines(fakes::ExampleFile("SFDOORS.DAT"));
   lines.push_back("");
   s.DorInfoLine13 = "kept";
   Read(lines);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
@@ -14,24 +15,10 @@
 namespace getsys {
 namespace {
 
-std::string ExampleTriBbs() {
-  std::ifstream in(fakes::SourceDir() / "example" / "TRIBBS.SYS",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 class TriBbsTest : public ::testing::Test {
  protected:
   void Read(const std::vector<std::string>& lines) {
-    t.WriteFile("TRIBBS.SYS", Join(lines));
+    t.WriteFile("TRIBBS.SYS", fakes::CrLfLines(lines));
     s.DropFilePath = "TRIBBS.SYS";
     ReadTriBbs(t.door);
   }
@@ -44,7 +31,7 @@ class TriBbsTest : public ::testing::Test {
 };
 
 TEST_F(TriBbsTest, ExampleReadsAndGoesBackUnchanged) {
-  std::string bytes = ExampleTriBbs();
+  std::string bytes = fakes::ExampleFile("TRIBBS.SYS");
   ASSERT_EQ(SplitLines(bytes).size(), 18u);
   s.SysopFirstName = "Config";
   s.SysopLastName = "Name";
@@ -100,10 +87,11 @@ TEST_F(TriBbsTest, SpeedLines) {
   };
   for (const Case& c : cases) {
     fakes::TestDoor u;
-    std::vector<std::string> lines = SplitLines(ExampleTriBbs());
+    std::vector<std::string> lines =
+        SplitLines(fakes::ExampleFile("TRIBBS.SYS"));
     lines[12] = c.line13;
     lines[13] = c.line14;
-    u.WriteFile("TRIBBS.SYS", Join(lines));
+    u.WriteFile("TRIBBS.SYS", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "TRIBBS.SYS";
     ReadTriBbs(u.door);
     EXPECT_EQ(u.door.state.BaudRate, c.baud) << c.line13 << "/" << c.line14;
@@ -116,7 +104,7 @@ TEST_F(TriBbsTest, SpeedLines) {
 }
 
 TEST_F(TriBbsTest, LinesAreTakenAsTheyStandExceptFour) {
-  std::vector<std::string> lines = SplitLines(ExampleTriBbs());
+  std::vector<std::string> lines = SplitLines(fakes::ExampleFile("TRIBBS.SYS"));
   lines[1] = "JOHN DOE ";
   lines[2] = " pass word ";
   lines[4] = "  Y ";
@@ -144,7 +132,7 @@ TEST_F(TriBbsTest, LinesAreTakenAsTheyStandExceptFour) {
 }
 
 TEST_F(TriBbsTest, NamesWithoutABlank) {
-  std::vector<std::string> lines = SplitLines(ExampleTriBbs());
+  std::vector<std::string> lines = SplitLines(fakes::ExampleFile("TRIBBS.SYS"));
   lines[0] = "1";
   lines[1] = "SYSOP";
   lines[17] = "Sysop";

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
 #include "tarvel/end_door.h"
@@ -16,13 +17,6 @@
 
 namespace getsys {
 namespace {
-
-std::string Example(const std::string& name) {
-  std::ifstream in(fakes::SourceDir() / "example" / name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The DOOR.SYS beside USERINFO.DAT, whole, so only USERINFO.DAT is cut.
 std::string PartnerDoorSys() {
@@ -77,7 +71,7 @@ int RunSelection(const Format& format, const std::string& bytes) {
 
 TEST(DropFileTruncation, EveryPrefixReadsOrEndsInAReport) {
   for (const Format& format : kFormats) {
-    std::string bytes = Example(format.name);
+    std::string bytes = fakes::ExampleFile(format.name);
     ASSERT_FALSE(bytes.empty()) << format.name;
     for (std::size_t length = 0; length <= bytes.size(); ++length)
       RunSelection(format, bytes.substr(0, length));
@@ -101,7 +95,7 @@ TEST(DropFileTruncation, WhereTheFormatsNeedALine) {
     const Format* format = nullptr;
     for (const Format& f : kFormats)
       if (std::string(f.name) == c.name) format = &f;
-    std::string bytes = Example(c.name);
+    std::string bytes = fakes::ExampleFile(c.name);
     std::size_t end = 0;
     for (std::size_t line = 0; line < c.keptLines; ++line)
       end = bytes.find("\r\n", end) + 2;
@@ -110,7 +104,7 @@ TEST(DropFileTruncation, WhereTheFormatsNeedALine) {
   }
   // The ninth blank counts once something follows it (the line is
   // stripped first).
-  std::string line = Example("GTUSER.BBS");
+  std::string line = fakes::ExampleFile("GTUSER.BBS");
   std::size_t ninthBlank = line.rfind(' ');
   EXPECT_EQ(RunSelection(kFormats[5], line.substr(0, ninthBlank + 1)), 5);
   EXPECT_EQ(RunSelection(kFormats[5], line.substr(0, ninthBlank + 2)), 0);

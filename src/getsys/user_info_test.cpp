@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
@@ -14,20 +15,6 @@
 
 namespace getsys {
 namespace {
-
-std::string ExampleUserInfo() {
-  std::ifstream in(fakes::SourceDir() / "example" / "USERINFO.DAT",
-                   std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // The DOOR.SYS the BBS writes beside USERINFO.DAT: a remote caller on COM1,
 // so that every value USERINFO.DAT replaces is seen to be replaced.
@@ -44,7 +31,7 @@ std::string PartnerDoorSys() {
   lines[43] = "08:00";
   lines[47] = "1000";
   lines[48] = "3000";
-  return Join(lines);
+  return fakes::CrLfLines(lines);
 }
 
 class UserInfoTest : public ::testing::Test {
@@ -63,7 +50,7 @@ class UserInfoTest : public ::testing::Test {
 };
 
 TEST_F(UserInfoTest, ReplacesTheDoorSysValuesAndGoesBackUnchanged) {
-  std::string bytes = ExampleUserInfo();
+  std::string bytes = fakes::ExampleFile("USERINFO.DAT");
   ASSERT_EQ(SplitLines(bytes).size(), 19u);
   Select(bytes);
   EXPECT_EQ(s.DropFileKind, kUserInfoDat);
@@ -104,9 +91,10 @@ TEST_F(UserInfoTest, ErrorCorrectingWord) {
                {"YES", 0, "N"}};
   for (const Case& c : cases) {
     fakes::TestDoor u;
-    std::vector<std::string> lines = SplitLines(ExampleUserInfo());
+    std::vector<std::string> lines =
+        SplitLines(fakes::ExampleFile("USERINFO.DAT"));
     lines[4] = c.line5;
-    u.WriteFile("USERINFO.DAT", Join(lines));
+    u.WriteFile("USERINFO.DAT", fakes::CrLfLines(lines));
     u.door.state.DropFilePath = "USERINFO.DAT";
     u.door.state.ErrorCorrecting = 1;  // as the DOOR.SYS beside it said
     ReadUserInfo(u.door);
@@ -117,7 +105,7 @@ TEST_F(UserInfoTest, ErrorCorrectingWord) {
 }
 
 TEST_F(UserInfoTest, HangUpMarksLine16AndExitsWithOne) {
-  std::string bytes = ExampleUserInfo();
+  std::string bytes = fakes::ExampleFile("USERINFO.DAT");
   Select(bytes);
   s.LocalMode = 1;
   s.MinutesLeft = 40;

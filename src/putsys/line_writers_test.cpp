@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
 #include "tarvel/end_door.h"
@@ -14,19 +15,12 @@
 namespace putsys {
 namespace {
 
-std::string Example(const std::string& name) {
-  std::ifstream in(fakes::SourceDir() / "example" / name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(LineWriters, WriteFailureIsReportedAndTheFileKept) {
   const char* names[] = {"CALLINFO.BBS", "DORINFO1.DEF", "SFDOORS.DAT",
                          "USERINFO.DAT", "TRIBBS.SYS"};
   for (const char* name : names) {
     fakes::TestDoor t;
-    std::string bytes = Example(name);
+    std::string bytes = fakes::ExampleFile(name);
     t.WriteFile(name, bytes);
     t.WriteFile("DOOR.SYS", "COM0:\r\n38400\r\n");  // beside USERINFO.DAT
     t.door.state.DropFilePath = name;

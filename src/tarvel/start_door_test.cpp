@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "test_door.h"
 
 namespace tarvel {
@@ -65,17 +66,16 @@ std::string DoorSys(const std::string& port = "COM1:", int downloads = 100,
   lines[43] = "14:35";
   lines[47] = std::to_string(uploads);
   lines[48] = std::to_string(downloads);
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
+  return fakes::CrLfLines(lines);
 }
 
 TEST(StartDoor, RemoteRunReadsTheKitLinesAndOpensTheLink) {
   fakes::TestDoor t;
   t.dos.environment = {{"PCBNODE", "node1"}};
   t.WriteFile("node1/door.sys", DoorSys());
-  t.WriteFile("zembrol.cfg",
-              "  %PCBNODE%/door.sys  \r\n My BBS \r\n Joe \r\n Sysop \r\n5\r\n");
+  t.WriteFile(
+      "zembrol.cfg",
+      "  %PCBNODE%/door.sys  \r\n My BBS \r\n Joe \r\n Sysop \r\n5\r\n");
   StartDoor(t.door, "zembrol.cfg /5");
   const DoorState& s = t.door.state;
   EXPECT_EQ(s.DropFilePath, "node1/DOOR.SYS");
@@ -158,7 +158,8 @@ TEST(StartDoor, FailuresBeforeTheDropFile) {
     int code = t.RunToEnd([&] { StartDoor(t.door, c.tail); });
     EXPECT_EQ(code, 0) << c.name;
     EXPECT_NE(t.ScreenText().find(c.screen), std::string::npos)
-        << c.name << "\n" << t.ScreenText();
+        << c.name << "\n"
+        << t.ScreenText();
     std::string log = t.ReadFile("TARVEL.ERR");
     if (c.log) {
       EXPECT_NE(log.find(c.log), std::string::npos) << c.name << ": " << log;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "test_door.h"
 
@@ -65,9 +66,7 @@ class RatioRun : public ::testing::Test {
     lines[43] = "09:50";
     lines[47] = std::to_string(uploads);
     lines[48] = std::to_string(downloads);
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    t.WriteFile("DOOR.SYS", bytes);
+    t.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
   }
   void Settings(const std::string& limit, const std::string& post,
                 const std::string& exempt = "VIP") {
@@ -103,14 +102,14 @@ TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
             "JOHN DOE was DENIED access due to his Byte ratio by Zembrol!\r\n"
             "He will be Punished Severely!\r\n");
   ASSERT_EQ(t.dos.programs.size(), 2u);
-  EXPECT_EQ(t.dos.programs[0],
-            (std::vector<std::string>{"POSTMSTR", "/C:7", "/I:Zembrol.IMP",
-                                      "/T:JOHN", "DOE", "/F:SYSOP",
-                                      "/S:Door", "Access", "/P"}));
+  EXPECT_EQ(
+      t.dos.programs[0],
+      (std::vector<std::string>{"POSTMSTR", "/C:7", "/I:Zembrol.IMP", "/T:JOHN",
+                                "DOE", "/F:SYSOP", "/S:Door", "Access", "/P"}));
   EXPECT_EQ(t.dos.programs[1],
             (std::vector<std::string>{"POSTMSTR", "/C:7", "/I:NOWAY.TXT",
-                                      "/T:JOE", "SYSOP", "/F:BADBOY",
-                                      "/S:User", "BUSTED!", "/P"}));
+                                      "/T:JOE", "SYSOP", "/F:BADBOY", "/S:User",
+                                      "BUSTED!", "/P"}));
   std::vector<std::string> back = DoorSysBack();
   EXPECT_EQ(back[47], "2");
   EXPECT_EQ(back[48], "7");

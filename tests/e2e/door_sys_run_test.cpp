@@ -4,6 +4,7 @@
 // prompts are answered at the sysop's terminal, a pty.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "run_door.h"
 
@@ -22,10 +23,8 @@ class DoorSysRun : public ::testing::Test {
     folder.CopyExample();
     std::vector<std::string> lines = Lines(folder.Read("DOOR.SYS"));
     lines[0] = "COM0:";
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    folder.Write("DOOR.SYS", bytes);
-    original = bytes;
+    original = fakes::CrLfLines(lines);
+    folder.Write("DOOR.SYS", original);
   }
   void Limit(const std::string& limit) {
     folder.Write("ZEMBROL.CFG",
@@ -87,8 +86,9 @@ TEST_F(DoorSysRun, MissingDropFileIsLoggedAndNothingIsWritten) {
   std::filesystem::remove(folder.Path() / "DOOR.SYS");
   fakes::DoorRun run = RunDoor(folder.Path(), {"ZEMBROL.CFG"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(folder.Read("TARVEL.ERR").find("Tarvelin: ERROR #  53  in Line 30 "),
-            std::string::npos);
+  EXPECT_NE(
+      folder.Read("TARVEL.ERR").find("Tarvelin: ERROR #  53  in Line 30 "),
+      std::string::npos);
   EXPECT_FALSE(folder.Exists("DOOR.SYS"));
   EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
 }

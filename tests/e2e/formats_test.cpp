@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "fixtures.h"
 #include "getsys/conventions.h"
 #include "run_door.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 using fakes::RunDoor;
 using fakes::ScratchFolder;
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // A line the write-back may change, and the test of its new text.
 using LineCheck = std::function<bool(const std::string&)>;
@@ -67,13 +62,6 @@ struct FormatCase {
   std::map<std::size_t, LineCheck> changedLines;
 };
 
-std::string ReadExample(const std::string& name) {
-  std::ifstream in(fakes::SourceDir() / "example" / name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The DOOR.SYS beside USERINFO.DAT, with the counters of the caller.
 std::string PartnerDoorSys() {
   std::vector<std::string> lines(52, "");
@@ -89,7 +77,7 @@ std::string PartnerDoorSys() {
   lines[43] = "09:45";
   lines[47] = "1000";  // uploaded kilobytes
   lines[48] = "3000";  // downloaded kilobytes
-  return Join(lines);
+  return fakes::CrLfLines(lines);
 }
 
 const FormatCase kCases[] = {
@@ -120,7 +108,7 @@ class FormatRun : public ::testing::TestWithParam<FormatCase> {
  protected:
   void SetUp() override {
     const FormatCase& format = GetParam();
-    original = ReadExample(format.name);
+    original = fakes::ExampleFile(format.name);
     ASSERT_FALSE(original.empty()) << format.name;
     folder.Write(format.name, original);
     if (std::string(format.name) == "USERINFO.DAT")
@@ -151,7 +139,7 @@ class FormatRun : public ::testing::TestWithParam<FormatCase> {
     }
     std::vector<std::string> before = getsys::SplitLines(original);
     std::vector<std::string> lines = getsys::SplitLines(after);
-    EXPECT_EQ(after, Join(lines)) << "every line ends in CR LF";
+    EXPECT_EQ(after, fakes::CrLfLines(lines)) << "every line ends in CR LF";
     ASSERT_EQ(lines.size(), before.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       auto changed = format.changedLines.find(i + 1);
@@ -200,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatRun, ::testing::ValuesIn(kCases),
 // with, whatever its case.
 TEST(UserInfoRun, Line12MatchingAnExemptionEntryLetsTheCallerGoOn) {
   std::vector<std::string> lines =
-      getsys::SplitLines(ReadExample("USERINFO.DAT"));
+      getsys::SplitLines(fakes::ExampleFile("USERINFO.DAT"));
   ASSERT_EQ(lines.size(), 19u);
   lines[11] = "friend";
   ScratchFolder folder;
-  folder.Write("USERINFO.DAT", Join(lines));
+  folder.Write("USERINFO.DAT", fakes::CrLfLines(lines));
   folder.Write("DOOR.SYS", PartnerDoorSys());
   folder.Write("ZEMBROL.CFG",
                "USERINFO.DAT\r\nZembrol Demo BBS\r\nJoe\r\nSysop\r\n"
