@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -211,6 +212,16 @@ void DoorProcess::Signal(int signal) {
   if (Running()) ::kill(pid_, signal);
 }
 
+bool DoorProcess::EndsWithin(int timeoutMs) {
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::usleep(10000);
+  }
+  return true;
+}
+
 int DoorProcess::Wait(int timeoutMs) {
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -350,6 +361,47 @@ void Caller::SendRaw(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
+}
+
+std::string DoorSysFor(const std::string& port, const std::string& userName,
+                       int uploadK, int downloadK) {
+  std::vector<std::string> lines(52);
+  lines[0] = port;
+  lines[1] = "38400";
+  lines[2] = "8";
+  lines[3] = "1";
+  lines[4] = "38400";
+  lines[5] = "Y";
+  lines[6] = "N";
+  lines[7] = "N";
+  lines[8] = "N";
+  lines[9] = userName;
+  lines[10] = "SPRINGFIELD";
+  lines[14] = "20";
+  lines[15] = "7";
+  lines[16] = "12/20/93";
+  lines[17] = "3600";
+  lines[18] = "60";
+  lines[19] = "GR";
+  lines[20] = "23";
+  lines[25] = "9";
+  lines[27] = "3";
+  lines[28] = "4";
+  lines[32] = "C:\\BBS";
+  lines[33] = "C:\\BBS\\GEN";
+  lines[34] = "JOE SYSOP";
+  lines[43] = "09:30";
+  lines[47] = std::to_string(uploadK);
+  lines[48] = std::to_string(downloadK);
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+bool SameTerminalSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 std::string Caller::Data() const { return telnet_ ? TelnetData(wire_) : wire_; }

@@ -71,8 +71,13 @@ class DoorProcess {
   DoorProcess(const DoorProcess&) = delete;
   DoorProcess& operator=(const DoorProcess&) = delete;
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   bool Running();
   void Signal(int signal);
+  // Waits up to `timeoutMs` for the end and answers whether it came; a door
+  // that still runs is left running (as a BBS that waits before its next
+  // signal).
+  bool EndsWithin(int timeoutMs);
   // Waits for the end: the exit code, or -1 when the door was ended by a
   // signal or had to be killed after `timeoutMs`.
   int Wait(int timeoutMs);
@@ -138,6 +143,15 @@ class Caller {
   bool ended_ = false;
   std::string wire_;
 };
+
+// A DOOR.SYS of 52 lines (CR LF) for a caller on `port` ("COM1:", or
+// "COM0:" for a logon at the BBS's console) with these kilobytes up and
+// down and 60 minutes left; line 17, the last call's date, is "12/20/93".
+std::string DoorSysFor(const std::string& port, const std::string& userName,
+                       int uploadK, int downloadK);
+
+// Whether two terminal settings are the same (flags and control characters).
+bool SameTerminalSettings(const termios& a, const termios& b);
 
 std::string ZembrolBinary();
 std::filesystem::path SourceDir();
