@@ -231,7 +231,10 @@ TEST_P(BbsHangUp, DoorWritesBackAndEndsBeforeTheSigterm) {
 // A telnet client on the socket the BBS left open as descriptor 3. Its
 // negotiations come between the caller's keys, in pieces as the network
 // cuts them, and its Enter is CR LF or CR NUL: the door's prompts must see
-// one Enter, or one key, each time.
+// one Enter, or one key, each time. A leaked subnegotiation would answer a
+// prompt with its letters ("ANSI" of the terminal type); a stray LF or NUL
+// after a CR is no key to the input path, so the codec's own test is the
+// one that sees those go.
 TEST(TelnetSocket, NegotiationsAndEnterFormsReachThePromptsAsKeys) {
   ScratchFolder folder;
   folder.Write("DOOR.SYS", fakes::DoorSysFor("COM1:", "JANE CALLER", 10, 50));

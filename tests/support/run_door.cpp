@@ -338,6 +338,11 @@ void Caller::ReadFor(int ms) {
   }
 }
 
+void Caller::ReadWaiting() {
+  while (ReadOnce(0)) {
+  }
+}
+
 void Caller::Type(std::string_view bytes) {
   std::string wire;
   for (char c : bytes) {

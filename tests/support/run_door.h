@@ -126,6 +126,8 @@ class Caller {
   bool WaitFor(std::string_view want, int timeoutMs);
   // Reads what arrives within `ms` (less when the line ends).
   void ReadFor(int ms);
+  // Reads what has arrived, without waiting.
+  void ReadWaiting();
   void Type(std::string_view bytes);
   // Sends bytes as they stand (a telnet client's negotiation, say).
   void SendRaw(std::string_view bytes);
