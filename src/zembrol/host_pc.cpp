@@ -1,6 +1,7 @@
 #include "zembrol/host_pc.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,6 +80,16 @@ std::unique_ptr<dosio::LocalConsole> MakeConsole(
   return std::make_unique<dosio::NullConsole>();
 }
 
+// A write past the file-size limit of the BBS's start script (ulimit -f)
+// must fail as a write the DOS services report, not end the program by
+// SIGXFSZ with both terminals raw and a temporary file beside the drop file.
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 }  // namespace
 
 SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail) {
@@ -106,7 +117,9 @@ HostPc::HostPc(const std::string& rawTail)
     : terminal_(ChooseSysopTerminal(dos_, rawTail)),
       console_(MakeConsole(terminal_)),
       serial_(std::make_unique<serial::HostSerialPort>(
-          [this](const std::string& name) { return dos_.GetEnv(name); })) {}
+          [this](const std::string& name) { return dos_.GetEnv(name); })) {
+  IgnoreFileSizeSignal();
+}
 
 HostPc::~HostPc() {
   std::string problem = serial_->Problem();
