@@ -3,117 +3,25 @@
 // tmux answers the door's cursor-position request as the caller's terminal
 // would, and shows the caller's screen, which the test reads back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "getsys/conventions.h"
 #include "run_door.h"
+#include "tmux_pane.h"
 
 namespace {
 
 using fakes::ScratchFolder;
-using Clock = std::chrono::steady_clock;
-
-// Runs a shell command; answers its standard output.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      out.append(buffer, got);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command; answers its status.
-int Shell(const std::string& command) { return ::system(command.c_str()); }
-
-bool HaveTmux() { return Shell("tmux -V >/dev/null 2>&1") == 0; }
-
-// One tmux server of the test's own, with one 80 x 25 pane.
-class Pane {
- public:
-  explicit Pane(const ScratchFolder& folder)
-      : socket_((folder.Path() / "tmux.sock").string()) {}
-  ~Pane() { Shell(Tmux() + " kill-server >/dev/null 2>&1"); }
-
-  void Start(const std::string& command) {
-    Shell(Tmux() + " -f /dev/null new-session -d -x 80 -y 25 " +
-          Quoted(command));
-  }
-  // The pane's 25 rows as text.
-  std::vector<std::string> Rows() {
-    std::istringstream text(Output(Tmux() + " capture-pane -p 2>/dev/null"));
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(text, row);) rows.push_back(row);
-    rows.resize(25);
-    return rows;
-  }
-  // Waits until row `row` (1 to 25) holds `text` and not `unless`; answers
-  // the rows then.
-  std::vector<std::string> WaitForRow(int row, const std::string& text,
-                                      const std::string& unless = "",
-                                      int timeoutMs = 15000) {
-    auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<std::string> rows;
-    do {
-      rows = Rows();
-      const std::string& shown = rows[row - 1];
-      if (shown.find(text) != std::string::npos &&
-          (unless.empty() || shown.find(unless) == std::string::npos))
-        return rows;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < until);
-    return rows;
-  }
-  void Enter() { Shell(Tmux() + " send-keys Enter"); }
-  // The terminal device of the pane.
-  std::string Tty() {
-    std::string tty = Output(Tmux() + " display -p '#{pane_tty}'");
-    while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r'))
-      tty.pop_back();
-    return tty;
-  }
-
- private:
-  std::string Tmux() const { return "tmux -S " + Quoted(socket_); }
-  std::string socket_;
-};
-
-// Waits for a file the pane's shell writes when the door has ended.
-std::string WaitForFile(const ScratchFolder& folder, const std::string& name,
-                        int timeoutMs = 15000) {
-  auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Clock::now() < until) {
-    if (folder.Exists(name)) {
-      std::string text = folder.Read(name);
-      if (!text.empty() && text.back() == '\n') return text;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return "";
-}
+using fakes::ShellQuoted;
+using fakes::TmuxPane;
+using fakes::WaitForFile;
 
 class Denial : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!fakes::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
     folder.CopyExample();
     std::vector<std::string> lines =
         getsys::SplitLines(folder.Read("DOOR.SYS"));
@@ -130,17 +38,17 @@ class Denial : public ::testing::Test {
   // The door in the pane, the exit code and the run's seconds written to
   // files when it ends.
   void StartDoor() {
-    pane.Start("cd " + Quoted(folder.Path().string()) +
+    pane.Start("cd " + ShellQuoted(folder.Path().string()) +
                " && start=$(date +%s%N)"
                " && TARVEL_CONSOLE=none TARVEL_COM1=stdio " +
-               Quoted(fakes::ZembrolBinary()) +
+               ShellQuoted(fakes::ZembrolBinary()) +
                " ZEMBROL.CFG; code=$?; end=$(date +%s%N);"
                " echo $(( (end - start) / 1000000 )) > run-ms.txt;"
                " echo $code > exit.txt");
   }
 
   ScratchFolder folder;
-  Pane pane{folder};
+  TmuxPane pane{folder};
 };
 
 TEST_F(Denial, DeniedCallerSeesTheScreenPageByPage) {
