@@ -370,36 +370,42 @@ void Caller::SendRaw(std::string_view bytes) {
 
 std::string DoorSysFor(const std::string& port, const std::string& userName,
                        int uploadK, int downloadK) {
-  std::vector<std::string> lines(52);
-  lines[0] = port;
-  lines[1] = "38400";
-  lines[2] = "8";
-  lines[3] = "1";
-  lines[4] = "38400";
-  lines[5] = "Y";
-  lines[6] = "N";
-  lines[7] = "N";
-  lines[8] = "N";
-  lines[9] = userName;
-  lines[10] = "SPRINGFIELD";
-  lines[14] = "20";
-  lines[15] = "7";
-  lines[16] = "12/20/93";
-  lines[17] = "3600";
-  lines[18] = "60";
-  lines[19] = "GR";
-  lines[20] = "23";
-  lines[25] = "9";
-  lines[27] = "3";
-  lines[28] = "4";
-  lines[32] = "C:\\BBS";
-  lines[33] = "C:\\BBS\\GEN";
-  lines[34] = "JOE SYSOP";
-  lines[43] = "09:30";
-  lines[47] = std::to_string(uploadK);
-  lines[48] = std::to_string(downloadK);
+  // The lines that are not empty, by their number.
+  const std::map<int, std::string> filled{
+      {1, port},
+      {2, "38400"},
+      {3, "8"},
+      {4, "1"},
+      {5, "38400"},
+      {6, "Y"},
+      {7, "N"},
+      {8, "N"},
+      {9, "N"},
+      {10, userName},
+      {11, "SPRINGFIELD"},
+      {15, "20"},
+      {16, "7"},
+      {17, "12/20/93"},
+      {18, "3600"},
+      {19, "60"},
+      {20, "GR"},
+      {21, "23"},
+      {26, "9"},
+      {28, "3"},
+      {29, "4"},
+      {33, "C:\\BBS"},
+      {34, "C:\\BBS\\GEN"},
+      {35, "JOE SYSOP"},
+      {44, "09:30"},
+      {48, std::to_string(uploadK)},
+      {49, std::to_string(downloadK)},
+  };
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (int line = 1; line <= 52; ++line) {
+    auto found = filled.find(line);
+    if (found != filled.end()) bytes += found->second;
+    bytes += "\r\n";
+  }
   return bytes;
 }
 
