@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,16 @@ constexpr int kAllDoorsMs = 60000;
 std::string Config(const std::string& limit) {
   return "DOOR.SYS\r\nNodes BBS\r\nJoe\r\nSysop\r\n" + limit +
          "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n";
+}
+
+// A log line of the form: `shape` with every '9' standing for a digit.
+bool HasShape(const std::string& line, const std::string& shape) {
+  if (line.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == '9' ? !digit : line[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 ino_t Inode(const std::filesystem::path& path) {
@@ -156,16 +165,14 @@ TEST(ManyNodes, FailingDoorsSharingOneFolderLogWholeLines) {
   for (auto& door : doors) EXPECT_EQ(door->Wait(kAllDoorsMs), 0);
   std::string log = folder.Read("TARVEL.ERR");
   ASSERT_TRUE(log.ends_with("\r\n")) << log;
-  const std::regex whole(
-      "Tarvelin: ERROR #  53  in Line 30  ON \\d\\d-\\d\\d-\\d{4} AT "
-      "\\d\\d:\\d\\d:\\d\\d");
+  const std::string whole =
+      "Tarvelin: ERROR #  53  in Line 30  ON 99-99-9999 AT 99:99:99";
   int lines = 0;
   std::size_t start = 0;
   for (std::size_t end = log.find("\r\n"); end != std::string::npos;
        start = end + 2, end = log.find("\r\n", start)) {
     std::string line = log.substr(start, end - start);
-    EXPECT_TRUE(std::regex_match(line, whole))
-        << "line " << lines + 1 << ": " << line;
+    EXPECT_TRUE(HasShape(line, whole)) << "line " << lines + 1 << ": " << line;
     ++lines;
   }
   EXPECT_EQ(lines, kNodes) << log;
