@@ -69,7 +69,19 @@ void SendWhole(Door& door, const std::vector<std::string>& lines) {
       static_cast<std::int16_t>(std::clamp<std::size_t>(lines.size(), 1, 23));
 }
 
-void SendLine(Door& door, const std::string& line, int mode) {
+// A page's lines for the caller, gathered so that a page goes out in one
+// send rather than one per line; the bytes are the same.
+struct PageForCaller {
+  std::string bytes;
+  void Send(Door& door) {
+    if (bytes.empty()) return;
+    tarvel::SerialSend(door, bytes);
+    bytes.clear();
+  }
+};
+
+void SendLine(Door& door, const std::string& line, int mode,
+              PageForCaller& page) {
   DoorState& s = door.state;
   if (mode == 2) {
     SendText(door, line,
@@ -80,25 +92,32 @@ void SendLine(Door& door, const std::string& line, int mode) {
     door.pc.video.SetColour(15, 0);
     door.cons.WriteLine(line);
   }
-  if (s.LocalMode == 0) tarvel::SerialSend(door, line + '\0' + s.NewLine);
+  if (s.LocalMode == 0) {
+    page.bytes += line;
+    page.bytes += '\0';
+    page.bytes += s.NewLine;
+  }
 }
 
 // Sends the lines 21 to a page, asking between pages; E stops it.
 void SendPaged(Door& door, const std::vector<std::string>& lines, int mode) {
   DoorState& s = door.state;
+  PageForCaller page;
   int counter = 1;
   for (const std::string& line : lines) {
-    SendLine(door, line, mode);
+    SendLine(door, line, mode, page);
     ++s.CursorRow;
     s.CursorColumn = 1;
     ++counter;
     if (counter == kPageLines + 1) {
+      page.Send(door);
       AskContinueOrExit(door);
       if (getsys::Upper(s.InputText) == "E") return;
       counter = 1;
       ClearScreen(door);
     }
   }
+  page.Send(door);
 }
 
 bool StopKey(int byte) {

@@ -1,7 +1,8 @@
 // Faults in the middle of a whole denial, on the fake PC: the caller hangs
-// up after any one of the door's sends (before the screen, inside a page,
-// at a prompt, after the last page), and the disk refuses the write-back
-// at that moment. Every run must end in order: exit code 0, nothing sent
+// up after any one of the door's sends (before the screen, after a page, at
+// a prompt, after the last page; a hang-up inside a page's send is the
+// end-to-end tests' part), and the disk refuses the write-back at that
+// moment. Every run must end in order: exit code 0, nothing sent
 // after the hang-up, and the drop file either written back complete or
 // left exactly as the BBS wrote it.
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ TEST(Faults, CallerHangingUpAfterAnySendEndsTheDoorInOrder) {
   ASSERT_EQ(getsys::SplitLines(writtenBack).size(), 52u);
   ASSERT_NE(writtenBack, whole.dropFileBefore);  // the date's form changes
   const std::size_t sends = whole.t.serial.sends.size();
-  // The request, the screen's lines and prompts, the farewell's nothing:
-  // enough sends that every moment of a page is among them.
-  ASSERT_GT(sends, 50u);
+  // The request, the clear screen, each page, each prompt's pieces: every
+  // moment between two of them is a moment the caller can hang up in.
+  ASSERT_GT(sends, 20u);
   for (std::size_t after = 1; after < sends; ++after) {
     SCOPED_TRACE("hang-up after send " + std::to_string(after));
     DenialRun run(static_cast<int>(after), 0);
@@ -95,7 +96,7 @@ std::size_t SendHolding(const DenialRun& run, std::string_view part) {
 TEST(Faults, DiskRefusingTheWriteBackAtAHangUpLeavesTheOldDropFile) {
   DenialRun whole(-1, 0);
   const std::size_t sends = whole.t.serial.sends.size();
-  // The hang-up comes after the ANSI request (before the screen), inside
+  // The hang-up comes after the ANSI request (before the screen), after
   // the first page, once its prompt is drawn, and at the closing prompt.
   const std::size_t moments[] = {1, SendHolding(whole, "Line 10"),
                                  SendHolding(whole, "to Exit"), sends - 1};
