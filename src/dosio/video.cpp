@@ -117,11 +117,16 @@ void VideoMemory::ClearWindow() {
 }
 
 void VideoMemory::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  for (int row = top; row < bottom; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      At(row, column) = At(row + 1, column);
-  for (int column = 1; column <= kScreenColumns; ++column)
-    At(bottom, column) = Cell{' ', attribute};
+  // The rows are whole and side by side in the cells: one move of rows
+  // top + 1 to bottom, then a blank bottom row.
+  top = std::clamp(top, 1, kScreenRows);
+  bottom = std::clamp(bottom, 1, kScreenRows);
+  auto row = [this](int number) {
+    return cells_.begin() + (number - 1) * kScreenColumns;
+  };
+  if (top < bottom) std::copy(row(top + 1), row(bottom + 1), row(top));
+  std::fill(row(bottom), row(bottom + 1), Cell{' ', attribute});
+  ++generation_;
 }
 
 void VideoMemory::Poke(int row, int column, std::uint8_t character,
