@@ -80,14 +80,16 @@ void TelnetCodec::Receive(std::string_view wire, std::string& data,
 }
 
 void TelnetCodec::Encode(std::string_view bytes, std::string& wire) {
-  // Without an IAC the wire form is the bytes themselves.
-  if (bytes.find('\xff') == std::string_view::npos) {
-    wire.append(bytes);
-    return;
+  // The wire form of data is the bytes with every IAC doubled, as
+  // telnet_send makes it (the door never compresses what it sends), here
+  // in stretches between the IACs rather than one library event each.
+  for (std::size_t iac = bytes.find('\xff'); iac != std::string_view::npos;
+       iac = bytes.find('\xff')) {
+    wire.append(bytes.substr(0, iac + 1));
+    wire += '\xff';
+    bytes.remove_prefix(iac + 1);
   }
-  sent_ = &wire;
-  telnet_send(telnet_, bytes.data(), bytes.size());
-  sent_ = nullptr;
+  wire.append(bytes);
 }
 
 }  // namespace serial
