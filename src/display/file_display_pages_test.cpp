@@ -4,7 +4,6 @@
 // hundred writes instead of tens of thousands.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,7 @@ namespace display {
 namespace {
 
 std::string LineText(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "\xdb Line %02d", n);
-  return text;
+  return std::string("\xdb Line ") + (n < 10 ? "0" : "") + std::to_string(n);
 }
 
 // Lines first to last as the caller receives them.
@@ -32,10 +29,11 @@ std::string Sent(int first, int last) {
 struct PagedRun {
   explicit PagedRun(int lines, const std::string& answers) {
     tarvel::DoorState& s = t.door.state;
-    s.NewLine = "\r\n";
-    s.EscChar = "\x1b";
-    s.SpaceChar = " ";
-    s.BbsName = "Demo BBS";
+    // Whole strings moved in (GCC 12 at -O3 misreads a literal's copy).
+    s.NewLine = std::string("\r\n");
+    s.EscChar = std::string("\x1b");
+    s.SpaceChar = std::string(" ");
+    s.BbsName = std::string("Demo BBS");
     s.DropFileKind = 5;
     s.LocalMode = 0;
     s.LocalDisplay = -1;
