@@ -51,17 +51,7 @@ void DrawAnsiForm(Door& door, const Prompt& prompt) {
 // ending without its line end.
 void TakeOneKey(Door& door) {
   door.state.NoInputLineEnd = 1;
-  tarvel::GetInput(door, {.maxLength = 1,
-                          .timeoutSeconds = 0,
-                          .foreground = 10,
-                          .background = 0,
-                          .returnWhenFull = 1,
-                          .prompt = "",
-                          .promptForeground = 11,
-                          .promptBackground = 0,
-                          .promptRow = 0,
-                          .promptColumn = 0,
-                          .echo = 0});
+  tarvel::GetInput(door, tarvel::OneKeyInput(0));
 }
 
 void EraseAndRestore(Door& door, const SavedCursor& saved) {

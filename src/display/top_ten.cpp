@@ -46,17 +46,7 @@ bool CallerWantsList(Door& door) {
   SendText(door,
            "                Would you like to see the Top Ten List? [Y/n] > ",
            {.foreground = 14, .row = 11, .column = 1});
-  tarvel::GetInput(door, {.maxLength = 1,
-                          .timeoutSeconds = 0,
-                          .foreground = 10,
-                          .background = 0,
-                          .returnWhenFull = 1,
-                          .prompt = "",
-                          .promptForeground = 11,
-                          .promptBackground = 0,
-                          .promptRow = 0,
-                          .promptColumn = 0,
-                          .echo = 1});
+  tarvel::GetInput(door, tarvel::OneKeyInput(1));
   return getsys::Upper(door.state.InputText) != "N";
 }
 

@@ -23,6 +23,13 @@ struct InputOptions {
   int echo = 1;                   // 1: accepted characters are echoed
 };
 
+// The one-key input of the prompts and the top-ten offer: at most one
+// character, taken at once, the echo in 10 on 0, an empty prompt in 11 on 0
+// at the current position; `echo` 1 shows the key.
+inline InputOptions OneKeyInput(int echo) {
+  return {.maxLength = 1, .returnWhenFull = 1, .echo = echo};
+}
+
 // The result is left in door.state.InputText.
 void GetInput(Door& door, const InputOptions& options);
 void TranslateKey(Door& door, const std::string& key);
