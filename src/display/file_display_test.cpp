@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "caller_session.h"
 #include "display/status_line.h"
 #include "tarvel/start_door.h"
 #include "test_door.h"
@@ -36,27 +37,7 @@ std::string Sent(int n) { return LineText(n) + '\0' + "\r\n"; }
 
 class FileDisplayTest : public ::testing::Test {
  protected:
-  FileDisplayTest() {
-    s.NewLine = "\r\n";
-    s.EscChar = E;
-    s.SpaceChar = " ";
-    s.BbsName = "Demo BBS";
-    s.DropFileKind = 5;
-    s.LocalMode = 0;
-    s.LocalDisplay = -1;
-    s.AnsiMode = -1;
-    s.GraphicsMode = -1;
-    s.KeyboardTimeoutSeconds = 120;
-    s.TimeLeftMinutes = 60;
-    s.DoorStartMinute = tarvel::ClockMinute(t.door);
-    s.LogonMinute = s.DoorStartMinute;
-    s.CursorRow = 1;
-    s.CursorColumn = 1;
-    t.video.SetWindow(1, 23);
-    ShowStatusLine(t.door);
-    t.door.serialOpen = true;
-    t.door.carrierHandlerArmed = true;
-  }
+  FileDisplayTest() { fakes::PrepareRemoteCaller(t); }
   void Show(std::string name, int pauseAtEnd, int mode) {
     EXPECT_EQ(
         t.RunToEnd([&] { DisplayTextFile(t.door, name, pauseAtEnd, mode); }),

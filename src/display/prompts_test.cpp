@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "caller_session.h"
 #include "display/status_line.h"
 #include "tarvel/start_door.h"
 #include "test_door.h"
@@ -22,25 +23,9 @@ const std::string kEraseRow23 =
 class PromptTest : public ::testing::Test {
  protected:
   PromptTest() {
-    s.NewLine = "\r\n";
-    s.EscChar = E;
-    s.SpaceChar = " ";
-    s.BbsName = "Demo BBS";
-    s.DropFileKind = 5;
-    s.LocalMode = 0;
-    s.LocalDisplay = -1;
-    s.AnsiMode = -1;
-    s.GraphicsMode = -1;
-    s.KeyboardTimeoutSeconds = 120;
-    s.TimeLeftMinutes = 60;
-    s.DoorStartMinute = tarvel::ClockMinute(t.door);
-    s.LogonMinute = s.DoorStartMinute;
+    fakes::PrepareRemoteCaller(t);
     s.CursorRow = 10;
     s.CursorColumn = 5;
-    t.video.SetWindow(1, 23);
-    ShowStatusLine(t.door);
-    t.door.serialOpen = true;
-    t.door.carrierHandlerArmed = true;
   }
   // Runs a prompt, the caller answering with `key` a second later.
   void Run(void (*prompt)(tarvel::Door&), const std::string& key = "\r") {

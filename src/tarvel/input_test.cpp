@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "caller_session.h"
 #include "display/status_line.h"
 #include "dosio/console.h"
 #include "tarvel/start_door.h"
@@ -22,44 +23,9 @@ constexpr std::int64_t At(int hour, int minute, int second, int ms = 0) {
 
 std::string Key(char scanCode) { return dosio::ExtendedKey(scanCode); }
 
-// A remote ANSI caller on CHAIN.TXT (nothing to write back at the end) with
-// an hour left, the link open and the carrier-loss handler armed, as
-// start-up leaves a door.
-void PrepareRemoteCaller(fakes::TestDoor& t) {
-  DoorState& s = t.door.state;
-  s.NewLine = "\r\n";
-  s.EscChar = E;
-  s.SpaceChar = " ";
-  s.BackspaceChar = "\b";
-  s.BbsName = "Demo BBS";
-  s.ProgramName = "Zembrol";
-  s.ProgramVersion = "1.0";
-  s.UserName = "TEST CALLER";
-  s.DropFileKind = 5;
-  s.LocalMode = 0;
-  s.LocalDisplay = -1;
-  s.AnsiMode = -1;
-  s.GraphicsMode = -1;
-  s.BaudRate = "2400";
-  s.ComPort = 1;
-  s.SysopNextFlag = " ";
-  s.SecurityLevel = 10;
-  s.KeyboardTimeoutSeconds = 120;
-  s.TimeLeftMinutes = 60;
-  s.DoorStartMinute = ClockMinute(t.door);
-  s.LogonMinute = s.DoorStartMinute;
-  s.LastActivitySeconds = SecondsSinceMidnight(t.door);
-  s.CursorRow = 1;
-  s.CursorColumn = 1;
-  t.video.SetWindow(1, 23);
-  display::ShowStatusLine(t.door);
-  t.door.serialOpen = true;
-  t.door.carrierHandlerArmed = true;
-}
-
 class InputTest : public ::testing::Test {
  protected:
-  InputTest() { PrepareRemoteCaller(t); }
+  InputTest() { fakes::PrepareRemoteCaller(t); }
 
   // Runs one GetInput call that must return; answers InputText.
   std::string Input(const InputOptions& options = {}) {
@@ -92,7 +58,7 @@ TEST_F(InputTest, OneKeyWithoutEcho) {
   };
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
-    PrepareRemoteCaller(fresh);
+    fakes::PrepareRemoteCaller(fresh);
     fresh.door.state.AnsiMode = 0;  // the empty prompt sends nothing
     std::int64_t when = fresh.clock.SteadyMs() + 500;
     for (const auto& [key, local] : c.keys) {
@@ -169,7 +135,7 @@ TEST_F(InputTest, OwnTimeOutGivesMinusOneAfterTheEleventhSecond) {
   };
   for (const Case& c : cases) {
     fakes::TestDoor fresh(c.start);
-    PrepareRemoteCaller(fresh);
+    fakes::PrepareRemoteCaller(fresh);
     fresh.door.state.AnsiMode = 0;  // the empty prompt sends nothing
     EXPECT_EQ(fresh.RunToEnd(
                   [&] { GetInput(fresh.door, {.timeoutSeconds = c.timeout}); }),
@@ -184,7 +150,7 @@ TEST_F(InputTest, OwnTimeOutGivesMinusOneAfterTheEleventhSecond) {
 TEST_F(InputTest, EnterAndNoInputLineEnd) {
   for (std::int16_t flag : {0, 1}) {
     fakes::TestDoor fresh;
-    PrepareRemoteCaller(fresh);
+    fakes::PrepareRemoteCaller(fresh);
     fresh.door.state.AnsiMode = 0;
     fresh.door.state.NoInputLineEnd = flag;
     fresh.serial.Type("\r");
@@ -205,7 +171,7 @@ TEST_F(InputTest, LocalKeyAndCallersByteInTheSamePass) {
   EXPECT_EQ(Input(), "k");
 
   fakes::TestDoor other;
-  PrepareRemoteCaller(other);
+  fakes::PrepareRemoteCaller(other);
   other.console.Key(Key(dosio::scan::kUp), together);
   other.serial.Type("c", together);
   other.serial.Type("\r", At(10, 0, 3));
@@ -305,7 +271,7 @@ TEST_F(InputTest, MoreThanTwentyWrapsKeepEveryLine) {
 
   // And every wrapped line can be backspaced into again.
   fakes::TestDoor back;
-  PrepareRemoteCaller(back);
+  fakes::PrepareRemoteCaller(back);
   back.door.state.AnsiMode = 0;
   back.serial.Type(typed);
   back.serial.Type(std::string(typed.size(), '\b'), At(10, 0, 1));
@@ -353,7 +319,7 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
   };
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
-    PrepareRemoteCaller(fresh);
+    fakes::PrepareRemoteCaller(fresh);
     fresh.door.state.DropFileKind = c.kind;
     // A mark on the status row shows whether the line was drawn again.
     fresh.video.Poke(24, 60, '#', 0x70);
@@ -380,7 +346,7 @@ TEST_F(InputTest, F3F4AndF7ToggleTheirMarksOnTheHelpPage) {
                         {dosio::scan::kF7, &DoorState::CallerAlarm, 47}};
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
-    PrepareRemoteCaller(fresh);
+    fakes::PrepareRemoteCaller(fresh);
     DoorState& state = fresh.door.state;
     state.*c.flag = 0;
     for (const char* mark : {"Y", "N"}) {
@@ -400,7 +366,7 @@ TEST_F(InputTest, EscEndsTheInputOnlyInAChat) {
   EXPECT_EQ(Input(), "x");
 
   fakes::TestDoor chat;
-  PrepareRemoteCaller(chat);
+  fakes::PrepareRemoteCaller(chat);
   chat.door.state.ChatActive = 1;
   // The caller's Esc is only a control character; the sysop's ends the line.
   chat.serial.Type(E + "hi", At(10, 0, 1));
