@@ -180,7 +180,7 @@ void ConsDevice::Byte(unsigned char c) {
 }
 
 void ConsDevice::Sequence(char final) {
-  std::vector<int> values;
+  std::vector<int>& values = values_;
   if (!ParseParameters(parameters_, values)) return;
   const int row = video_.CursorRow();
   const int column = video_.CursorColumn();

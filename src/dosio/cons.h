@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dosio/video.h"
 
@@ -28,6 +29,9 @@ class ConsDevice {
   VideoMemory& video_;
   enum class State { kText, kEscape, kParameters } state_ = State::kText;
   std::string parameters_;
+  // A sequence's numbers, kept from one sequence to the next so that its
+  // storage is not taken anew for each.
+  std::vector<int> values_;
   int savedRow_ = 1;
   int savedColumn_ = 1;
 };

@@ -3,6 +3,16 @@
 #include <algorithm>
 
 namespace dosio {
+namespace {
+
+// The bytes the printing routine acts on rather than shows: BEL, BS, TAB,
+// LF and CR, as bits of a mask over the byte values below 14.
+constexpr unsigned kActingBytes =
+    (1u << 7) | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 13);
+
+bool Acts(unsigned char c) { return c < 14 && ((kActingBytes >> c) & 1u); }
+
+}  // namespace
 
 VideoMemory::VideoMemory() { cells_.fill(Cell{}); }
 
@@ -43,9 +53,8 @@ void VideoMemory::SetAttribute(std::uint8_t attribute) {
 }
 
 void VideoMemory::SetColour(int foreground, int background) {
-  attribute_ = static_cast<std::uint8_t>((foreground & 16) * 8 +
-                                         (background & 15) * 16 +
-                                         (foreground & 15));
+  attribute_ = static_cast<std::uint8_t>(
+      (foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15));
 }
 
 void VideoMemory::PutGlyph(std::uint8_t character) {
@@ -61,9 +70,41 @@ void VideoMemory::PutGlyph(std::uint8_t character) {
   }
 }
 
+void VideoMemory::PutGlyphs(std::string_view glyphs) {
+  // PutGlyph for each byte, a row's stretch at a time: the cursor's column
+  // is always 1 to 80 here or 81 just before a wrap, and its row 1 to 25.
+  // The generation grows by one a cell, as it does through At.
+  while (!glyphs.empty()) {
+    if (cursorColumn_ > kScreenColumns) {
+      CarriageReturn();
+      LineFeed();
+    }
+    const std::size_t room =
+        static_cast<std::size_t>(kScreenColumns - cursorColumn_ + 1);
+    const std::size_t count = std::min(room, glyphs.size());
+    Cell* cell =
+        &cells_[(cursorRow_ - 1) * kScreenColumns + (cursorColumn_ - 1)];
+    for (std::size_t i = 0; i < count; ++i)
+      cell[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attribute_};
+    generation_ += count;
+    cursorColumn_ += static_cast<int>(count);
+    glyphs.remove_prefix(count);
+    if (cursorColumn_ > kScreenColumns) {
+      CarriageReturn();
+      LineFeed();
+    }
+  }
+}
+
 void VideoMemory::Print(std::string_view text) {
-  for (unsigned char c : text) {
-    switch (c) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && !Acts(static_cast<unsigned char>(text[end])))
+      ++end;
+    if (end > at) PutGlyphs(text.substr(at, end - at));
+    if (end == text.size()) break;
+    switch (text[end]) {
       case 7:
         Bell();
         break;
@@ -81,9 +122,8 @@ void VideoMemory::Print(std::string_view text) {
       case 13:
         CarriageReturn();
         break;
-      default:
-        PutGlyph(c);
     }
+    at = end + 1;
   }
   ++generation_;
 }
@@ -110,9 +150,12 @@ void VideoMemory::LineFeed() {
 }
 
 void VideoMemory::ClearWindow() {
-  for (int row = windowTop_; row <= windowBottom_; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column)
-      At(row, column) = Cell{' ', attribute_};
+  // The window's rows are held to the screen, so they are whole and side by
+  // side in the cells; the generation grows by one a cell, as through At.
+  const auto first = cells_.begin() + (windowTop_ - 1) * kScreenColumns;
+  const auto last = cells_.begin() + windowBottom_ * kScreenColumns;
+  std::fill(first, last, Cell{' ', attribute_});
+  generation_ += static_cast<std::uint64_t>(last - first);
   Locate(windowTop_, 1);
 }
 
