@@ -7,8 +7,8 @@
 #include "display/file_display.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "display/prompts.h"
@@ -30,17 +30,19 @@ enum Place { kReadTextFile = 360, kReadBlockSize = 361, kReadBlock = 362 };
 constexpr int kPageLines = 21;
 constexpr std::int64_t kBlockSize = 256;
 
-// A line that holds one of these (upper-cased) moves the cursor, so the
-// file is a screen that only makes sense sent whole: cursor up, down,
-// right, left, and save-cursor.
-constexpr std::array<const char*, 5> kCursorMoves{"\x1b[A", "\x1b[B", "\x1b[C",
-                                                  "\x1b[D", "\x1b[S"};
+// A line that holds one of these, in either case, moves the cursor, so the
+// file is a screen that only makes sense sent whole: cursor up, down, right,
+// left, and save-cursor.
+constexpr std::string_view kCursorMoveFinals{"ABCDSabcds"};
 
 bool MovesCursor(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    std::string upper = getsys::Upper(line);
-    for (const char* move : kCursorMoves)
-      if (upper.find(move) != std::string::npos) return true;
+    for (std::size_t at = line.find('\x1b'); at != std::string::npos;
+         at = line.find('\x1b', at + 1)) {
+      if (at + 2 < line.size() && line[at + 1] == '[' &&
+          kCursorMoveFinals.find(line[at + 2]) != std::string_view::npos)
+        return true;
+    }
   }
   return false;
 }
@@ -60,10 +62,14 @@ void ReportMissingFile(Door& door) {
 
 void SendWhole(Door& door, const std::vector<std::string>& lines) {
   DoorState& s = door.state;
+  std::size_t size = 1;
+  for (const std::string& line : lines) size += line.size();
   std::string joined;
+  joined.reserve(size);
   for (const std::string& line : lines) joined += line;
   if (s.LocalDisplay == -1) door.cons.WriteLine(joined);
-  if (s.LocalMode == 0) tarvel::SerialSend(door, joined + '\0');
+  joined += '\0';
+  if (s.LocalMode == 0) tarvel::SerialSend(door, joined);
   // The kit's cursor stays inside the text window, whatever the length.
   s.CursorRow =
       static_cast<std::int16_t>(std::clamp<std::size_t>(lines.size(), 1, 23));

@@ -107,19 +107,18 @@ std::string PrintForm(std::int64_t value) { return SignedForm(value) + " "; }
 std::vector<std::string> SplitLines(std::string_view bytes) {
   std::size_t end = bytes.find('\x1a');
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
+  // A line ends at CR, LF or CR LF; the text after the last end is a line
+  // when it is not empty.
   std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t stop = bytes.find_first_of("\r\n", at);
+    if (stop == std::string_view::npos) break;
+    lines.emplace_back(bytes.substr(at, stop - at));
+    at = stop + 1;
+    if (bytes[stop] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
   }
-  if (!line.empty()) lines.push_back(line);
+  if (at < bytes.size()) lines.emplace_back(bytes.substr(at));
   return lines;
 }
 
