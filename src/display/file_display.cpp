@@ -35,9 +35,9 @@ constexpr std::int64_t kBlockSize = 256;
 // left, and save-cursor.
 constexpr std::string_view kCursorMoveFinals{"ABCDSabcds"};
 
-bool MovesCursor(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    for (std::size_t at = line.find('\x1b'); at != std::string::npos;
+bool MovesCursor(const std::vector<std::string_view>& lines) {
+  for (std::string_view line : lines) {
+    for (std::size_t at = line.find('\x1b'); at != std::string_view::npos;
          at = line.find('\x1b', at + 1)) {
       if (at + 2 < line.size() && line[at + 1] == '[' &&
           kCursorMoveFinals.find(line[at + 2]) != std::string_view::npos)
@@ -60,13 +60,13 @@ void ReportMissingFile(Door& door) {
   dosio::DelaySeconds(door, 2);
 }
 
-void SendWhole(Door& door, const std::vector<std::string>& lines) {
+void SendWhole(Door& door, const std::vector<std::string_view>& lines) {
   DoorState& s = door.state;
   std::size_t size = 1;
-  for (const std::string& line : lines) size += line.size();
+  for (std::string_view line : lines) size += line.size();
   std::string joined;
   joined.reserve(size);
-  for (const std::string& line : lines) joined += line;
+  for (std::string_view line : lines) joined += line;
   if (s.LocalDisplay == -1) door.cons.WriteLine(joined);
   joined += '\0';
   if (s.LocalMode == 0) tarvel::SerialSend(door, joined);
@@ -86,7 +86,7 @@ struct PageForCaller {
   }
 };
 
-void SendLine(Door& door, const std::string& line, int mode,
+void SendLine(Door& door, std::string_view line, int mode,
               PageForCaller& page) {
   DoorState& s = door.state;
   if (mode == 2) {
@@ -106,11 +106,12 @@ void SendLine(Door& door, const std::string& line, int mode,
 }
 
 // Sends the lines 21 to a page, asking between pages; E stops it.
-void SendPaged(Door& door, const std::vector<std::string>& lines, int mode) {
+void SendPaged(Door& door, const std::vector<std::string_view>& lines,
+               int mode) {
   DoorState& s = door.state;
   PageForCaller page;
   int counter = 1;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     SendLine(door, line, mode, page);
     ++s.CursorRow;
     s.CursorColumn = 1;
@@ -194,7 +195,8 @@ void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
     }
     std::string bytes;
     tarvel::Check(door.pc.dos.ReadFile(name, bytes), kReadTextFile);
-    std::vector<std::string> lines = getsys::SplitLines(bytes);
+    // The lines are views into the file's bytes, which outlive them here.
+    std::vector<std::string_view> lines = getsys::SplitLineViews(bytes);
     if (MovesCursor(lines)) {
       SendWhole(door, lines);
     } else {

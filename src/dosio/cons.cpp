@@ -16,14 +16,20 @@ namespace {
 
 constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kFormFeed = 0x0C;
-// Bytes that the run of plain text stops at.
-constexpr std::string_view kSpecialBytes{"\x1b\x0c", 2};
+// The bytes that a stretch of plain text stops at.
+bool IsSpecial(char c) { return c == kEscape || c == kFormFeed; }
 
 // A sequence's parameter text is kept up to this length; the rest of an
 // over-long sequence is dropped, so a stream of digits cannot grow memory.
 constexpr std::size_t kMaxParameterText = 64;
 // Parameter values stop growing here, far beyond any screen count.
 constexpr int kMaxParameterValue = 9999;
+// The bytes of a sequence's parameter text.
+bool IsParameterByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte <= 0x3F;
+}
+
 // A parameter that was not given.
 constexpr int kAbsent = -1;
 
@@ -120,16 +126,28 @@ std::uint8_t ApplyRendition(std::uint8_t attribute, int number) {
 }  // namespace
 
 void ConsDevice::Write(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
+  // Plain text goes to the printing routine in stretches, and a sequence's
+  // parameter bytes are taken in stretches too; every other byte goes
+  // through Byte, one at a time.
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
     if (state_ == State::kText) {
-      std::size_t end = bytes.find_first_of(kSpecialBytes, at);
-      if (end == std::string_view::npos) end = bytes.size();
-      if (end > at) video_.Print(bytes.substr(at, end - at));
-      if (end == bytes.size()) break;
-      at = end;
+      const char* stop = at;
+      while (stop < end && !IsSpecial(*stop)) ++stop;
+      if (stop > at) video_.Print(std::string_view(at, stop - at));
+      at = stop;
+    } else if (state_ == State::kParameters) {
+      const char* stop = at;
+      while (stop < end && IsParameterByte(*stop)) ++stop;
+      const std::size_t room =
+          kMaxParameterText - std::min(kMaxParameterText, parameters_.size());
+      parameters_.append(at,
+                         std::min(room, static_cast<std::size_t>(stop - at)));
+      at = stop;
     }
-    Byte(static_cast<unsigned char>(bytes[at++]));
+    if (at == end) break;
+    Byte(static_cast<unsigned char>(*at++));
   }
 }
 

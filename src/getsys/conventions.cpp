@@ -104,22 +104,29 @@ std::string SignedForm(std::int64_t value) {
 
 std::string PrintForm(std::int64_t value) { return SignedForm(value) + " "; }
 
-std::vector<std::string> SplitLines(std::string_view bytes) {
+std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   std::size_t end = bytes.find('\x1a');
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
   // A line ends at CR, LF or CR LF; the text after the last end is a line
   // when it is not empty.
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   std::size_t at = 0;
   for (;;) {
-    std::size_t stop = bytes.find_first_of("\r\n", at);
-    if (stop == std::string_view::npos) break;
+    std::size_t stop = at;
+    while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n')
+      ++stop;
+    if (stop == bytes.size()) break;
     lines.emplace_back(bytes.substr(at, stop - at));
     at = stop + 1;
     if (bytes[stop] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
   }
   if (at < bytes.size()) lines.emplace_back(bytes.substr(at));
   return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> views = SplitLineViews(bytes);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::vector<std::string> ReadLineFile(tarvel::Door& door,
@@ -148,10 +155,9 @@ std::string ClockHhMm(tarvel::Door& door) {
 
 std::int16_t MinuteOfHhMm(std::string_view hhmm, int place) {
   std::string_view hours = hhmm.substr(0, 2);
-  std::string_view minutes = hhmm.size() >= 2 ? hhmm.substr(hhmm.size() - 2)
-                                              : hhmm;
-  return ToInt16(
-      NumericValue(hours) * 60 + NumericValue(minutes), place);
+  std::string_view minutes =
+      hhmm.size() >= 2 ? hhmm.substr(hhmm.size() - 2) : hhmm;
+  return ToInt16(NumericValue(hours) * 60 + NumericValue(minutes), place);
 }
 
 void LogonNow(tarvel::Door& door) {

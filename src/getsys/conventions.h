@@ -43,6 +43,8 @@ std::string PrintForm(std::int64_t value);
 // A line file split into its lines: CR LF, LF alone or CR alone end a line,
 // a Ctrl-Z ends the file; a last line without its line end counts.
 std::vector<std::string> SplitLines(std::string_view bytes);
+// The same lines as views into `bytes`, which must outlive them.
+std::vector<std::string_view> SplitLineViews(std::string_view bytes);
 
 // Reads up to `count` lines of a drop file (missing lines are empty),
 // stripped of blanks at both ends when `strip` is set. A file that cannot be
