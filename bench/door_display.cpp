@@ -6,6 +6,9 @@
 // opens the display to the file's last line, as the caller receives them.
 // Two screen files: ANSI art without cursor movement (paged, 21 lines to a
 // page) and the same art with a cursor save, which the door sends whole.
+// Each is shown with the BBS's local display on (DOOR.SYS line 6 "Y": every
+// byte also goes through the local screen's ANSI driver) and off ("N": the
+// door keeps no local copy), so the figures show where the cost lies.
 // The goal is at least half the plain copy's rate.
 //
 //   zembrol_bench --benchmark_filter=Display
@@ -142,12 +145,23 @@ void DisplayPlainCopy(benchmark::State& state) {
 }
 BENCHMARK(DisplayPlainCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The bench's DOOR.SYS, its line 6 (the BBS's local display) Y or N.
+std::string DoorSys(bool localDisplay) {
+  std::string bytes = fakes::DoorSysFor("COM1:", "JANE CALLER", 10, 50);
+  std::size_t line6 = 0;
+  for (int line = 1; line < 6; ++line) line6 = bytes.find("\r\n", line6) + 2;
+  bytes.replace(line6, bytes.find("\r\n", line6) - line6,
+                localDisplay ? "Y" : "N");
+  return bytes;
+}
+
 void DisplayByDoor(benchmark::State& state) {
   const bool whole = state.range(0) == 1;
+  const bool localDisplay = state.range(1) == 1;
   std::string art = AnsiArt(whole);
   for (auto _ : state) {
     fakes::ScratchFolder folder;
-    folder.Write("DOOR.SYS", fakes::DoorSysFor("COM1:", "JANE CALLER", 10, 50));
+    folder.Write("DOOR.SYS", DoorSys(localDisplay));
     folder.Write("ZEMBROL.CFG",
                  "DOOR.SYS\r\nBench BBS\r\nJoe\r\nSysop\r\n0\r\nN\r\n1\r\n"
                  "VIP\r\nFRIEND\r\nCOSYSOP\r\n");
@@ -173,9 +187,11 @@ void DisplayByDoor(benchmark::State& state) {
   }
 }
 BENCHMARK(DisplayByDoor)
-    ->ArgName("whole")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"whole", "local"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

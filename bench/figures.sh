@@ -16,7 +16,9 @@
 #   peak memory     the same doors' VmHWM
 #   display         bench/door_display.cpp: the door shows a 1 MiB ANSI file
 #                   to a telnet peer on a socketpair (fd:3), against the same
-#                   bytes copied through a socketpair in 64 KiB writes
+#                   bytes copied through a socketpair in 64 KiB writes; once
+#                   with the BBS's local display on (DOOR.SYS line 6 Y) and
+#                   once off (N: no local copy), to show where the cost lies
 #   link            bench/link_throughput.cpp: the serial component alone
 #                   sending 1 MiB (telnet) against a plain write()
 #   start-to-exit   bench/start_to_exit.cpp: a caller within the limit whose
@@ -82,8 +84,10 @@ waited=$(value "$idle" 'doors:1/' waited_s)
 hwm_one=$(value "$idle" 'doors:1/' vmhwm_kib_max)
 hwm_many=$(value "$idle" 'doors:50/' vmhwm_kib_max)
 copy_rate=$(value "$display" '^DisplayPlainCopy' MiB_per_s)
-paged_rate=$(value "$display" 'whole:0' MiB_per_s)
-whole_rate=$(value "$display" 'whole:1' MiB_per_s)
+paged_rate=$(value "$display" 'whole:0/local:1' MiB_per_s)
+whole_rate=$(value "$display" 'whole:1/local:1' MiB_per_s)
+paged_dark=$(value "$display" 'whole:0/local:0' MiB_per_s)
+whole_dark=$(value "$display" 'whole:1/local:0' MiB_per_s)
 plain_link=$(value "$link" '^LinkPlainWrite' bytes_per_second)
 telnet_link=$(value "$link" '^LinkSend/Telnet' bytes_per_second)
 local_ms=$(value "$start" '^StartToExit' local_ms)
@@ -133,6 +137,14 @@ printf '%-46s %-30s %-12s %s\n' \
   "$(mib "$whole_rate") = $(calc '"%.1f %%", 100 * a / b' -v a="$whole_rate" \
       -v b="$copy_rate")" ">= 50 %" \
   "$(verdict 'a >= b / 2' -v a="$whole_rate" -v b="$copy_rate")"
+printf '%-46s %-30s %-12s %s\n' \
+  "  the same, local display off: paged" \
+  "$(mib "$paged_dark") = $(calc '"%.1f %%", 100 * a / b' -v a="$paged_dark" \
+      -v b="$copy_rate")" "" ""
+printf '%-46s %-30s %-12s %s\n' \
+  "  the same, local display off: sent whole" \
+  "$(mib "$whole_dark") = $(calc '"%.1f %%", 100 * a / b' -v a="$whole_dark" \
+      -v b="$copy_rate")" "" ""
 printf '%-46s %-30s %-12s %s\n' \
   "The link alone, telnet, against write()" \
   "$(calc '"%.0f of %.0f MiB/s = %.1f %%", a / 1048576, b / 1048576, \
