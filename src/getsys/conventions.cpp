@@ -99,7 +99,9 @@ std::string Lower(std::string_view text) {
 std::string Decimal(std::int64_t value) { return std::to_string(value); }
 
 std::string SignedForm(std::int64_t value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string text = std::to_string(value);
+  if (value >= 0) text.insert(text.begin(), ' ');
+  return text;
 }
 
 std::string PrintForm(std::int64_t value) { return SignedForm(value) + " "; }
