@@ -62,6 +62,11 @@ struct FormatCase {
   std::map<std::size_t, LineCheck> changedLines;
 };
 
+// Shown by name in test output, not as the struct's bytes.
+void PrintTo(const FormatCase& format, std::ostream* out) {
+  *out << format.name;
+}
+
 // The DOOR.SYS beside USERINFO.DAT, with the counters of the caller.
 std::string PartnerDoorSys() {
   std::vector<std::string> lines(52, "");
