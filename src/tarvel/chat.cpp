@@ -36,21 +36,10 @@ void SendChatNotice(Door& door, const std::string& notice) {
                      .lineEnd = 1});
 }
 
-// One chat line: no limit, no time-out, typed text echoed in light green,
-// ended by Enter from either side or by the sysop's Esc.
-void TakeChatLine(Door& door) {
-  GetInput(door, {.maxLength = 0,
-                  .timeoutSeconds = 0,
-                  .foreground = 10,
-                  .background = 0,
-                  .returnWhenFull = 1,
-                  .prompt = "",
-                  .promptForeground = 11,
-                  .promptBackground = 0,
-                  .promptRow = 0,
-                  .promptColumn = 0,
-                  .echo = 1});
-}
+// One chat line: no limit, no time-out, typed text echoed in light green
+// after an empty prompt (the input's defaults), ended by Enter from either
+// side or by the sysop's Esc.
+void TakeChatLine(Door& door) { GetInput(door, {.returnWhenFull = 1}); }
 
 }  // namespace
 

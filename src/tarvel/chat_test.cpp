@@ -40,17 +40,7 @@ std::string AskName(fakes::TestDoor& t) {
   display::SendText(t.door, "Welcome to the door", {.foreground = 14});
   std::string result;
   int code = t.RunToEnd([&] {
-    GetInput(t.door, {.maxLength = 0,
-                      .timeoutSeconds = 0,
-                      .foreground = 10,
-                      .background = 0,
-                      .returnWhenFull = 0,
-                      .prompt = "Name: ",
-                      .promptForeground = 11,
-                      .promptBackground = 0,
-                      .promptRow = 5,
-                      .promptColumn = 1,
-                      .echo = 1});
+    GetInput(t.door, {.prompt = "Name: ", .promptRow = 5, .promptColumn = 1});
   });
   EXPECT_EQ(code, -1) << "the door ended during the input";
   return t.door.state.InputText;
@@ -150,19 +140,7 @@ TEST(SysopChat, MinutesGivenBackAcrossMidnight) {
     t.console.Key("\x1b", c.escAtMs);
     t.serial.Type("\r", c.escAtMs + 1000);  // the chat's closing prompt
     t.serial.Type("\r", c.escAtMs + 2000);  // the interrupted input
-    int code = t.RunToEnd([&] {
-      GetInput(t.door, {.maxLength = 0,
-                        .timeoutSeconds = 0,
-                        .foreground = 10,
-                        .background = 0,
-                        .returnWhenFull = 0,
-                        .prompt = "",
-                        .promptForeground = 11,
-                        .promptBackground = 0,
-                        .promptRow = 0,
-                        .promptColumn = 0,
-                        .echo = 1});
-    });
+    int code = t.RunToEnd([&] { GetInput(t.door, {}); });
     ASSERT_EQ(code, -1) << c.minutes;
     EXPECT_EQ(t.door.state.TimeAdjustMinutes, -c.minutes) << c.minutes;
   }

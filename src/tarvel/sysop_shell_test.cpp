@@ -29,17 +29,8 @@ std::string Session(fakes::TestDoor& t, bool f5) {
   if (f5) t.serial.Type("\r", back + 1000);  // the closing prompt
   t.serial.Type("z\r", back + 2000);
   int code = t.RunToEnd([&] {
-    GetInput(t.door, {.maxLength = 0,
-                      .timeoutSeconds = 0,
-                      .foreground = 10,
-                      .background = 0,
-                      .returnWhenFull = 0,
-                      .prompt = "Command? ",
-                      .promptForeground = 11,
-                      .promptBackground = 0,
-                      .promptRow = 7,
-                      .promptColumn = 1,
-                      .echo = 1});
+    GetInput(t.door,
+             {.prompt = "Command? ", .promptRow = 7, .promptColumn = 1});
   });
   EXPECT_EQ(code, -1) << "the door ended during the input";
   return t.door.state.InputText;

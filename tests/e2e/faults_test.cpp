@@ -53,14 +53,6 @@ std::string Screen() {
   return screen;
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + part.size()))
-    ++count;
-  return count;
-}
-
 ino_t Inode(const std::filesystem::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
@@ -169,7 +161,7 @@ class FaultRun {
   // Reads until `part` has come `count` times in all.
   bool WaitForCount(const std::string& part, std::size_t count) {
     for (int waited = 0; waited < kDoorMs; waited += 100) {
-      if (Count(caller->Data(), part) >= count) return true;
+      if (fakes::CountOf(caller->Data(), part) >= count) return true;
       if (caller->Ended()) return false;
       caller->ReadFor(100);
     }
@@ -374,7 +366,7 @@ TEST_P(RefusedWriteBack, OldDropFileStaysWholeAndTheErrorIsLogged) {
   run.ExpectNoTemporary();
   run.ExpectTerminalsAsTheyWere();
   std::string log = run.folder.Read("TARVEL.ERR");
-  EXPECT_EQ(Count(log, "\r\n"), 1u) << log;
+  EXPECT_EQ(fakes::CountOf(log, "\r\n"), 1u) << log;
   EXPECT_NE(log.find(refusal.logged), std::string::npos) << log;
 }
 

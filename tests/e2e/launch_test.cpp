@@ -54,23 +54,15 @@ std::string Screen(int count, std::size_t width = 0) {
   return screen;
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + part.size()))
-    ++count;
-  return count;
-}
-
 // Reads until `part` has arrived `count` times in all, or `timeoutMs` passes.
 bool WaitForCount(Caller& caller, const std::string& part, std::size_t count,
                   int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 100) {
-    if (Count(caller.Data(), part) >= count) return true;
+    if (fakes::CountOf(caller.Data(), part) >= count) return true;
     if (caller.Ended()) return false;
     caller.ReadFor(100);
   }
-  return Count(caller.Data(), part) >= count;
+  return fakes::CountOf(caller.Data(), part) >= count;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -273,7 +265,7 @@ TEST(TelnetSocket, NegotiationsAndEnterFormsReachThePromptsAsKeys) {
   caller.SendRaw(naws + doSga + "\r\n");
   ASSERT_TRUE(caller.WaitFor("Line 42 ", kDoorMs)) << caller.Data();
   caller.ReadFor(1000);
-  EXPECT_EQ(Count(caller.Data(), "to Exit"), 2u);
+  EXPECT_EQ(fakes::CountOf(caller.Data(), "to Exit"), 2u);
   EXPECT_EQ(caller.Data().find("Line 43 "), std::string::npos)
       << "a second key reached the door";
   ASSERT_TRUE(door.Running());
@@ -283,7 +275,7 @@ TEST(TelnetSocket, NegotiationsAndEnterFormsReachThePromptsAsKeys) {
   caller.SendRaw(wontLinemode + std::string("\r\0", 2));
   ASSERT_TRUE(caller.WaitFor("Line 63 ", kDoorMs)) << caller.Data();
   caller.ReadFor(1000);
-  EXPECT_EQ(Count(caller.Data(), "to Exit"), 3u);
+  EXPECT_EQ(fakes::CountOf(caller.Data(), "to Exit"), 3u);
   EXPECT_EQ(caller.Data().find("Line 64 "), std::string::npos)
       << "a second key reached the door";
   ASSERT_TRUE(door.Running());
@@ -293,7 +285,7 @@ TEST(TelnetSocket, NegotiationsAndEnterFormsReachThePromptsAsKeys) {
   caller.SendRaw(willNaws + naws + wontLinemode + "e");
   ASSERT_TRUE(WaitForCount(caller, "to Continue", 4, kDoorMs)) << caller.Data();
   caller.ReadFor(1000);
-  EXPECT_EQ(Count(caller.Data(), "to Continue"), 4u) << caller.Data();
+  EXPECT_EQ(fakes::CountOf(caller.Data(), "to Continue"), 4u) << caller.Data();
   EXPECT_EQ(caller.Data().find("Line 64 "), std::string::npos);
   ASSERT_TRUE(door.Running());
 

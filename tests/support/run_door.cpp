@@ -54,6 +54,14 @@ void ScratchFolder::CopyExample() const {
                             std::filesystem::copy_options::overwrite_existing);
 }
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
 std::string ZembrolBinary() {
 #ifdef ZEMBROL_BINARY
   return ZEMBROL_BINARY;

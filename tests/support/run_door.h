@@ -155,6 +155,9 @@ std::string DoorSysFor(const std::string& port, const std::string& userName,
 // Whether two terminal settings are the same (flags and control characters).
 bool SameTerminalSettings(const termios& a, const termios& b);
 
+// How many times `part` stands in `text`, not overlapping.
+std::size_t CountOf(const std::string& text, const std::string& part);
+
 std::string ZembrolBinary();
 std::filesystem::path SourceDir();
 
