@@ -131,13 +131,19 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
-std::vector<std::string> ReadLineFile(tarvel::Door& door,
-                                      const std::string& path,
-                                      std::size_t count, bool strip,
-                                      int place) {
+std::vector<std::string> ReadFileLines(tarvel::Door& door,
+                                       const std::string& path, int place) {
   std::string bytes;
   tarvel::Check(door.pc.dos.ReadFile(path, bytes), place);
-  std::vector<std::string> lines = SplitLines(bytes);
+  return SplitLines(bytes);
+}
+
+std::vector<std::string> ReadLineFile(tarvel::Door& door,
+                                      const std::string& path,
+                                      std::size_t count, bool strip, int place,
+                                      std::size_t* linesInFile) {
+  std::vector<std::string> lines = ReadFileLines(door, path, place);
+  if (linesInFile != nullptr) *linesInFile = lines.size();
   lines.resize(count);
   if (strip)
     for (std::string& line : lines) line = Trim(line);

@@ -46,12 +46,17 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 // The same lines as views into `bytes`, which must outlive them.
 std::vector<std::string_view> SplitLineViews(std::string_view bytes);
 
+// Every line of a text file, as it stands. A file that cannot be read
+// raises its error at `place`.
+std::vector<std::string> ReadFileLines(tarvel::Door& door,
+                                       const std::string& path, int place);
 // Reads up to `count` lines of a drop file (missing lines are empty),
-// stripped of blanks at both ends when `strip` is set. A file that cannot be
-// read raises its error at `place`.
+// stripped of blanks at both ends when `strip` is set; `linesInFile`, when
+// given, receives how many lines the file itself had.
 std::vector<std::string> ReadLineFile(tarvel::Door& door,
                                       const std::string& path,
-                                      std::size_t count, bool strip, int place);
+                                      std::size_t count, bool strip, int place,
+                                      std::size_t* linesInFile = nullptr);
 // Replaces a line file with these lines, each ended by CR LF.
 void WriteLineFile(tarvel::Door& door, const std::string& path,
                    const std::vector<std::string>& lines, int place);

@@ -49,8 +49,8 @@ LineTable BuildDoorSysTable() {
       Int16Line(&S::TimesOn),
       // 17: mm/dd/yy kept as mm-dd-yy, and written back so.
       {[](Door& door, const std::string& text, int) {
-         std::string last2 = text.size() >= 2 ? text.substr(text.size() - 2)
-                                              : text;
+         std::string last2 =
+             text.size() >= 2 ? text.substr(text.size() - 2) : text;
          door.state.LastCallDate =
              Middle(text, 0, 2) + "-" + Middle(text, 3, 2) + "-" + last2;
        },
@@ -128,13 +128,11 @@ void ReadDoorSys(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDoorSys;
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
-  std::string bytes;
-  tarvel::Check(door.pc.dos.ReadFile(s.DropFilePath, bytes), kDoorSysReport);
-  std::vector<std::string> lines = SplitLines(bytes);
+  std::size_t linesInFile = 0;
+  std::vector<std::string> lines = ReadLineFile(
+      door, s.DropFilePath, kDoorSysLines, true, kDoorSysReport, &linesInFile);
   s.DoorSysLinesRead = static_cast<std::int16_t>(
-      std::min<std::size_t>(lines.size(), kDoorSysLines));
-  lines.resize(kDoorSysLines);
-  for (std::string& line : lines) line = Trim(line);
+      std::min<std::size_t>(linesInFile, kDoorSysLines));
   ReadByTable(door, DoorSysTable(), lines);
   if (s.LogonTimeText.empty()) LogonNow(door);
 }

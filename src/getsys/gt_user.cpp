@@ -124,9 +124,8 @@ void ReadGtUser(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kGtUserBbs;
   CheckDropFile(door, s.DropFilePath, kGtUserReport);
-  std::string bytes;
-  tarvel::Check(door.pc.dos.ReadFile(s.DropFilePath, bytes), kGtUserReport);
-  std::vector<std::string> lines = SplitLines(bytes);
+  std::vector<std::string> lines =
+      ReadFileLines(door, s.DropFilePath, kGtUserReport);
   if (lines.empty()) tarvel::RaiseError(kInputPastEnd, kGtUserReport);
   std::string line = Trim(lines[0]);
   if (line.empty()) tarvel::RaiseError(kIllegalFunctionCall, kGtUserReport);

@@ -37,9 +37,8 @@ void ReadPcbDat(tarvel::Door& door) {
     else if (s.DropFileKind == kUsersSys)
       s.PcbDatPath = Beside(s.DropFilePath, 9, "PCBOARD.DAT");
   }
-  std::string bytes;
-  tarvel::Check(door.pc.dos.ReadFile(s.PcbDatPath, bytes), kPcbDatPlace);
-  std::vector<std::string> lines = SplitLines(bytes);
+  std::vector<std::string> lines =
+      ReadFileLines(door, s.PcbDatPath, kPcbDatPlace);
   // The whole file is checked before any field is taken.
   if (lines.size() < kExitToDosLine) tarvel::RaiseError(62, kPcbDatPlace);
   // The paths are used exactly as PCBoard wrote them.
