@@ -38,7 +38,8 @@ constexpr WriteBack kWriteBacks[] = {
 // The blanks that centre a farewell line when the door centres it itself:
 // (80 - L) / 2 rounded, halves to even, L measured on `measured` cut to 78.
 std::string FarewellIndent(const std::string& measured) {
-  double length = static_cast<double>(std::min<std::size_t>(measured.size(), 78));
+  double length =
+      static_cast<double>(std::min<std::size_t>(measured.size(), 78));
   int indent = static_cast<int>(getsys::RoundHalfEven((80 - length) / 2));
   return std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ');
 }
@@ -46,8 +47,8 @@ std::string FarewellIndent(const std::string& measured) {
 void SendFarewellLine(Door& door, const std::string& text,
                       const std::string& measured, int foreground,
                       int lineEnd) {
-  TextOptions options{.foreground = foreground, .lineEnd = lineEnd,
-                      .colourCodes = 1};
+  TextOptions options{
+      .foreground = foreground, .lineEnd = lineEnd, .colourCodes = 1};
   if (door.state.AnsiMode == -1) {
     options.centre = 1;
     SendText(door, text, options);
@@ -73,10 +74,7 @@ void ShowWriteError(Door& door) {
   video.Bell();
   video.SetColour(7, 0);
   video.ClearWindow();
-  int attribute = 0;
-  dosio::MakeAttribute(31, 4, attribute);
-  dosio::DrawBigText(door, "ERROR!", "#", 8, 20, attribute);
-  video.Locate(20, 20);
+  DrawErrorBanner(door);
   video.Print("Error writing System File!!");
   dosio::DelaySeconds(door, 4);
 }
@@ -95,8 +93,8 @@ void WriteDropFileBack(Door& door) {
 
 void HangUp(Door& door) {
   DoorState& s = door.state;
-  bool callerKinds =
-      s.DropFileKind == getsys::kCallInfoBbs || s.DropFileKind == getsys::kUserInfoDat;
+  bool callerKinds = s.DropFileKind == getsys::kCallInfoBbs ||
+                     s.DropFileKind == getsys::kUserInfoDat;
   dosio::SetExitCode(door, callerKinds ? 1 : 62);
   display::SendNewLines(door, 1);
   SendText(door, "Minutes Used:" + getsys::SignedForm(s.MinutesUsed),

@@ -16,6 +16,10 @@ std::string EndDoorLogLine(Door& door, int number, int line);
 // Appends one line (CR LF added) to TARVEL.ERR; a failure is not reported.
 void AppendErrorLog(Door& door, const std::string& line);
 
+// The big "ERROR!" of the kit's local notices, blinking white on red at
+// row 8, column 20; the cursor is left at row 20, column 20 for the message.
+void DrawErrorBanner(Door& door);
+
 [[noreturn]] void ReportError(Door& door, int number, int line);
 
 }  // namespace tarvel

@@ -11,6 +11,7 @@
 #include "tarvel/door.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
 
 namespace tarvel {
 namespace {
@@ -77,10 +78,7 @@ void NoConfigurationFile(Door& door) {
   dosio::VideoMemory& video = door.pc.video;
   video.ClearWindow();
   video.Bell();
-  int attribute = 0;
-  dosio::MakeAttribute(31, 4, attribute);
-  dosio::DrawBigText(door, "ERROR!", "#", 8, 20, attribute);
-  video.Locate(20, 20);
+  DrawErrorBanner(door);
   video.Print("No Configuration file has been specified!");
   dosio::DelaySeconds(door, 3);
   door.pc.console.Present(video);
@@ -143,8 +141,12 @@ void OpenSerialPort(Door& door) {
     if (s.FossilStatus != serial::kFossilSignature) {
       display::ClearScreen(door);
       display::SendText(door, "Fossil driver not initialized!",
-                        {.foreground = 12, .blink = 1, .row = 10, .column = 1,
-                         .lineEnd = 1, .centre = 1});
+                        {.foreground = 12,
+                         .blink = 1,
+                         .row = 10,
+                         .column = 1,
+                         .lineEnd = 1,
+                         .centre = 1});
       dosio::DelaySeconds(door, 5);
       EndDoor(door, "Y");
     }
@@ -221,12 +223,13 @@ void StartDoor(Door& door, const std::string& rawTail) {
     }
     if (s.UserFirstName.empty()) {
       std::size_t blank = s.UserName.find(' ');
-      if (blank != std::string::npos) s.UserFirstName = s.UserName.substr(0, blank);
+      if (blank != std::string::npos)
+        s.UserFirstName = s.UserName.substr(0, blank);
     }
     s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
     display::ShowStatusLine(door);
-    s.CursorRow = static_cast<std::int16_t>(
-        std::clamp(door.pc.video.CursorRow(), 1, 23));
+    s.CursorRow =
+        static_cast<std::int16_t>(std::clamp(door.pc.video.CursorRow(), 1, 23));
     s.CursorColumn = static_cast<std::int16_t>(door.pc.video.CursorColumn());
     if (s.LocalMode == 1) return;
     OpenLink(door);
