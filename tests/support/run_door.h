@@ -51,6 +51,9 @@ DoorRun RunDoor(const std::filesystem::path& folder,
 
 // How a door is started in the background.
 struct DoorLaunch {
+  // The program started: "" for the built zembrol; otherwise a path (the
+  // benchmarks start /bin/true and cat the same way, to set beside it).
+  std::string program;
   std::vector<std::string> arguments;
   // Added to the same clean environment as RunDoor's (TARVEL_CONSOLE=none
   // unless given).
@@ -81,6 +84,9 @@ class DoorProcess {
   // Waits for the end: the exit code, or -1 when the door was ended by a
   // signal or had to be killed after `timeoutMs`.
   int Wait(int timeoutMs);
+  // As Wait, but wakes the moment the process ends rather than at the next
+  // look, for benchmarks that time a whole run.
+  int WaitPromptly(int timeoutMs);
 
  private:
   pid_t pid_ = -1;
