@@ -93,6 +93,7 @@ void DetectAnsi(Door& door) {
       std::int64_t left = until - door.pc.clock.SteadyMs();
       // Nothing more can come over a line without carrier.
       if (left <= 0 || tarvel::SerialCarrierLost(door) != 0) break;
+      tarvel::BeforeWait(door);
       door.pc.clock.Wait(static_cast<int>(left), fds);
     }
     if (watch.SawBracket()) {

@@ -87,6 +87,7 @@ constexpr int kDelaySecondMs = 989;
 void Delay(tarvel::Door& door, int count, bool keyEnds) {
   unsigned seconds = static_cast<std::uint16_t>(count);
   if (seconds == 0) return;
+  tarvel::BeforeWait(door);
   door.pc.console.Present(door.pc.video);
   std::int64_t until = door.pc.clock.SteadyMs() +
                        static_cast<std::int64_t>(seconds) * kDelaySecondMs;

@@ -139,6 +139,8 @@ void HostSerialPort::Open(int port, int& status, int, int, std::int32_t,
   // A connection that has hung up is not taken again.
   if (!line_ || name != name_ || line_->HungUp()) Acquire(name);
   utf8_ = WantsUtf8(environment_);
+  drained_ = false;
+  passLook_ = false;
   if (line_) {
     line_->Attach(handshake);
     FlushReplies();
@@ -166,11 +168,13 @@ void HostSerialPort::FlushReplies() {
   replies_.erase(0, line_->WriteSome(replies_));
 }
 
-void HostSerialPort::Fill() {
+void HostSerialPort::Fill(bool trustEmpty) {
   if (!open_ || !line_) return;
   FlushReplies();
+  if (drained_ && trustEmpty) return;
   std::string raw;
   line_->ReadAvailable(raw);
+  drained_ = line_->Emptied();
   if (raw.empty()) return;
   if (readPosition_ == received_.size()) {
     received_.clear();
@@ -185,6 +189,7 @@ void HostSerialPort::Fill() {
 }
 
 void HostSerialPort::Send(std::string_view bytes) {
+  passLook_ = false;
   if (!open_) return;
   if (Lost()) {
     event_ = true;
@@ -203,11 +208,15 @@ void HostSerialPort::Send(std::string_view bytes) {
     bytes = wire;
   }
   if (!line_->WriteAll(bytes)) event_ = true;
+  // Time went by while the line was full: the caller may have typed.
+  if (line_->WaitedForRoom()) drained_ = false;
 }
 
 int HostSerialPort::ByteWaiting() {
+  bool samePass = passLook_;
+  passLook_ = false;
   if (!open_) return 0;
-  Fill();
+  Fill(samePass);
   if (Lost()) {
     event_ = true;
     return 0;
@@ -216,29 +225,39 @@ int HostSerialPort::ByteWaiting() {
 }
 
 int HostSerialPort::ReadByte() {
+  passLook_ = true;
   if (!open_) return 0;
-  if (readPosition_ == received_.size()) Fill();
+  if (readPosition_ == received_.size()) Fill(true);
   if (readPosition_ == received_.size()) return 0;
   return static_cast<unsigned char>(received_[readPosition_++]);
 }
 
 int HostSerialPort::CarrierLost() {
-  Fill();
+  passLook_ = true;
+  Fill(true);
   return Lost() ? 1 : 0;
 }
 
 void HostSerialPort::PurgeInput() {
-  Fill();
+  passLook_ = false;
+  Fill(false);
   received_.clear();
   readPosition_ = 0;
 }
 
 void HostSerialPort::SetDtr(int flag) {
+  passLook_ = false;
   if (line_) line_->SetDtr(flag);
 }
 
 bool HostSerialPort::CarrierEventRaised() {
   return event_ || (signals_ && HangupSignals::Raised());
+}
+
+void HostSerialPort::BeforeWait() {
+  drained_ = false;
+  passLook_ = false;
+  if (open_) FlushReplies();
 }
 
 int HostSerialPort::PollFd() const {

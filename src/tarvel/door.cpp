@@ -92,6 +92,7 @@ void SerialPurgeInput(Door& door) {
 }
 
 void WaitForActivity(Door& door) {
+  BeforeWait(door);
   door.pc.console.Present(door.pc.video);
   int fds[2] = {door.pc.console.PollFd(),
                 door.state.LocalMode == 0 ? door.pc.serial.PollFd() : -1};

@@ -82,4 +82,11 @@ void SerialPurgeInput(Door& door);
 // a byte or key arrives (the fake clock advances instead).
 void WaitForActivity(Door& door);
 
+// The door is about to wait (for the caller, for the clock, for a child
+// program): what it has sent the caller goes out now (serial/serial.h).
+// Every wait of the door comes after it.
+inline void BeforeWait(Door& door) {
+  if (door.state.LocalMode == 0) door.pc.serial.BeforeWait();
+}
+
 }  // namespace tarvel

@@ -117,12 +117,14 @@ HostPc::HostPc(const std::string& rawTail)
     : terminal_(ChooseSysopTerminal(dos_, rawTail)),
       console_(MakeConsole(terminal_)),
       serial_(std::make_unique<serial::HostSerialPort>(
-          [this](const std::string& name) { return dos_.GetEnv(name); })) {
+          [this](const std::string& name) { return dos_.GetEnv(name); })),
+      gathering_(std::make_unique<serial::GatheringPort>(*serial_)) {
   IgnoreFileSizeSignal();
 }
 
 HostPc::~HostPc() {
   std::string problem = serial_->Problem();
+  gathering_.reset();
   serial_.reset();
   console_.reset();
   if (terminal_.owned) {
@@ -136,7 +138,7 @@ HostPc::~HostPc() {
 }
 
 tarvel::Platform HostPc::Platform() {
-  return tarvel::Platform{clock_, video_, *console_, dos_, *serial_};
+  return tarvel::Platform{clock_, video_, *console_, dos_, *gathering_};
 }
 
 }  // namespace zembrol

@@ -6,9 +6,14 @@
 // are a terminal; in remote mode the controlling terminal, unless it could
 // be the caller's link; otherwise none (the screen is kept in memory only).
 //
-// The destructor gives both back on every end of the run: the link is
-// released (terminal settings restored, the connections the door opened
-// closed), then the sysop's terminal is restored.
+// The door sends through a gathering port on the link (serial/
+// gathering_port.h), so all it sends between two waits goes out in one
+// write.
+//
+// The destructor gives both back on every end of the run: what was still
+// gathered is sent, the link is released (terminal settings restored, the
+// connections the door opened closed), then the sysop's terminal is
+// restored.
 #pragma once
 
 #include <memory>
@@ -18,6 +23,7 @@
 #include "dosio/host_clock.h"
 #include "dosio/host_dos.h"
 #include "dosio/video.h"
+#include "serial/gathering_port.h"
 #include "serial/host_serial.h"
 #include "tarvel/door.h"
 
@@ -49,6 +55,7 @@ class HostPc {
   SysopTerminal terminal_;
   std::unique_ptr<dosio::LocalConsole> console_;
   std::unique_ptr<serial::HostSerialPort> serial_;
+  std::unique_ptr<serial::GatheringPort> gathering_;  // on serial_
 };
 
 }  // namespace zembrol

@@ -112,6 +112,7 @@ class FakeSerial : public serial::SerialPort {
   void SetDtr(int flag) override;
   bool CarrierEventRaised() override { return carrierEvent_; }
   void ClearCarrierEvent() override { carrierEvent_ = false; }
+  void BeforeWait() override { ++beforeWaits; }
 
   // The caller types these bytes at `atMs` (now when omitted).
   void Type(const std::string& bytes, std::optional<std::int64_t> atMs = {});
@@ -125,6 +126,7 @@ class FakeSerial : public serial::SerialPort {
   std::vector<std::string> sends;  // each Send call's bytes
   int opens = 0;
   int closes = 0;
+  int beforeWaits = 0;          // how often the door said it would wait
   std::vector<int> dtr;         // every SetDtr flag
   int fossilAnswer = serial::kFossilSignature;
   std::vector<int> openStatus;  // the status argument of every Open
