@@ -113,9 +113,9 @@ void IdleNodes(benchmark::State& state) {
     // both readings were had.
     auto percentOver = [wall](std::optional<double> before,
                               std::optional<double> after) {
-      return before && after ? std::optional<double>(100 * (*after - *before) /
-                                                     wall)
-                             : std::nullopt;
+      return before && after
+                 ? std::optional<double>(100 * (*after - *before) / wall)
+                 : std::nullopt;
     };
     std::vector<std::optional<double>> cpu, scheduled, hwm, rss, pss;
     int running = 0;

@@ -24,7 +24,8 @@ void DrawBigText(tarvel::Door& door, const std::string& text,
   VideoMemory& video = door.pc.video;
   for (int r = 0; r < 8; ++r) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      std::uint8_t bits = kFont8x8[static_cast<std::uint8_t>(text[i]) & 0x7F][r];
+      std::uint8_t bits =
+          kFont8x8[static_cast<std::uint8_t>(text[i]) & 0x7F][r];
       for (int b = 0; b < 8; ++b) {
         if ((bits & (0x80 >> b)) == 0) continue;
         int cellRow = row + r;
@@ -41,7 +42,8 @@ void DrawBigText(tarvel::Door& door, const std::string& text,
 }
 
 void MakeAttribute(int foreground, int background, int& attribute) {
-  attribute = (foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15);
+  attribute =
+      (foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15);
 }
 
 void SplitAttribute(int& foreground, int& background, int attribute) {

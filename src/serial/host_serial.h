@@ -76,7 +76,7 @@ class HostSerialPort : public SerialPort {
   bool open_ = false;
   bool utf8_ = false;
   bool event_ = false;
-  bool drained_ = false;  // a read took all there was, and no wait since
+  bool drained_ = false;   // a read took all there was, and no wait since
   bool passLook_ = false;  // the last call was CarrierLost or ReadByte
   std::string received_;
   std::size_t readPosition_ = 0;
