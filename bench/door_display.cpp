@@ -2,28 +2,36 @@
 // file (DisplayTextFile), set beside `cat` of the same bytes through the
 // same pty. The door runs as a BBS runs it on a pty (/FD, the slave as its
 // standard input and output); the bench holds the master as the caller's
-// terminal, answers the ANSI request and presses Enter at each page's
-// prompt as soon as it arrives. The clock runs from the clear screen that
-// opens the display to the file's last line as the caller receives them;
-// `cat` is timed the same way, from a clear screen written first to the
-// last line.
+// terminal and answers the ANSI request. The clock runs from the clear
+// screen that opens the display to the file's last line as the caller
+// receives them; `cat` is timed the same way, from a clear screen written
+// first to the last line.
 //
 // Two screen files: ANSI art without cursor movement (paged, 21 lines to a
 // page) and the same art with a cursor save, which the door sends whole. A
-// paged display waits for the caller at every page: each of those waits is
-// one round trip through the pty (the prompt out, the Enter back), which
-// `cat` never makes. It is measured on the same pty with `cat` echoing a
-// byte, and taken out of the paged figure. Each file is shown with the
-// BBS's local display on (DOOR.SYS line 6 "Y": every byte also goes through
-// the local screen's ANSI driver, the usual case) and off ("N"). Goals: the
-// paged display at least 0.8 of `cat`; the whole file as fast as `cat`.
+// paged display waits for the caller's Enter at every page: answered at
+// each prompt as it arrives, every page costs a round trip through the pty
+// (the prompt out, the Enter back) that `cat` never makes. With the
+// caller's round trips taken out, the caller has typed its Enters ahead as
+// the display began, so each prompt finds its Enter waiting: the door does
+// all the same work (every page, prompt, Enter and cleared screen) and only
+// the waits for the caller are gone. Each file is shown with the BBS's
+// local display on (DOOR.SYS line 6 "Y": every byte also goes through the
+// local screen's ANSI driver, the usual case) and off ("N"). Goals: the
+// paged display with the round trips taken out at least 0.8 of `cat`; the
+// whole file as fast as `cat`.
+//
+// The door and `cat` are shown in turn, 21 times each; each figure is the
+// fastest of its runs, since other work on the machine can only slow a run
+// down.
 //
 //   zembrol_bench --benchmark_filter=Display
-//   ZEMBROL_DISPLAY_RUNS=9 zembrol_bench ...   (runs of each; default 5)
+//   ZEMBROL_DISPLAY_RUNS=31 zembrol_bench ...   (runs of each; default 21)
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -73,7 +81,9 @@ void Put(int fd, std::string_view bytes) {
   }
 }
 
-ScreenTimes ReadScreen(int fd, int timeoutMs) {
+// `enters`: typed ahead as the display begins; prompts beyond them are
+// answered as they arrive.
+ScreenTimes ReadScreen(int fd, int enters, int timeoutMs) {
   const std::string prompt = ") to Exit";
   ScreenTimes times;
   std::string wire;
@@ -103,17 +113,18 @@ ScreenTimes ReadScreen(int fd, int timeoutMs) {
       start = now;
       wire.erase(0, clear);  // only the display from here on
       from = 0;
+      Put(fd, std::string(static_cast<std::size_t>(enters), '\r'));
     }
     for (std::size_t at = wire.find(prompt, nextPrompt);
          at != std::string::npos; at = wire.find(prompt, nextPrompt)) {
-      Put(fd, "\r");
-      ++times.prompts;
+      if (++times.prompts > enters) Put(fd, "\r");
       nextPrompt = at + prompt.size();
     }
     if (wire.find(kLastLine, from) != std::string::npos) {
       times.seconds = std::chrono::duration<double>(now - start).count();
       times.complete = true;
-      Put(fd, "\r");  // the closing prompt's Enter ends the door
+      // The closing prompt's Enter ends the door.
+      if (times.prompts >= enters) Put(fd, "\r");
       break;
     }
   }
@@ -140,13 +151,13 @@ ScreenTimes ShowByCat(const fakes::PtyPair& pty, const std::string& art) {
   launch.arguments = {"CLEAR", "ZEMBROL.ANS"};
   launch.stdoutFd = pty.Slave();
   fakes::DoorProcess cat(folder.Path(), launch);
-  ScreenTimes times = ReadScreen(pty.Master(), 30000);
+  ScreenTimes times = ReadScreen(pty.Master(), 0, 30000);
   if (cat.WaitPromptly(10000) != 0) times.complete = false;
   return times;
 }
 
 ScreenTimes ShowByDoor(const fakes::PtyPair& pty, const std::string& art,
-                       bool localDisplay) {
+                       bool localDisplay, int enters) {
   fakes::ScratchFolder folder;
   folder.Write("DOOR.SYS", DoorSys(localDisplay));
   folder.Write("ZEMBROL.CFG",
@@ -158,7 +169,7 @@ ScreenTimes ShowByDoor(const fakes::PtyPair& pty, const std::string& art,
   launch.stdinFd = pty.Slave();
   launch.stdoutFd = pty.Slave();
   fakes::DoorProcess door(folder.Path(), launch);
-  ScreenTimes times = ReadScreen(pty.Master(), 60000);
+  ScreenTimes times = ReadScreen(pty.Master(), enters, 60000);
   if (door.WaitPromptly(30000) != 0) times.complete = false;
   return times;
 }
@@ -168,13 +179,25 @@ double Rate(double seconds) {
                      : 0;
 }
 
+// The Enters a paged display of `art` asks for: one a page and one at the
+// end.
+int EntersFor(const std::string& art) {
+  std::size_t lines = 0;
+  for (std::size_t at = art.find("\r\n"); at != std::string::npos;
+       at = art.find("\r\n", at + 2))
+    ++lines;
+  return static_cast<int>(lines / 21) + 1;
+}
+
 void DisplayOnPty(benchmark::State& state) {
   const bool whole = state.range(0) == 1;
   const bool localDisplay = state.range(1) == 1;
-  int runs = 5;
+  const bool typedAhead = state.range(2) == 1;
+  int runs = 21;
   if (const char* count = std::getenv("ZEMBROL_DISPLAY_RUNS"))
     runs = std::max(1, std::atoi(count));
   std::string art = AnsiArt(whole);
+  const int enters = typedAhead && !whole ? EntersFor(art) : 0;
   for (auto _ : state) {
     fakes::PtyPair pty;
     bench::MakeRaw(pty);
@@ -182,7 +205,7 @@ void DisplayOnPty(benchmark::State& state) {
     int prompts = 0;
     for (int run = 0; run < runs; ++run) {
       ScreenTimes byCat = ShowByCat(pty, art);
-      ScreenTimes byDoor = ShowByDoor(pty, art, localDisplay);
+      ScreenTimes byDoor = ShowByDoor(pty, art, localDisplay, enters);
       if (!byCat.complete || !byDoor.complete) {
         state.SkipWithError("a display did not arrive whole");
         return;
@@ -191,23 +214,22 @@ void DisplayOnPty(benchmark::State& state) {
       doorSeconds.push_back(byDoor.seconds);
       prompts = byDoor.prompts;
     }
-    double roundTripMs = bench::EchoRoundTripMs(pty, 200);
-    double doorTime = bench::Median(doorSeconds);
-    double lessReplies = doorTime - prompts * roundTripMs / 1000;
+    double doorTime = *std::min_element(doorSeconds.begin(), doorSeconds.end());
+    double catTime = *std::min_element(catSeconds.begin(), catSeconds.end());
     state.SetIterationTime(doorTime);
-    state.counters["cat_MiB_per_s"] = Rate(bench::Median(catSeconds));
+    state.counters["cat_MiB_per_s"] = Rate(catTime);
     state.counters["MiB_per_s"] = Rate(doorTime);
-    state.counters["less_replies_MiB_per_s"] = Rate(lessReplies);
+    state.counters["of_cat"] = catTime / doorTime;
     state.counters["prompts"] = prompts;
-    state.counters["round_trip_us"] = roundTripMs * 1000;
   }
 }
 BENCHMARK(DisplayOnPty)
-    ->ArgNames({"whole", "local"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({1, 0})
+    ->ArgNames({"whole", "local", "ahead"})
+    ->Args({0, 1, 1})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
