@@ -95,8 +95,7 @@ void MoveHeld(VideoMemory& video, int row, int column) {
 
 // Blanks columns first..last of a row in the current attribute.
 void EraseCells(VideoMemory& video, int row, int first, int last) {
-  for (int column = first; column <= last; ++column)
-    video.Poke(row, column, ' ', video.Attribute());
+  video.Fill(row, first, last, ' ', video.Attribute());
 }
 
 // Erase in display, limited to the text window: 0 from the cursor to the

@@ -177,4 +177,17 @@ void VideoMemory::Poke(int row, int column, std::uint8_t character,
   At(row, column) = Cell{character, attribute};
 }
 
+void VideoMemory::Fill(int row, int first, int last, std::uint8_t character,
+                       std::uint8_t attribute) {
+  // Held to the screen as Poke holds each cell: columns outside it land on
+  // the row's first or last cell.
+  row = std::clamp(row, 1, kScreenRows);
+  first = std::clamp(first, 1, kScreenColumns);
+  last = std::clamp(last, 1, kScreenColumns);
+  if (first > last) return;
+  auto start = cells_.begin() + (row - 1) * kScreenColumns + (first - 1);
+  std::fill(start, start + (last - first + 1), Cell{character, attribute});
+  generation_ += static_cast<std::uint64_t>(last - first + 1);
+}
+
 }  // namespace dosio

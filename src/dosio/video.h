@@ -67,6 +67,9 @@ class VideoMemory {
   // Writes a character at a cell without moving the cursor.
   void Poke(int row, int column, std::uint8_t character,
             std::uint8_t attribute);
+  // Poke of columns first to last of a row, in one fill.
+  void Fill(int row, int first, int last, std::uint8_t character,
+            std::uint8_t attribute);
 
   // The local bell: counted here, sounded by the terminal painter.
   void Bell() { ++bells_; }
