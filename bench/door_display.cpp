@@ -210,6 +210,8 @@ void DisplayOnPty(benchmark::State& state) {
         state.SkipWithError("a display did not arrive whole");
         return;
       }
+      if (std::getenv("ZEMBROL_DISPLAY_TRACE"))
+        fprintf(stderr, "%.1f/%.1f ", byCat.seconds * 1000, byDoor.seconds * 1000);
       catSeconds.push_back(byCat.seconds);
       doorSeconds.push_back(byDoor.seconds);
       prompts = byDoor.prompts;

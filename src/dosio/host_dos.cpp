@@ -146,25 +146,34 @@ int HostDos::ReadFile(const std::string& dosPath, std::string& bytes) {
   std::string path = ResolvePath(dosPath);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return OpenError();
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  struct stat info {};
+  bool known = ::fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return 75;
   }
-  char buffer[65536];
+  // Read straight into the string, sized by a regular file's length and one
+  // byte more, so its end shows in one read; a file that grew meanwhile, or
+  // one without a length, is read on to its end all the same.
+  std::size_t length = 0;
+  bytes.resize(known && S_ISREG(info.st_mode) && info.st_size > 0
+                   ? static_cast<std::size_t>(info.st_size) + 1
+                   : 4096);
+  int error = 0;
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (length == bytes.size()) bytes.resize(2 * bytes.size());
+    ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
     if (got < 0) {
       if (errno == EINTR) continue;
-      int error = ErrorNumberOf(errno);
-      ::close(fd);
-      return error;
+      error = ErrorNumberOf(errno);
+      break;
     }
     if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    length += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  return 0;
+  bytes.resize(length);
+  return error;
 }
 
 int HostDos::WriteFileAtomic(const std::string& dosPath,
@@ -203,8 +212,8 @@ int HostDos::WriteFileAtomic(const std::string& dosPath,
 
 int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
   std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  0666);
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError();
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   int error = ok ? 0 : ErrorNumberOf(errno);

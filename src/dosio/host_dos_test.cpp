@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -21,6 +22,35 @@ TEST(HostDos, NamesAreFoundWhateverTheirCase) {
             (t.Folder() / "bbs/Node1/door.sys").string());
   EXPECT_TRUE(dos.Exists("Bbs/node1/DOOR.sys"));
   EXPECT_FALSE(dos.CanOpen("BBS/NODE1"));  // a directory is no file to read
+}
+
+TEST(HostDos, FilesAreReadWholeWhateverTheirLength) {
+  fakes::TestDoor t;
+  HostDos dos;
+  for (std::size_t length :
+       {0u, 1u, 4095u, 4096u, 4097u, 65536u, 65537u, 300000u}) {
+    std::string written;
+    for (std::size_t i = 0; i < length; ++i)
+      written += static_cast<char>('a' + i % 26);
+    t.WriteFile("ZEMBROL.ANS", written);
+    std::string read = "left from before";
+    EXPECT_EQ(dos.ReadFile("ZEMBROL.ANS", read), 0) << length;
+    EXPECT_EQ(read, written) << length;
+  }
+  // A descriptor without a length (a pipe here) is read to its end too.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string piped(10000, 'p');
+  ASSERT_EQ(::write(ends[1], piped.data(), piped.size()),
+            static_cast<ssize_t>(piped.size()));
+  ::close(ends[1]);
+  std::string read;
+  EXPECT_EQ(dos.ReadFile("/dev/fd/" + std::to_string(ends[0]), read), 0);
+  EXPECT_EQ(read, piped);
+  ::close(ends[0]);
+  std::string none;
+  EXPECT_EQ(dos.ReadFile("bbs", none), 53);  // nothing of that name
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(HostDos, AtomicWriteKeepsPermissionsAndNameAndLeavesNoTemporary) {
