@@ -21,17 +21,17 @@
 // paged display with the round trips taken out at least 0.8 of `cat`; the
 // whole file as fast as `cat`.
 //
-// The door and `cat` are shown in turn, 21 times each; each figure is the
-// fastest of its runs, since other work on the machine can only slow a run
-// down.
+// The door and `cat` are shown in turn, 31 times each. The rates are the
+// medians of their runs; the share of `cat` is the median of each run's
+// pair, shown back to back, so that a busy moment of the machine (shared
+// with other work) weighs on both.
 //
 //   zembrol_bench --benchmark_filter=Display
-//   ZEMBROL_DISPLAY_RUNS=31 zembrol_bench ...   (runs of each; default 21)
+//   ZEMBROL_DISPLAY_RUNS=51 zembrol_bench ...   (runs of each; default 31)
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -193,7 +193,7 @@ void DisplayOnPty(benchmark::State& state) {
   const bool whole = state.range(0) == 1;
   const bool localDisplay = state.range(1) == 1;
   const bool typedAhead = state.range(2) == 1;
-  int runs = 21;
+  int runs = 31;
   if (const char* count = std::getenv("ZEMBROL_DISPLAY_RUNS"))
     runs = std::max(1, std::atoi(count));
   std::string art = AnsiArt(whole);
@@ -201,7 +201,7 @@ void DisplayOnPty(benchmark::State& state) {
   for (auto _ : state) {
     fakes::PtyPair pty;
     bench::MakeRaw(pty);
-    std::vector<double> catSeconds, doorSeconds;
+    std::vector<double> catSeconds, doorSeconds, shares;
     int prompts = 0;
     for (int run = 0; run < runs; ++run) {
       ScreenTimes byCat = ShowByCat(pty, art);
@@ -210,18 +210,16 @@ void DisplayOnPty(benchmark::State& state) {
         state.SkipWithError("a display did not arrive whole");
         return;
       }
-      if (std::getenv("ZEMBROL_DISPLAY_TRACE"))
-        fprintf(stderr, "%.1f/%.1f ", byCat.seconds * 1000, byDoor.seconds * 1000);
       catSeconds.push_back(byCat.seconds);
       doorSeconds.push_back(byDoor.seconds);
+      shares.push_back(byCat.seconds / byDoor.seconds);
       prompts = byDoor.prompts;
     }
-    double doorTime = *std::min_element(doorSeconds.begin(), doorSeconds.end());
-    double catTime = *std::min_element(catSeconds.begin(), catSeconds.end());
+    double doorTime = bench::Median(doorSeconds);
     state.SetIterationTime(doorTime);
-    state.counters["cat_MiB_per_s"] = Rate(catTime);
+    state.counters["cat_MiB_per_s"] = Rate(bench::Median(catSeconds));
     state.counters["MiB_per_s"] = Rate(doorTime);
-    state.counters["of_cat"] = catTime / doorTime;
+    state.counters["of_cat"] = bench::Median(shares);
     state.counters["prompts"] = prompts;
   }
 }

@@ -8,7 +8,7 @@
 #   bench/figures.sh [build-folder]
 #   ZEMBROL_IDLE_SECONDS=20   the wait over which idle CPU is measured
 #   ZEMBROL_START_RUNS=40     runs of each kind for start-to-exit
-#   ZEMBROL_DISPLAY_RUNS=21   runs of each display, and of cat beside it
+#   ZEMBROL_DISPLAY_RUNS=31   runs of each display, and of cat beside it
 #
 # The C kit's column holds the figures the field measured for the most used
 # C door kit built for Linux, doing the same work in the same harness; they
@@ -31,7 +31,8 @@
 #                   the same pty; paged with the caller's Enters typed ahead
 #                   (no round trips) and answered at each prompt, and sent
 #                   whole; the BBS's local display on (DOOR.SYS line 6 Y)
-#                   and off; the fastest of the runs
+#                   and off; medians of the runs, the share of cat the
+#                   median of the pairs shown back to back
 #   idle CPU        bench/idle_nodes.cpp: utime+stime from /proc/<pid>/stat
 #                   over the wait (schedstat's nanoseconds beside it)
 #   link            bench/link_throughput.cpp: the serial component alone
