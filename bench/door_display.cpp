@@ -21,10 +21,10 @@
 // paged display with the round trips taken out at least 0.8 of `cat`; the
 // whole file as fast as `cat`.
 //
-// The door and `cat` are shown in turn, 31 times each. The rates are the
-// medians of their runs; the share of `cat` is the median of each run's
-// pair, shown back to back, so that a busy moment of the machine (shared
-// with other work) weighs on both.
+// Every display is shown 31 times, each time just after `cat` of its file,
+// and all the displays take turns, so that a busy moment of the machine
+// (shared with other work) weighs on all of them. The rates are the
+// medians of the runs; a share of `cat` is the median of the pairs.
 //
 //   zembrol_bench --benchmark_filter=Display
 //   ZEMBROL_DISPLAY_RUNS=51 zembrol_bench ...   (runs of each; default 31)
@@ -189,47 +189,65 @@ int EntersFor(const std::string& art) {
   return static_cast<int>(lines / 21) + 1;
 }
 
+// The displays measured, each beside a `cat` shown just before it.
+struct Variant {
+  const char* name;  // the counters' prefix
+  bool whole;        // the file with a cursor save, sent whole
+  bool localDisplay;
+  bool typedAhead;
+};
+constexpr Variant kVariants[] = {
+    {"paged", false, true, true},       {"asked", false, true, false},
+    {"whole", true, true, false},       {"paged_dark", false, false, true},
+    {"whole_dark", true, false, false},
+};
+
+// Every display in turn, each after a `cat` of its file, run after run, so
+// that all of them see the machine alike.
 void DisplayOnPty(benchmark::State& state) {
-  const bool whole = state.range(0) == 1;
-  const bool localDisplay = state.range(1) == 1;
-  const bool typedAhead = state.range(2) == 1;
   int runs = 31;
   if (const char* count = std::getenv("ZEMBROL_DISPLAY_RUNS"))
     runs = std::max(1, std::atoi(count));
-  std::string art = AnsiArt(whole);
-  const int enters = typedAhead && !whole ? EntersFor(art) : 0;
+  const std::string paged = AnsiArt(false), whole = AnsiArt(true);
+  const int enters = EntersFor(paged);
   for (auto _ : state) {
     fakes::PtyPair pty;
     bench::MakeRaw(pty);
-    std::vector<double> catSeconds, doorSeconds, shares;
-    int prompts = 0;
+    struct Times {
+      std::vector<double> cat, door, shares;
+      int prompts = 0;
+    };
+    std::vector<Times> times(std::size(kVariants));
     for (int run = 0; run < runs; ++run) {
-      ScreenTimes byCat = ShowByCat(pty, art);
-      ScreenTimes byDoor = ShowByDoor(pty, art, localDisplay, enters);
-      if (!byCat.complete || !byDoor.complete) {
-        state.SkipWithError("a display did not arrive whole");
-        return;
+      for (std::size_t v = 0; v < std::size(kVariants); ++v) {
+        const Variant& variant = kVariants[v];
+        const std::string& art = variant.whole ? whole : paged;
+        ScreenTimes byCat = ShowByCat(pty, art);
+        ScreenTimes byDoor = ShowByDoor(pty, art, variant.localDisplay,
+                                        variant.typedAhead ? enters : 0);
+        if (!byCat.complete || !byDoor.complete) {
+          state.SkipWithError("a display did not arrive whole");
+          return;
+        }
+        times[v].cat.push_back(byCat.seconds);
+        times[v].door.push_back(byDoor.seconds);
+        times[v].shares.push_back(byCat.seconds / byDoor.seconds);
+        times[v].prompts = byDoor.prompts;
       }
-      catSeconds.push_back(byCat.seconds);
-      doorSeconds.push_back(byDoor.seconds);
-      shares.push_back(byCat.seconds / byDoor.seconds);
-      prompts = byDoor.prompts;
     }
-    double doorTime = bench::Median(doorSeconds);
-    state.SetIterationTime(doorTime);
-    state.counters["cat_MiB_per_s"] = Rate(bench::Median(catSeconds));
-    state.counters["MiB_per_s"] = Rate(doorTime);
-    state.counters["of_cat"] = bench::Median(shares);
-    state.counters["prompts"] = prompts;
+    std::vector<double> allCat;
+    for (std::size_t v = 0; v < std::size(kVariants); ++v) {
+      const std::string name = kVariants[v].name;
+      state.counters[name + "_MiB_per_s"] = Rate(bench::Median(times[v].door));
+      state.counters[name + "_of_cat"] = bench::Median(times[v].shares);
+      state.counters[name + "_prompts"] = times[v].prompts;
+      allCat.insert(allCat.end(), times[v].cat.begin(), times[v].cat.end());
+    }
+    state.counters["cat_MiB_per_s"] = Rate(bench::Median(allCat));
+    state.SetIterationTime(bench::Median(times[0].door));
   }
 }
 BENCHMARK(DisplayOnPty)
-    ->ArgNames({"whole", "local", "ahead"})
-    ->Args({0, 1, 1})
-    ->Args({0, 1, 0})
-    ->Args({1, 1, 0})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

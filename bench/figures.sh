@@ -146,22 +146,21 @@ reply_ms=$(value "$start" '^StartToExit' reply_ms)
 writeback_ms=$(value "$start" '^StartToExit' writeback_ms)
 over_true=$(value "$start" '^StartToExit' over_true_ms)
 
-shown() {  # shown WHOLE LOCAL AHEAD COLUMN
-  value "$display" "whole:$1/local:$2/ahead:$3/" "$4"
+shown() {  # shown VARIANT COLUMN: bench/door_display.cpp's kVariants
+  value "$display" '^DisplayOnPty' "$1_$2"
 }
-paged=$(shown 0 1 1 MiB_per_s)
-paged_cat=$(shown 0 1 1 cat_MiB_per_s)
-paged_of=$(shown 0 1 1 of_cat)
-asked=$(shown 0 1 0 MiB_per_s)
-asked_of=$(shown 0 1 0 of_cat)
-prompts=$(shown 0 1 0 prompts)
-whole=$(shown 1 1 0 MiB_per_s)
-whole_cat=$(shown 1 1 0 cat_MiB_per_s)
-whole_of=$(shown 1 1 0 of_cat)
-paged_dark=$(shown 0 0 1 MiB_per_s)
-paged_dark_of=$(shown 0 0 1 of_cat)
-whole_dark=$(shown 1 0 0 MiB_per_s)
-whole_dark_of=$(shown 1 0 0 of_cat)
+cat_rate=$(value "$display" '^DisplayOnPty' cat_MiB_per_s)
+paged=$(shown paged MiB_per_s)
+paged_of=$(shown paged of_cat)
+asked=$(shown asked MiB_per_s)
+asked_of=$(shown asked of_cat)
+prompts=$(shown asked prompts)
+whole=$(shown whole MiB_per_s)
+whole_of=$(shown whole of_cat)
+paged_dark=$(shown paged_dark MiB_per_s)
+paged_dark_of=$(shown paged_dark of_cat)
+whole_dark=$(shown whole_dark MiB_per_s)
+whole_dark_of=$(shown whole_dark of_cat)
 
 plain_link=$(value "$link" '^LinkPlainWrite' bytes_per_second)
 telnet_link=$(value "$link" '^LinkSend/Telnet' bytes_per_second)
@@ -189,11 +188,10 @@ row "  against fork+exec of /bin/true" \
   "3.9 ms: -0.1" "<= +1.5 ms" "$(verdict 'a <= 1.5' "$over_true")"
 row "1 MiB file paged, round trips taken out" \
   "$(fmt '%.0f MiB/s = %.2f of cat (%.0f)' "$paged" "$paged_of" \
-      "$paged_cat")" \
+      "$cat_rate")" \
   "0.36 MiB/s" ">= 0.8 of cat" "$(verdict 'a >= 0.8' "$paged_of")"
 row "The same file sent whole" \
-  "$(fmt '%.0f MiB/s = %.2f of cat (%.0f)' "$whole" "$whole_of" \
-      "$whole_cat")" \
+  "$(fmt '%.0f MiB/s = %.2f of cat' "$whole" "$whole_of")" \
   "0.19 MiB/s" "keep: >= 0.9 of cat" "$(verdict 'a >= 0.9' "$whole_of")"
 row "  paged, Enter answered at each prompt" \
   "$(fmt '%.0f MiB/s = %.2f of cat, %d prompts' "$asked" "$asked_of" \

@@ -42,9 +42,17 @@ constexpr std::array<Marker, 7> kMarkers{{{'@', 11},
                                           {'`', 10}}};
 
 const Marker* FindMarker(char c) {
+  // Most characters are no marker: a glance at the table's range first.
+  if (c < '@' || c > '~') return nullptr;
   for (const Marker& marker : kMarkers)
     if (marker.character == c) return &marker;
   return nullptr;
+}
+
+// "%*" or "*%", the two prefixes of a blinking dark marker, at `at`.
+bool IsBlinkDarkPrefix(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && ((text[at] == '%' && text[at + 1] == '*') ||
+                                  (text[at] == '*' && text[at + 1] == '%'));
 }
 
 std::string ColourPair(Door& door, int foreground, int background) {
@@ -87,8 +95,7 @@ void RunPairLoop(Door& door, std::string& coloured, std::string& plain,
     }
     bool blink = false;
     std::size_t leftEnd = p;
-    std::string before = coloured.substr(p >= 2 ? p - 2 : 0, p >= 2 ? 2 : 0);
-    if (before == "%*" || before == "*%") {
+    if (p >= 2 && IsBlinkDarkPrefix(coloured, p - 2)) {
       colour -= 8;
       blink = true;
       leftEnd = p - 2;
@@ -99,9 +106,9 @@ void RunPairLoop(Door& door, std::string& coloured, std::string& plain,
       blink = true;
       leftEnd = p - 1;
     }
-    std::string inner = PairFor(door, colour, options.background, blink,
-                                colour) +
-                        coloured.substr(p + 1, q - p - 1);
+    std::string inner =
+        PairFor(door, colour, options.background, blink, colour) +
+        coloured.substr(p + 1, q - p - 1);
     std::string right = PairFor(door, options.foreground, options.background,
                                 options.blink != 0, options.foreground) +
                         coloured.substr(q + 1);
@@ -119,10 +126,9 @@ void BuildAnsiColour(Door& door, int foreground, int background,
     backgroundPiece = "40m";
     return;
   }
-  foregroundPiece =
-      std::string(1, kEsc) +
-      (foreground >= 0 && foreground <= 15 ? kForegroundPieces[foreground]
-                                           : "[1;37;");
+  foregroundPiece = std::string(1, kEsc) + (foreground >= 0 && foreground <= 15
+                                                ? kForegroundPieces[foreground]
+                                                : "[1;37;");
   backgroundPiece = background >= 1 && background <= 7
                         ? kBackgroundPieces[background]
                         : "40m";
@@ -142,11 +148,9 @@ void StripCodePrefixes(std::string& text, int start) {
   const int length = static_cast<int>(text.size());
   for (int d = std::max(start, 1); d <= length; ++d) {
     std::size_t at = static_cast<std::size_t>(d - 1);
-    if (at + 2 < text.size()) {
-      std::string prefix = text.substr(at, 2);
-      if ((prefix == "%*" || prefix == "*%") && FindMarker(text[at + 2]))
-        text.erase(at, 3);
-    }
+    if (at + 2 < text.size() && IsBlinkDarkPrefix(text, at) &&
+        FindMarker(text[at + 2]))
+      text.erase(at, 3);
     if (at + 1 < text.size() && (text[at] == '*' || text[at] == '%') &&
         FindMarker(text[at + 1]))
       text.erase(at, 2);
@@ -208,8 +212,8 @@ void SendText(Door& door, std::string_view text, const TextOptions& options) {
       if (options.bell != 0) callerForm += '\a';
       tarvel::SerialSend(door, callerForm);
     }
-    s.CursorColumn = static_cast<std::int16_t>(std::min<std::size_t>(
-        s.CursorColumn + forms.plain.size(), 80));
+    s.CursorColumn = static_cast<std::int16_t>(
+        std::min<std::size_t>(s.CursorColumn + forms.plain.size(), 80));
     if (options.lineEnd != 0) SendNewLines(door, 1);
     door.pc.video.SetColour(15, 0);
     s.LiteralOutput = 0;
@@ -237,10 +241,14 @@ void SendNewLines(Door& door, int count) {
 void ClearScreen(Door& door, int& background) {
   UnderTrap(door, Module::kDisplay, [&] {
     DoorState& s = door.state;
-    if (background >= 8 && background <= 15) background -= 8;
-    else if (background >= 16 && background <= 23) background -= 16;
-    else if (background >= 24 && background <= 31) background -= 24;
-    else if (background > 31) background = 0;
+    if (background >= 8 && background <= 15)
+      background -= 8;
+    else if (background >= 16 && background <= 23)
+      background -= 16;
+    else if (background >= 24 && background <= 31)
+      background -= 24;
+    else if (background > 31)
+      background = 0;
     s.CursorRow = 1;
     s.CursorColumn = 1;
     std::string clear = ColourPair(door, 15, background) + "\x1b[2J";

@@ -177,6 +177,17 @@ void VideoMemory::Poke(int row, int column, std::uint8_t character,
   At(row, column) = Cell{character, attribute};
 }
 
+void VideoMemory::PokeText(int row, int column, std::string_view text,
+                           std::uint8_t attribute) {
+  long cell = static_cast<long>(row - 1) * kScreenColumns + (column - 1);
+  for (unsigned char c : text) {
+    if (cell >= 0 && cell < kScreenCells)
+      cells_[static_cast<std::size_t>(cell)] = Cell{c, attribute};
+    ++cell;
+  }
+  generation_ += text.size();
+}
+
 void VideoMemory::Fill(int row, int first, int last, std::uint8_t character,
                        std::uint8_t attribute) {
   // Held to the screen as Poke holds each cell: columns outside it land on

@@ -67,6 +67,11 @@ class VideoMemory {
   // Writes a character at a cell without moving the cursor.
   void Poke(int row, int column, std::uint8_t character,
             std::uint8_t attribute);
+  // Writes text into the cells from (row, column) on, as a direct write to
+  // video memory does: past column 80 it goes on at the start of the next
+  // row, and nothing is written outside the screen. The cursor stays.
+  void PokeText(int row, int column, std::string_view text,
+                std::uint8_t attribute);
   // Poke of columns first to last of a row, in one fill.
   void Fill(int row, int first, int last, std::uint8_t character,
             std::uint8_t attribute);
