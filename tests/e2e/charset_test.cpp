@@ -1,13 +1,22 @@
 // The caller's character set learnt from the caller's own terminal
-// (TARVEL_CHARSET=auto), on the built door, with a real UTF-8 terminal on
-// the caller's side: the door runs in a tmux pane whose terminal is its link
-// (TARVEL_COM1=stdio). tmux answers the door's cursor-position requests, so
-// the door finds an ANSI terminal, writes its probe character and learns
-// from the next answer that the terminal took the probe's two bytes for one
-// character. From then on CP437's box drawing and shades must reach the pane
-// as the glyphs they are, and nothing of the probe may be left on screen.
+// (TARVEL_CHARSET=auto), on the built door.
+//
+// With a real UTF-8 terminal on the caller's side: the door runs in a tmux
+// pane whose terminal is its link (TARVEL_COM1=stdio). tmux answers the
+// door's cursor-position requests, so the door finds an ANSI terminal,
+// writes its probe character and learns from the next answer that the
+// terminal took the probe's two bytes for one character. From then on
+// CP437's box drawing and shades must reach the pane as the glyphs they are,
+// and nothing of the probe may be left on screen.
+//
+// With a scripted terminal on a pty, which answers the probe as an 8-bit
+// terminal, as a UTF-8 one, or not at all: the bytes of the screen file that
+// follow show which form the door chose.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +25,10 @@
 
 namespace {
 
+using fakes::Caller;
+using fakes::DoorLaunch;
+using fakes::DoorProcess;
+using fakes::PtyPair;
 using fakes::ScratchFolder;
 using fakes::ShellQuoted;
 using fakes::TmuxPane;
@@ -119,6 +132,58 @@ TEST_F(CharsetInTmux, AnAllowedCallersScreenIsLeftAsItWas) {
   EXPECT_EQ(pane.Cursor(), std::make_pair(2, 19)) << Shown(rows);
   for (int row = 3; row <= TmuxPane::kRows; ++row)
     EXPECT_EQ(rows[row - 1], "") << "row " << row << "\n" << Shown(rows);
+}
+
+struct ScriptedCase {
+  const char* name;
+  std::optional<int> probeColumn;  // the answer's column; none: no answer
+  std::string blanks;              // what the door blanks after the probe
+  std::string screen;              // ZEMBROL.ANS's line as it arrives
+};
+
+TEST(CharsetScripted, TheProbesAnswerPicksTheFormOfTheScreenFile) {
+  const std::string kRequest = "\x1b[6n";
+  const std::string kProbe = "\xc2\xa3" + kRequest;
+  const std::string kBack = "\x1b[5;10H";
+  const ScriptedCase cases[] = {
+      {"an 8-bit terminal", 12, "  ", "\xc9\xcd\xbb Box \xb1\xdb"},
+      {"a UTF-8 terminal", 11, " ", "\u2554\u2550\u2557 Box \u2592\u2588"},
+      {"no answer to the probe", std::nullopt, "  ",
+       "\xc9\xcd\xbb Box \xb1\xdb"},
+  };
+  for (const ScriptedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    folder.CopyExample();  // a DOOR.SYS caller on COM1, far above the limit
+    folder.Write("ZEMBROL.ANS", "\xc9\xcd\xbb Box \xb1\xdb\r\n");
+    PtyPair pty;
+    Caller caller{pty.Master(), false};
+    DoorLaunch launch;
+    launch.arguments = {"ZEMBROL.CFG"};
+    launch.environment = {{"TARVEL_COM1", "stdio"}, {"TARVEL_CHARSET", "auto"}};
+    launch.stdinFd = pty.Slave();
+    launch.stdoutFd = pty.Slave();
+    DoorProcess door(folder.Path(), launch);
+    ASSERT_TRUE(door.Started());
+
+    ASSERT_TRUE(caller.WaitFor(kRequest, 15000)) << caller.Wire();
+    caller.Type("\x1b[5;10R");
+    ASSERT_TRUE(caller.WaitFor(kProbe, 15000)) << caller.Wire();
+    auto probed = std::chrono::steady_clock::now();
+    if (c.probeColumn)
+      caller.Type("\x1b[5;" + std::to_string(*c.probeColumn) + "R");
+    std::string erase = kBack + c.blanks + kBack;
+    ASSERT_TRUE(caller.WaitFor(erase, 15000)) << caller.Wire();
+    // Without an answer the door gives the probe the ANSI request's time.
+    if (!c.probeColumn) {
+      EXPECT_GE(std::chrono::steady_clock::now() - probed,
+                std::chrono::milliseconds(1900));
+    }
+    ASSERT_TRUE(caller.WaitFor("to Continue", 15000)) << caller.Wire();
+    EXPECT_NE(caller.Wire().find(c.screen), std::string::npos) << caller.Wire();
+    caller.Type("\r");
+    EXPECT_EQ(door.Wait(15000), 0);
+  }
 }
 
 }  // namespace
