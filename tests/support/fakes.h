@@ -101,8 +101,8 @@ class FakeDos : public dosio::HostDos {
 class FakeSerial : public serial::SerialPort {
  public:
   explicit FakeSerial(FakeClock& clock);
-  void Open(int port, int& status, int dataBits, int parity,
-            std::int32_t speed, int handshake, int fossil) override;
+  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
+            int handshake, int fossil) override;
   void Close() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
@@ -112,6 +112,8 @@ class FakeSerial : public serial::SerialPort {
   void SetDtr(int flag) override;
   bool CarrierEventRaised() override { return carrierEvent_; }
   void ClearCarrierEvent() override { carrierEvent_ = false; }
+  bool LearnsCharset() const override { return learnsCharset; }
+  void UseCharset(serial::Charset set) override { charsets.push_back(set); }
 
   // The caller types these bytes at `atMs` (now when omitted).
   void Type(const std::string& bytes, std::optional<std::int64_t> atMs = {});
@@ -121,15 +123,19 @@ class FakeSerial : public serial::SerialPort {
   // after `delayMs`.
   void AnswerCursorRequests(std::string reply, std::int64_t delayMs = 20);
 
-  std::string sent;             // every byte the door sent, in order
+  std::string sent;                // every byte the door sent, in order
   std::vector<std::string> sends;  // each Send call's bytes
   int opens = 0;
   int closes = 0;
-  std::vector<int> dtr;         // every SetDtr flag
+  std::vector<int> dtr;  // every SetDtr flag
   int fossilAnswer = serial::kFossilSignature;
   std::vector<int> openStatus;  // the status argument of every Open
   std::vector<int> openFossil;  // the FOSSIL flag of every Open
   std::function<void(std::string_view)> onSend;
+
+  // As with TARVEL_CHARSET=auto: the door is to learn the character set.
+  bool learnsCharset = false;
+  std::vector<serial::Charset> charsets;  // every UseCharset, in order
 
  private:
   bool Lost();
