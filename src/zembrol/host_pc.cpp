@@ -92,16 +92,20 @@ void IgnoreFileSizeSignal() {
 
 }  // namespace
 
-SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail) {
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos,
+                                    const std::string& rawTail) {
+  using Kind = SysopTerminalPlan::Kind;
   if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
-    if (named->empty() || getsys::Upper(*named) == "NONE") return {};
-    return OpenTerminal(*named);
+    if (named->empty() || getsys::Upper(*named) == "NONE")
+      return {Kind::kNone, "", "TARVEL_CONSOLE says none"};
+    return {Kind::kDevice, *named, "named by TARVEL_CONSOLE"};
   }
   std::string tail = getsys::Upper(getsys::TrimLeft(rawTail));
   if (tail.find("LOCAL") != std::string::npos) {
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
-      return {STDIN_FILENO, STDOUT_FILENO, false};
-    return {};
+      return {Kind::kOwn, "", "a local run on a terminal"};
+    return {Kind::kNone, "",
+            "a local run whose standard input and output are no terminal"};
   }
   bool fossilMode = tail.find("/FD") != std::string::npos;
   auto environment = [&dos](const std::string& name) {
@@ -109,8 +113,26 @@ SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail) {
   };
   for (const serial::LinkName& link :
        serial::PossibleLinks(environment, fossilMode))
-    if (IsControllingTerminal(link)) return {};
-  return OpenTerminal("/dev/tty");
+    if (IsControllingTerminal(link))
+      return {Kind::kNone, "",
+              "the controlling terminal could be the caller's link"};
+  return {Kind::kDevice, "/dev/tty", "the controlling terminal"};
+}
+
+SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan) {
+  switch (plan.kind) {
+    case SysopTerminalPlan::Kind::kNone:
+      return {};
+    case SysopTerminalPlan::Kind::kOwn:
+      return {STDIN_FILENO, STDOUT_FILENO, false};
+    case SysopTerminalPlan::Kind::kDevice:
+      return OpenTerminal(plan.device);
+  }
+  return {};
+}
+
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail) {
+  return OpenSysopTerminal(PlanSysopTerminal(dos, rawTail));
 }
 
 HostPc::HostPc(const std::string& rawTail)

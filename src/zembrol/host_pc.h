@@ -30,8 +30,22 @@ struct SysopTerminal {
   bool owned = false;  // opened for the door, closed when it ends
 };
 
-// Chooses the sysop's terminal as the header says. `rawTail` is the
-// command tail as the door received it.
+// What the choice of the sysop's terminal comes to before anything is
+// opened: none, the door's own standard input and output, or a device.
+struct SysopTerminalPlan {
+  enum class Kind { kNone, kOwn, kDevice };
+  Kind kind = Kind::kNone;
+  std::string device;  // kDevice
+  std::string reason;  // why, in a few words, for the sysop
+};
+
+// Decides on the sysop's terminal as the header says, opening nothing.
+// `rawTail` is the command tail as the door received it.
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos,
+                                    const std::string& rawTail);
+// Opens the planned terminal; none when the device is not a terminal.
+SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan);
+// Both in one.
 SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail);
 
 class HostPc {

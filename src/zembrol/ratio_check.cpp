@@ -25,12 +25,14 @@ void RemoveOldNote(Door& door) {
     door.pc.dos.Remove(kNoteFileName);
 }
 
-bool IsExempt(Door& door, const Settings& settings) {
+// The first exemption entry that names the caller (1 to 3), or 0.
+int ExemptEntry(Door& door, const Settings& settings) {
   std::string field = getsys::Upper(door.state.UserInfoLine12);
-  for (const std::string* entry :
-       {&settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3})
-    if (field == getsys::Upper(*entry)) return true;
-  return false;
+  const std::string* entries[] = {
+      &settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3};
+  for (int i = 0; i < 3; ++i)
+    if (field == getsys::Upper(*entries[i])) return i + 1;
+  return 0;
 }
 
 void WriteNote(Door& door) {
@@ -56,9 +58,8 @@ Settings ReadSettings(Door& door) {
   if (!door.config) tarvel::RaiseError(52, kSettings);
   tarvel::TextReader& config = *door.config;
   Settings settings;
-  settings.RatioLimit =
-      getsys::ToInt32(getsys::NumericValue(config.ReadItem(kSettings)),
-                      kSettings);
+  settings.RatioLimit = getsys::ToInt32(
+      getsys::NumericValue(config.ReadItem(kSettings)), kSettings);
   settings.PostMessagesFlag = config.ReadItem(kSettings);
   settings.MessageConference = config.ReadItem(kSettings);
   settings.ExemptEntry1 = config.ReadItem(kSettings);
@@ -72,6 +73,26 @@ double RatioOf(std::int32_t downloadK, std::int32_t uploadK) {
   double d = downloadK == 0 ? 1.0 : static_cast<double>(downloadK);
   double u = uploadK == 0 ? 1.0 : static_cast<double>(uploadK);
   return d / u;
+}
+
+Decision Decide(Door& door, const Settings& settings) {
+  Decision decision;
+  decision.quotient =
+      RatioOf(door.state.DownloadKBytes, door.state.UploadKBytes);
+  decision.exemptEntry = ExemptEntry(door, settings);
+  if (decision.exemptEntry != 0)
+    decision.verdict = Decision::Verdict::kExempt;
+  else if (decision.quotient > settings.RatioLimit)
+    decision.verdict = Decision::Verdict::kDenied;
+  return decision;
+}
+
+bool PostsMessages(const Settings& settings) {
+  return settings.PostMessagesFlag == "Y";
+}
+
+std::string DenialScreenFile(Door& door) {
+  return door.state.GraphicsMode == -1 ? "ZEMBROL.ANS" : "ZEMBROL.ASC";
 }
 
 std::vector<std::string> SplitWords(const std::string& commandLine) {
@@ -94,33 +115,36 @@ std::vector<std::vector<std::string>> PostmasterCommands(
   auto addressee = [](const std::string& name) {
     return getsys::Upper(getsys::Trim(name));
   };
-  std::string toCaller = "POSTMSTR /C:" + settings.MessageConference +
-                         " /I:Zembrol.IMP /T:" +
-                         addressee(door.state.UserName) +
-                         " /F:SYSOP /S:Door Access /P";
+  std::string toCaller =
+      "POSTMSTR /C:" + settings.MessageConference +
+      " /I:Zembrol.IMP /T:" + addressee(door.state.UserName) +
+      " /F:SYSOP /S:Door Access /P";
   std::string toSysop = "POSTMSTR /C:" + settings.MessageConference +
                         " /I:NOWAY.TXT /T:" + addressee(door.state.SysopName) +
                         " /F:BADBOY /S:User BUSTED! /P";
   return {SplitWords(toCaller), SplitWords(toSysop)};
 }
 
-void RunRatioCheck(Door& door, const std::string& rawTail) {
+void NameTheProgram(Door& door) {
   tarvel::DoorState& s = door.state;
   s.ProgramName = "Zembrol";
   s.ProgramFileName = "Zembrol.EXE";
   s.ProgramVersion = "1.0";
   s.KeyboardTimeoutSeconds = 120;
+}
+
+void RunRatioCheck(Door& door, const std::string& rawTail) {
+  NameTheProgram(door);
   tarvel::StartDoor(door, rawTail);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);
     RemoveOldNote(door);
-    if (IsExempt(door, settings)) tarvel::EndDoor(door, "N");
-    if (!(RatioOf(s.DownloadKBytes, s.UploadKBytes) > settings.RatioLimit))
+    if (Decide(door, settings).verdict != Decision::Verdict::kDenied)
       tarvel::EndDoor(door, "N");
     WriteNote(door);
-    if (settings.PostMessagesFlag == "Y") PostMessages(door, settings);
-    std::string screen = s.GraphicsMode == -1 ? "ZEMBROL.ANS" : "ZEMBROL.ASC";
+    if (PostsMessages(settings)) PostMessages(door, settings);
+    std::string screen = DenialScreenFile(door);
     display::DisplayTextFile(door, screen, 1, 1);
   });
   tarvel::EndDoor(door, "N");

@@ -116,11 +116,15 @@ int FakeDos::AppendFile(const std::string& path, const std::string& bytes) {
   return HostDos::AppendFile(path, bytes);
 }
 
+std::optional<std::string> FakeDos::FindProgram(const std::string& name) {
+  if (std::find(missingPrograms.begin(), missingPrograms.end(), name) !=
+      missingPrograms.end())
+    return std::nullopt;
+  return programFolder + "/" + name;
+}
+
 int FakeDos::RunProgram(const std::vector<std::string>& words) {
-  if (!words.empty() && std::find(missingPrograms.begin(),
-                                  missingPrograms.end(),
-                                  words[0]) != missingPrograms.end())
-    return -1;
+  if (words.empty() || !FindProgram(words[0])) return -1;
   programs.push_back(words);
   return 0;
 }
@@ -152,9 +156,7 @@ void FakeSerial::Open(int, int& status, int, int, std::int32_t, int,
 
 void FakeSerial::Close() { ++closes; }
 
-bool FakeSerial::Lost() {
-  return hangUpAt_ && *hangUpAt_ <= clock_.SteadyMs();
-}
+bool FakeSerial::Lost() { return hangUpAt_ && *hangUpAt_ <= clock_.SteadyMs(); }
 
 void FakeSerial::Deliver() {
   while (!incoming_.empty() && incoming_.front().first <= clock_.SteadyMs()) {
