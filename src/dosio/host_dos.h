@@ -26,6 +26,7 @@ class HostDos : public Dos {
   int Remove(const std::string& dosPath) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override;
 };
 
 // The BASIC error number for a failed system call's errno.
