@@ -95,6 +95,9 @@ TEST(Installation, PutsTheDoorItsPageAndTheExampleNodeUnderThePrefix) {
 class InstallDeps : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The script asks dpkg what is installed.
+    if (!fakes::HaveProgram("dpkg-query"))
+      GTEST_SKIP() << fakes::MissingTool("dpkg-query");
     if (::geteuid() == 0 && !fakes::HaveProgram("runuser"))
       GTEST_SKIP() << fakes::MissingTool("runuser");
     fs::permissions(folder_.Path(),
