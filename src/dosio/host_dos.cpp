@@ -203,8 +203,8 @@ int HostDos::WriteFileAtomic(const std::string& dosPath,
 
 int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
   std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  0666);
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError();
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   int error = ok ? 0 : ErrorNumberOf(errno);

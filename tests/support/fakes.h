@@ -106,8 +106,8 @@ class FakeDos : public dosio::HostDos {
 class FakeSerial : public serial::SerialPort {
  public:
   explicit FakeSerial(FakeClock& clock);
-  void Open(int port, int& status, int dataBits, int parity,
-            std::int32_t speed, int handshake, int fossil) override;
+  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
+            int handshake, int fossil) override;
   void Close() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
@@ -126,11 +126,11 @@ class FakeSerial : public serial::SerialPort {
   // after `delayMs`.
   void AnswerCursorRequests(std::string reply, std::int64_t delayMs = 20);
 
-  std::string sent;             // every byte the door sent, in order
+  std::string sent;                // every byte the door sent, in order
   std::vector<std::string> sends;  // each Send call's bytes
   int opens = 0;
   int closes = 0;
-  std::vector<int> dtr;         // every SetDtr flag
+  std::vector<int> dtr;  // every SetDtr flag
   int fossilAnswer = serial::kFossilSignature;
   std::vector<int> openStatus;  // the status argument of every Open
   std::vector<int> openFossil;  // the FOSSIL flag of every Open
