@@ -203,8 +203,8 @@ int HostDos::WriteFileAtomic(const std::string& dosPath,
 
 int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
   std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  0666);
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError();
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   int error = ok ? 0 : ErrorNumberOf(errno);
@@ -321,6 +321,12 @@ void HostDos::RunShell(int terminalFd) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+void HostDos::WriteStandardError(const std::string& text) {
+  // One write, so that the notice is not split among other programs' output.
+  [[maybe_unused]] ssize_t written =
+      ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace dosio

@@ -16,8 +16,7 @@ class HostDos : public Dos {
   int ReadFile(const std::string& dosPath, std::string& bytes) override;
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
-  int AppendFile(const std::string& dosPath,
-                 const std::string& bytes) override;
+  int AppendFile(const std::string& dosPath, const std::string& bytes) override;
   int ReadAt(const std::string& dosPath, std::int64_t offset,
              std::size_t length, std::string& bytes) override;
   int WriteAt(const std::string& dosPath, std::int64_t offset,
@@ -26,6 +25,7 @@ class HostDos : public Dos {
   int Remove(const std::string& dosPath) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override;
 };
 
 // The BASIC error number for a failed system call's errno.

@@ -8,6 +8,7 @@
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
 #include "tarvel/start_door.h"
+#include "zembrol/version.h"
 
 namespace zembrol {
 namespace {
@@ -56,9 +57,8 @@ Settings ReadSettings(Door& door) {
   if (!door.config) tarvel::RaiseError(52, kSettings);
   tarvel::TextReader& config = *door.config;
   Settings settings;
-  settings.RatioLimit =
-      getsys::ToInt32(getsys::NumericValue(config.ReadItem(kSettings)),
-                      kSettings);
+  settings.RatioLimit = getsys::ToInt32(
+      getsys::NumericValue(config.ReadItem(kSettings)), kSettings);
   settings.PostMessagesFlag = config.ReadItem(kSettings);
   settings.MessageConference = config.ReadItem(kSettings);
   settings.ExemptEntry1 = config.ReadItem(kSettings);
@@ -94,10 +94,10 @@ std::vector<std::vector<std::string>> PostmasterCommands(
   auto addressee = [](const std::string& name) {
     return getsys::Upper(getsys::Trim(name));
   };
-  std::string toCaller = "POSTMSTR /C:" + settings.MessageConference +
-                         " /I:Zembrol.IMP /T:" +
-                         addressee(door.state.UserName) +
-                         " /F:SYSOP /S:Door Access /P";
+  std::string toCaller =
+      "POSTMSTR /C:" + settings.MessageConference +
+      " /I:Zembrol.IMP /T:" + addressee(door.state.UserName) +
+      " /F:SYSOP /S:Door Access /P";
   std::string toSysop = "POSTMSTR /C:" + settings.MessageConference +
                         " /I:NOWAY.TXT /T:" + addressee(door.state.SysopName) +
                         " /F:BADBOY /S:User BUSTED! /P";
@@ -108,7 +108,7 @@ void RunRatioCheck(Door& door, const std::string& rawTail) {
   tarvel::DoorState& s = door.state;
   s.ProgramName = "Zembrol";
   s.ProgramFileName = "Zembrol.EXE";
-  s.ProgramVersion = "1.0";
+  s.ProgramVersion = kVersion;
   s.KeyboardTimeoutSeconds = 120;
   tarvel::StartDoor(door, rawTail);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {

@@ -83,6 +83,9 @@ class FakeDos : public dosio::HostDos {
   int AppendFile(const std::string& path, const std::string& bytes) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override {
+    standardError += text;
+  }
 
   std::map<std::string, std::string> environment;
   int major = 5;
@@ -95,6 +98,8 @@ class FakeDos : public dosio::HostDos {
   std::vector<std::string> missingPrograms;
   int shells = 0;
   std::function<void()> onShell;
+  // What the door wrote to its standard error.
+  std::string standardError;
 };
 
 // The caller on the other end of the link.
