@@ -29,6 +29,7 @@ class HostDos : public Dos {
   std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override;
 };
 
 // The BASIC error number for a failed system call's errno.

@@ -78,6 +78,8 @@ class DryRunDos : public dosio::Dos {
   }
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int) override {}
+  // The check tells the door's notices itself, on standard output.
+  void WriteStandardError(const std::string&) override {}
 
   // The host paths of the files the door read, in the order first read.
   const std::vector<std::string>& FilesRead() const { return filesRead_; }

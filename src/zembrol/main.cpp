@@ -1,18 +1,30 @@
 // zembrol: the ratio door. The BBS runs it with the configuration file's
-// name and its switches; it ends with the exit code for the BBS.
+// name and its switches; it ends with the exit code for the BBS. A person
+// at a shell may ask it for --help or --version instead, or for --check:
+// what the door would do with that command line.
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "zembrol/check.h"
 #include "zembrol/host_pc.h"
 #include "zembrol/ratio_check.h"
+#include "zembrol/usage.h"
 
 int main(int argc, char** argv) {
+  // Answered before the door sets anything up, so no terminal, link or file
+  // is touched.
+  if (std::optional<std::string> text = zembrol::InformationFor(
+          std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
   // --check CONFIG [switches]: what the door would do, told and not done.
   bool check = argc > 1 && std::string_view(argv[1]) == "--check";
   int first = check ? 2 : 1;

@@ -8,6 +8,7 @@
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
 #include "tarvel/start_door.h"
+#include "zembrol/version.h"
 
 namespace zembrol {
 namespace {
@@ -129,7 +130,7 @@ void NameTheProgram(Door& door) {
   tarvel::DoorState& s = door.state;
   s.ProgramName = "Zembrol";
   s.ProgramFileName = "Zembrol.EXE";
-  s.ProgramVersion = "1.0";
+  s.ProgramVersion = kVersion;
   s.KeyboardTimeoutSeconds = 120;
 }
 

@@ -22,6 +22,7 @@
 
 #include "run_door.h"
 #include "tmux_pane.h"
+#include "tools.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string ProbeTrace(const Screen& rows) {
 class CharsetInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fakes::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
     folder.CopyExample();  // a DOOR.SYS caller on COM1, far above the limit
   }
 

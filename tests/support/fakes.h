@@ -85,6 +85,9 @@ class FakeDos : public dosio::HostDos {
   std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override {
+    standardError += text;
+  }
 
   std::map<std::string, std::string> environment;
   int major = 5;
@@ -98,6 +101,8 @@ class FakeDos : public dosio::HostDos {
   std::string programFolder = "/fake/bin";
   int shells = 0;
   std::function<void()> onShell;
+  // What the door wrote to its standard error.
+  std::string standardError;
 };
 
 // The caller on the other end of the link.
