@@ -190,7 +190,8 @@ DoorProcess::DoorProcess(const std::filesystem::path& folder,
                          const DoorLaunch& launch) {
   std::vector<std::string> envStrings = EnvironmentFor(launch.environment);
   std::vector<char*> envp = Pointers(envStrings);
-  std::string binary = ZembrolBinary();
+  std::string binary =
+      launch.program.empty() ? ZembrolBinary() : launch.program;
   std::vector<std::string> words{binary};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv = Pointers(words);

@@ -59,6 +59,10 @@ DoorRun RunProgram(const std::filesystem::path& folder,
 
 // How a door is started in the background.
 struct DoorLaunch {
+  // The program the BBS starts: empty for the built door itself; otherwise
+  // a command that starts the door (/usr/bin/env, a wrapper script), with
+  // `arguments` as its own arguments.
+  std::string program;
   std::vector<std::string> arguments;
   // Added to the same clean environment as RunDoor's (TARVEL_CONSOLE=none
   // unless given).
