@@ -6,7 +6,6 @@
 // test is the caller: a terminal on a pty, a telnet client on a socket, or
 // a BBS that passes its caller's decoded bytes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -90,10 +89,8 @@ class LinkRun : public ::testing::TestWithParam<std::string> {
   // Starts the door with the ratio limit; answers whether the caller's side
   // is connected.
   bool Start(const std::string& limit) {
-    folder.Write("ZEMBROL.CFG",
-                 "DOOR.SYS\r\nLink Test BBS\r\nJoe\r\nSysop\r\n" + limit +
-                     "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
-    dropFileBefore = Inode("DOOR.SYS");
+    folder.Write("ZEMBROL.CFG", fakes::DoorConfig("DOOR.SYS", limit));
+    dropFileBefore = fakes::InodeOf(folder.Path() / "DOOR.SYS");
     DoorLaunch launch;
     launch.arguments = {"ZEMBROL.CFG"};
     link->Prepare(launch);
@@ -110,17 +107,12 @@ class LinkRun : public ::testing::TestWithParam<std::string> {
     caller->Type(kCursorReply);
   }
 
-  ino_t Inode(const std::string& name) {
-    struct stat info {};
-    ::stat((folder.Path() / name).c_str(), &info);
-    return info.st_ino;
-  }
-
   // What every end of the door leaves: the drop file written back whole
   // (by rename, so a new file) and the terminal as it was (unless the
   // caller hung it up: a pty whose far side is gone is no terminal).
   void ExpectOrderlyEnd(bool terminalRemains = true) {
-    EXPECT_NE(Inode("DOOR.SYS"), dropFileBefore) << "DOOR.SYS not written";
+    EXPECT_NE(fakes::InodeOf(folder.Path() / "DOOR.SYS"), dropFileBefore)
+        << "DOOR.SYS not written";
     std::vector<std::string> lines =
         getsys::SplitLines(folder.Read("DOOR.SYS"));
     ASSERT_EQ(lines.size(), 52u);
@@ -218,9 +210,7 @@ TEST_P(LinkRun, HangupSignalAtThePromptEndsTheDoorInOrder) {
 TEST(SysopConsoleWithLink, PaintsTheSysopsTerminalAndRestoresIt) {
   ScratchFolder folder;
   folder.Write("DOOR.SYS", DoorSys());
-  folder.Write("ZEMBROL.CFG",
-               "DOOR.SYS\r\nLink Test BBS\r\nJoe\r\nSysop\r\n10\r\nN\r\n1\r\n"
-               "VIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  folder.Write("ZEMBROL.CFG", fakes::DoorConfig("DOOR.SYS", "10"));
   PtyPair console;
   termios consoleBefore = console.SlaveSettings();
   InheritedSocket link;

@@ -164,6 +164,16 @@ class Caller {
 std::string DoorSysFor(const std::string& port, const std::string& userName,
                        int uploadK, int downloadK);
 
+// A door configuration file (CR LF): the drop file's line as the sysop
+// writes it, the BBS's name, the sysop Joe Sysop, the ratio limit, no
+// messages, conference 1, and the exemptions VIP, FRIEND and COSYSOP.
+std::string DoorConfig(const std::string& dropFileLine,
+                       const std::string& limit);
+
+// The file's inode number (0 when it does not exist): a write-back by
+// rename gives the drop file a new one.
+ino_t InodeOf(const std::filesystem::path& path);
+
 // Whether two terminal settings are the same (flags and control characters).
 bool SameTerminalSettings(const termios& a, const termios& b);
 
