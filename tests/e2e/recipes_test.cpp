@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +130,9 @@ void ExpectNodeComplete(const ScratchFolder& root, ino_t dropFileBefore) {
   EXPECT_FALSE(root.Exists(kDoorFolder + "/TARVEL.ERR"))
       << root.Read(kDoorFolder + "/TARVEL.ERR");
 }
+
+// A recipe is named by its family in the test output.
+void PrintTo(const Recipe& recipe, std::ostream* out) { *out << recipe.name; }
 
 class LaunchRecipe : public ::testing::TestWithParam<Recipe> {};
 
