@@ -45,6 +45,19 @@ class TextReader {
   std::size_t position_ = 0;
 };
 
+// A line-file drop file as the BBS wrote it, kept from the read to the
+// write-back as DoorState keeps the record files' images: every line
+// unstripped (also those after the format's last line) and the line end of
+// its first line. For each line of the format's line table, `taken` holds
+// what the line's write-back gave right after the read, or nothing for a
+// line always written from the fields: a line whose write-back still gives
+// that text goes back as the BBS wrote it.
+struct LineFileImage {
+  std::vector<std::string> lines;
+  std::vector<std::optional<std::string>> taken;
+  std::string lineEnd;
+};
+
 struct Door {
   explicit Door(Platform platform);
 
@@ -64,6 +77,8 @@ struct Door {
   bool carrierHandlerArmed = false;
   // Whether the serial port is open.
   bool serialOpen = false;
+  // The line-file drop file last read (empty for the record formats).
+  LineFileImage dropFile;
 };
 
 // Acts on the carrier-loss event after a serial operation: when it has been
