@@ -230,7 +230,8 @@ bool HostDos::CanOpen(const std::string& dosPath) {
 int HostDos::ReadFile(const std::string& dosPath, std::string& bytes) {
   bytes.clear();
   std::unique_ptr<FileReader> reader;
-  if (int error = OpenReader(dosPath, reader); error != 0) return error;
+  if (int error = HostDos::OpenReader(dosPath, reader); error != 0)
+    return error;
   constexpr std::size_t kPiece = 65536;
   for (;;) {
     std::size_t before = bytes.size();

@@ -238,7 +238,9 @@ void HostSerialPort::SetDtr(int flag) {
 }
 
 bool HostSerialPort::CarrierEventRaised() {
-  return event_ || (signals_ && HangupSignals::Raised());
+  // A hang-up signal counts from the moment the door set up its handling,
+  // also before the port is first opened (and in a run that never opens it).
+  return event_ || HangupSignals::Raised();
 }
 
 int HostSerialPort::PollFd() const {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class FakeDos : public dosio::HostDos {
  public:
   std::optional<std::string> GetEnv(const std::string& name) override;
   void GetVersion(int& major, int& minor) override;
+  int ReadFile(const std::string& path, std::string& bytes) override;
+  int OpenReader(const std::string& path,
+                 std::unique_ptr<dosio::FileReader>& reader) override;
   int WriteFileAtomic(const std::string& path,
                       const std::string& bytes) override;
   int WriteAt(const std::string& path, std::int64_t offset,
@@ -85,6 +89,8 @@ class FakeDos : public dosio::HostDos {
   void RunShell(int terminalFd) override;
 
   std::map<std::string, std::string> environment;
+  // Every byte read from files, whole or a piece at a time.
+  std::size_t bytesRead = 0;
   int major = 5;
   int minor = 0;
   // Every write fails with this error number while it is not 0.
@@ -101,8 +107,8 @@ class FakeDos : public dosio::HostDos {
 class FakeSerial : public serial::SerialPort {
  public:
   explicit FakeSerial(FakeClock& clock);
-  void Open(int port, int& status, int dataBits, int parity,
-            std::int32_t speed, int handshake, int fossil) override;
+  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
+            int handshake, int fossil) override;
   void Close() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
@@ -121,11 +127,11 @@ class FakeSerial : public serial::SerialPort {
   // after `delayMs`.
   void AnswerCursorRequests(std::string reply, std::int64_t delayMs = 20);
 
-  std::string sent;             // every byte the door sent, in order
+  std::string sent;                // every byte the door sent, in order
   std::vector<std::string> sends;  // each Send call's bytes
   int opens = 0;
   int closes = 0;
-  std::vector<int> dtr;         // every SetDtr flag
+  std::vector<int> dtr;  // every SetDtr flag
   int fossilAnswer = serial::kFossilSignature;
   std::vector<int> openStatus;  // the status argument of every Open
   std::vector<int> openFossil;  // the FOSSIL flag of every Open
