@@ -8,6 +8,7 @@
 #include "dosio/routines.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "serial/link_name.h"
 #include "tarvel/door.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
@@ -124,6 +125,19 @@ void ReadKitLines(Door& door) {
   s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
 }
 
+// Now that the drop file has told whether the caller sits at the BBS's
+// console, the sysop's terminal can be chosen: a remote caller's link is
+// never taken for it.
+void ChooseSysopTerminal(Door& door) {
+  DoorState& s = door.state;
+  std::string link;
+  if (s.LocalMode == 0)
+    link = serial::LinkNameFor(
+        [&door](const std::string& name) { return door.pc.dos.GetEnv(name); },
+        s.ComPort, s.UseFossil);
+  door.pc.console.ChooseTerminal(s.LocalMode == 1, link);
+}
+
 void OpenLink(Door& door) {
   OpenSerialPort(door);
   door.carrierHandlerArmed = true;
@@ -227,6 +241,7 @@ void StartDoor(Door& door, const std::string& rawTail) {
         s.UserFirstName = s.UserName.substr(0, blank);
     }
     s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
+    ChooseSysopTerminal(door);
     display::ShowStatusLine(door);
     s.CursorRow =
         static_cast<std::int16_t>(std::clamp(door.pc.video.CursorRow(), 1, 23));

@@ -56,9 +56,8 @@ Settings ReadSettings(Door& door) {
   if (!door.config) tarvel::RaiseError(52, kSettings);
   tarvel::TextReader& config = *door.config;
   Settings settings;
-  settings.RatioLimit =
-      getsys::ToInt32(getsys::NumericValue(config.ReadItem(kSettings)),
-                      kSettings);
+  settings.RatioLimit = getsys::ToInt32(
+      getsys::NumericValue(config.ReadItem(kSettings)), kSettings);
   settings.PostMessagesFlag = config.ReadItem(kSettings);
   settings.MessageConference = config.ReadItem(kSettings);
   settings.ExemptEntry1 = config.ReadItem(kSettings);
@@ -94,10 +93,10 @@ std::vector<std::vector<std::string>> PostmasterCommands(
   auto addressee = [](const std::string& name) {
     return getsys::Upper(getsys::Trim(name));
   };
-  std::string toCaller = "POSTMSTR /C:" + settings.MessageConference +
-                         " /I:Zembrol.IMP /T:" +
-                         addressee(door.state.UserName) +
-                         " /F:SYSOP /S:Door Access /P";
+  std::string toCaller =
+      "POSTMSTR /C:" + settings.MessageConference +
+      " /I:Zembrol.IMP /T:" + addressee(door.state.UserName) +
+      " /F:SYSOP /S:Door Access /P";
   std::string toSysop = "POSTMSTR /C:" + settings.MessageConference +
                         " /I:NOWAY.TXT /T:" + addressee(door.state.SysopName) +
                         " /F:BADBOY /S:User BUSTED! /P";
