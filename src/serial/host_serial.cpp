@@ -156,6 +156,13 @@ void HostSerialPort::Close() {
   open_ = false;
 }
 
+void HostSerialPort::CloseForRefresh() {
+  if (!open_) return;
+  FlushReplies();
+  // The line stays attached: Open finds it so and changes nothing.
+  open_ = false;
+}
+
 bool HostSerialPort::Lost() {
   return !line_ || line_->HungUp() || HangupSignals::Raised() ||
          !line_->CarrierDetect();
