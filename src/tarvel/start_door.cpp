@@ -93,17 +93,23 @@ void OpenConfiguration(Door& door, const std::string& name) {
 }
 
 // Local mode reads no drop file, but the door's own settings follow the
-// kit's lines of the configuration file: open it and pass those lines.
+// kit's lines of the configuration file: open it and pass those lines,
+// taking the sysop's name from lines 3 and 4.
 void PassKitLines(Door& door) {
   std::string name = Trim(door.state.ConfigFileName);
   if (name.empty() || !door.pc.dos.CanOpen(name)) return;
   OpenConfiguration(door, name);
   TextReader& config = *door.config;
   std::string first;
+  DoorState& s = door.state;
   for (int line = 1; line <= 4 && !config.AtEnd(); ++line) {
     std::string text = config.ReadLine(kReadConfig);
     if (line == 1) first = getsys::Upper(Trim(text));
+    // The sysop's name, for the message the door posts to the sysop.
+    if (line == 3) s.SysopFirstName = Trim(text);
+    if (line == 4) s.SysopLastName = Trim(text);
   }
+  s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
   if (first.size() >= 10 && first.ends_with("GTUSER.BBS"))
     for (int line = 5; line <= 6 && !config.AtEnd(); ++line)
       config.ReadLine(kReadConfig);
