@@ -79,11 +79,19 @@ struct Door {
   bool serialOpen = false;
   // The line-file drop file last read (empty for the record formats).
   LineFileImage dropFile;
+  // EndDoor has begun: a hang-up signal does not start it again.
+  bool ending = false;
 };
 
 // Acts on the carrier-loss event after a serial operation: when it has been
 // raised and the handler is armed, the door ends through HandleCarrierLoss.
 void TakeCarrierEvent(Door& door);
+
+// For work that calls no serial operation for a while (a file being read):
+// looks at the carrier as a pass of GetInput does. In a run without
+// a link (a local run) the BBS's hang-up signal (SIGHUP, SIGTERM) ends the
+// door the way its own end does.
+void TakeHangUp(Door& door);
 
 // The serial operations as the door calls them, each followed by the
 // carrier-loss check.
