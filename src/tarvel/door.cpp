@@ -68,6 +68,16 @@ void TakeCarrierEvent(Door& door) {
     HandleCarrierLoss(door);
 }
 
+void TakeHangUp(Door& door) {
+  if (door.state.LocalMode == 0) {
+    // As a pass of GetInput looks at the carrier.
+    if (door.carrierHandlerArmed && SerialCarrierLost(door) != 0)
+      HandleCarrierLoss(door);
+    return;
+  }
+  if (!door.ending && door.pc.serial.CarrierEventRaised()) EndDoor(door, "N");
+}
+
 void SerialSend(Door& door, std::string_view bytes) {
   door.pc.serial.Send(bytes);
   TakeCarrierEvent(door);

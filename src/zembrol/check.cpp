@@ -351,20 +351,29 @@ int RunCheck(const std::string& rawTail, std::ostream& out) {
   dosio::HostClock hostClock;
   SkippingClock clock(hostClock);
   dosio::VideoMemory video;
-  dosio::NullConsole console;
+  UnopenedConsole console;
   dosio::HostDos hostDos;
   DryRunDos dos(hostDos);
   UnopenedLink link;
   Door door(tarvel::Platform{clock, video, console, dos, link});
-  SysopTerminalTeller terminal = [&rawTail](Door& door) {
-    SysopTerminalPlan plan = PlanSysopTerminal(door.pc.dos, rawTail);
+  SysopTerminalTeller terminal = [&rawTail, &console](Door& door) {
+    if (!console.Chosen()) return std::string("not chosen");
+    SysopTerminalPlan plan = PlanSysopTerminalForRun(door.pc.dos, rawTail,
+                                                     console.Chosen()->localRun,
+                                                     console.Chosen()->link);
     switch (plan.kind) {
       case SysopTerminalPlan::Kind::kNone:
         return "none (" + plan.reason + ")";
       case SysopTerminalPlan::Kind::kOwn:
         return "the door's own standard input and output (" + plan.reason + ")";
-      case SysopTerminalPlan::Kind::kDevice:
-        return plan.device + " (" + plan.reason + ")";
+      case SysopTerminalPlan::Kind::kDevice: {
+        struct stat info;
+        std::string state = ::stat(plan.device.c_str(), &info) != 0
+                                ? ", missing"
+                            : !S_ISCHR(info.st_mode) ? ", no terminal device"
+                                                     : "";
+        return plan.device + " (" + plan.reason + state + ")";
+      }
     }
     return std::string();
   };

@@ -21,6 +21,13 @@ int DryRunDos::ReadFile(const std::string& dosPath, std::string& bytes) {
   return error;
 }
 
+int DryRunDos::OpenReader(const std::string& dosPath,
+                          std::unique_ptr<dosio::FileReader>& reader) {
+  int error = host_.OpenReader(dosPath, reader);
+  if (error == 0) NoteRead(dosPath);
+  return error;
+}
+
 int DryRunDos::ReadAt(const std::string& dosPath, std::int64_t offset,
                       std::size_t length, std::string& bytes) {
   int error = host_.ReadAt(dosPath, offset, length, bytes);

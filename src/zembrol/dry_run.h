@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dosio/clock.h"
+#include "dosio/console.h"
 #include "dosio/dos.h"
 #include "serial/serial.h"
 
@@ -62,6 +64,8 @@ class DryRunDos : public dosio::Dos {
     return host_.CanOpen(dosPath);
   }
   int ReadFile(const std::string& dosPath, std::string& bytes) override;
+  int OpenReader(const std::string& dosPath,
+                 std::unique_ptr<dosio::FileReader>& reader) override;
   int ReadAt(const std::string& dosPath, std::int64_t offset,
              std::size_t length, std::string& bytes) override;
   int FileSize(const std::string& dosPath, std::int64_t& size) override {
@@ -97,6 +101,24 @@ class DryRunDos : public dosio::Dos {
   std::vector<std::string> filesRead_;
   std::vector<Write> writes_;
   std::vector<std::vector<std::string>> programs_;
+};
+
+// A sysop's terminal that is never opened: the screen is kept in memory,
+// no key comes, and the choice start-up asks for once the drop file is
+// read is noted.
+class UnopenedConsole : public dosio::NullConsole {
+ public:
+  struct Choice {
+    bool localRun;
+    std::string link;
+  };
+  void ChooseTerminal(bool localRun, const std::string& link) override {
+    chosen_ = Choice{localRun, link};
+  }
+  const std::optional<Choice>& Chosen() const { return chosen_; }
+
+ private:
+  std::optional<Choice> chosen_;
 };
 
 // A link that is never opened: Open notes the port and the FOSSIL flag it

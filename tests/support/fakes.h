@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class FakeDos : public dosio::HostDos {
  public:
   std::optional<std::string> GetEnv(const std::string& name) override;
   void GetVersion(int& major, int& minor) override;
+  int ReadFile(const std::string& path, std::string& bytes) override;
+  int OpenReader(const std::string& path,
+                 std::unique_ptr<dosio::FileReader>& reader) override;
   int WriteFileAtomic(const std::string& path,
                       const std::string& bytes) override;
   int WriteAt(const std::string& path, std::int64_t offset,
@@ -90,6 +94,8 @@ class FakeDos : public dosio::HostDos {
   }
 
   std::map<std::string, std::string> environment;
+  // Every byte read from files, whole or a piece at a time.
+  std::size_t bytesRead = 0;
   int major = 5;
   int minor = 0;
   // Every write fails with this error number while it is not 0.
