@@ -122,6 +122,14 @@ void TellLink(Door& door, const UnopenedLink& link, Facts& facts) {
   facts.Add("link",
             variable + "=" + name + (set ? "" : " (unset: the default)"));
   facts.Add("link device", LinkDevice(name));
+  if (std::optional<serial::LinkName> parsed = serial::ParseLinkName(name)) {
+    using Telnet = serial::LinkName::Telnet;
+    facts.Add("link speaks", parsed->telnet == Telnet::kOn ? "telnet"
+                             : parsed->telnet == Telnet::kOff
+                                 ? "plain bytes"
+                                 : "telnet when it is a socket, else plain "
+                                   "bytes");
+  }
 }
 
 void TellCaller(const DoorState& s, Facts& facts) {
