@@ -71,6 +71,9 @@ class Dos {
   virtual int FileSize(const std::string& dosPath, std::int64_t& size) = 0;
   virtual int Remove(const std::string& dosPath) = 0;
 
+  // The program RunProgram would start for this first word: its path, or
+  // nullopt when there is none to start.
+  virtual std::optional<std::string> FindProgram(const std::string& name) = 0;
   // Starts a program with these words (no shell between), waits for it and
   // answers its exit status, or -1 when it could not be started.
   virtual int RunProgram(const std::vector<std::string>& words) = 0;

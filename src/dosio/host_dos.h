@@ -25,6 +25,10 @@ class HostDos : public Dos {
               const std::string& bytes) override;
   int FileSize(const std::string& dosPath, std::int64_t& size) override;
   int Remove(const std::string& dosPath) override;
+  // Looks on PATH (a name without "/"), as the name stands and, since DOS
+  // names are upper case and the program on the host may not be, in lower
+  // case.
+  std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
   void WriteStandardError(const std::string& text) override;

@@ -39,10 +39,17 @@ class TextReader {
   // The next item: leading blanks skipped, up to a comma or the line end
   // (a quoted item up to its closing quote), trailing blanks removed.
   std::string ReadItem(int place);
+  // Lines count from 1: the line the next read starts in, and the line the
+  // last read started in (0 before the first), so that a fault in a
+  // configuration file can name its line.
+  int NextLine() const { return nextLine_; }
+  int LastLine() const { return lastLine_; }
 
  private:
   std::string bytes_;
   std::size_t position_ = 0;
+  int nextLine_ = 1;
+  int lastLine_ = 0;
 };
 
 // A line-file drop file as the BBS wrote it, kept from the read to the
@@ -70,7 +77,8 @@ struct Door {
   std::string commandTail;
   // The door configuration file, open from start-up into the main program.
   std::optional<TextReader> config;
-  // A run-time error recorded by a trap (0 when none).
+  // A run-time error recorded by a trap, or the one ReportError reported
+  // (0 when none).
   int pendingErrorNumber = 0;
   int pendingErrorLine = 0;
   // Whether the carrier-loss handler is armed.

@@ -85,6 +85,8 @@ class FakeDos : public dosio::HostDos {
   int WriteAt(const std::string& path, std::int64_t offset,
               const std::string& bytes) override;
   int AppendFile(const std::string& path, const std::string& bytes) override;
+  // A program is found in `programFolder` unless it is missing.
+  std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
   void WriteStandardError(const std::string& text) override {
@@ -102,6 +104,7 @@ class FakeDos : public dosio::HostDos {
   // `missingPrograms` cannot be started.
   std::vector<std::vector<std::string>> programs;
   std::vector<std::string> missingPrograms;
+  std::string programFolder = "/fake/bin";
   int shells = 0;
   std::function<void()> onShell;
   // What the door wrote to its standard error.
