@@ -5,14 +5,30 @@
 // error number of their failure (53 file not found, 62 input past end,
 // 70 permission denied, 61 disk full, 76 path not found, ...) or 0, so the
 // caller can raise it at its own place.
+//
+// Every file the door opens must be a regular file, and no open ever waits
+// (a FIFO without a writer, a device): anything else answers 75, "Path/File
+// access error", the error DOS gives for a name it cannot open as a file
+// (a directory, say).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace dosio {
+
+// A file open for reading from its start, taken a piece at a time, so that
+// a file of any size is read in bounded memory.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Appends up to `limit` bytes to `bytes`; none at the end of the file.
+  // Answers 0 or the error number of a failed read.
+  virtual int Read(std::size_t limit, std::string& bytes) = 0;
+};
 
 class Dos {
  public:
@@ -33,8 +49,13 @@ class Dos {
   virtual bool CanOpen(const std::string& dosPath) = 0;
 
   virtual int ReadFile(const std::string& dosPath, std::string& bytes) = 0;
+  // Opens the file for reading a piece at a time.
+  virtual int OpenReader(const std::string& dosPath,
+                         std::unique_ptr<FileReader>& reader) = 0;
   // Replaces the file whole: written beside it, flushed, renamed over it,
-  // keeping its permissions. The old file stays whole on any failure.
+  // keeping its permissions and owner. The old file stays whole on any
+  // failure. A symbolic link stays a link: the file it leads to is the one
+  // replaced, in that file's own folder.
   virtual int WriteFileAtomic(const std::string& dosPath,
                               const std::string& bytes) = 0;
   // Appends with one write, so several nodes can share the file.
@@ -50,12 +71,19 @@ class Dos {
   virtual int FileSize(const std::string& dosPath, std::int64_t& size) = 0;
   virtual int Remove(const std::string& dosPath) = 0;
 
+  // The program RunProgram would start for this first word: its path, or
+  // nullopt when there is none to start.
+  virtual std::optional<std::string> FindProgram(const std::string& name) = 0;
   // Starts a program with these words (no shell between), waits for it and
   // answers its exit status, or -1 when it could not be started.
   virtual int RunProgram(const std::vector<std::string>& words) = 0;
   // Runs the sysop's command interpreter interactively and waits for it.
   // `terminalFd` is the sysop's terminal, given to it as its standard streams.
   virtual void RunShell(int terminalFd) = 0;
+
+  // Writes a notice to the program's standard error, for the person or
+  // script that started it when no local screen shows the notice.
+  virtual void WriteStandardError(const std::string& text) = 0;
 
  private:
   int exitCode_ = 0;

@@ -14,18 +14,24 @@ class HostDos : public Dos {
   bool Exists(const std::string& dosPath) override;
   bool CanOpen(const std::string& dosPath) override;
   int ReadFile(const std::string& dosPath, std::string& bytes) override;
+  int OpenReader(const std::string& dosPath,
+                 std::unique_ptr<FileReader>& reader) override;
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
-  int AppendFile(const std::string& dosPath,
-                 const std::string& bytes) override;
+  int AppendFile(const std::string& dosPath, const std::string& bytes) override;
   int ReadAt(const std::string& dosPath, std::int64_t offset,
              std::size_t length, std::string& bytes) override;
   int WriteAt(const std::string& dosPath, std::int64_t offset,
               const std::string& bytes) override;
   int FileSize(const std::string& dosPath, std::int64_t& size) override;
   int Remove(const std::string& dosPath) override;
+  // Looks on PATH (a name without "/"), as the name stands and, since DOS
+  // names are upper case and the program on the host may not be, in lower
+  // case.
+  std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override;
 };
 
 // The BASIC error number for a failed system call's errno.

@@ -1,10 +1,14 @@
 #include "dosio/host_dos.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "test_door.h"
 
@@ -37,17 +41,6 @@ TEST(HostDos, FilesAreReadWholeWhateverTheirLength) {
     EXPECT_EQ(dos.ReadFile("ZEMBROL.ANS", read), 0) << length;
     EXPECT_EQ(read, written) << length;
   }
-  // A descriptor without a length (a pipe here) is read to its end too.
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  std::string piped(10000, 'p');
-  ASSERT_EQ(::write(ends[1], piped.data(), piped.size()),
-            static_cast<ssize_t>(piped.size()));
-  ::close(ends[1]);
-  std::string read;
-  EXPECT_EQ(dos.ReadFile("/dev/fd/" + std::to_string(ends[0]), read), 0);
-  EXPECT_EQ(read, piped);
-  ::close(ends[0]);
   std::string none;
   EXPECT_EQ(dos.ReadFile("bbs", none), 53);  // nothing of that name
   EXPECT_TRUE(none.empty());
@@ -113,6 +106,184 @@ TEST(HostDos, ProgramsRunWithoutAShell) {
   EXPECT_TRUE(t.FileExists("a;"));
   EXPECT_TRUE(t.FileExists("b"));
   EXPECT_FALSE(t.FileExists("a"));
+}
+
+// The lookup RunProgram starts by, also asked on its own (the self-check
+// tells where POSTMSTR would be found): PATH's folders in order, the name
+// as it stands and then in lower case, only a file that can be run.
+TEST(HostDos, FindsProgramsOnPathAsRunProgramDoes) {
+  fakes::TestDoor t;
+  std::filesystem::create_directories(t.Folder() / "first");
+  std::filesystem::create_directories(t.Folder() / "second");
+  auto program = [&](const std::string& path, bool runnable) {
+    t.WriteFile(path, "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(t.Folder() / path,
+                                 runnable ? std::filesystem::perms::owner_all
+                                          : std::filesystem::perms::owner_read);
+  };
+  program("first/postmstr", false);  // there, but it cannot be run
+  program("second/postmstr", true);
+  program("second/OTHER", true);
+  const char* saved = std::getenv("PATH");
+  std::string savedPath = saved ? saved : "";
+  std::string first = (t.Folder() / "first").string();
+  std::string second = (t.Folder() / "second").string();
+  ::setenv("PATH", (first + ":" + second).c_str(), 1);
+  HostDos dos;
+  struct Case {
+    std::string name;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"POSTMSTR", second + "/postmstr"},  // lower case, past the unrunnable
+      {"postmstr", second + "/postmstr"},
+      {"OTHER", second + "/OTHER"},
+      {"other", std::nullopt},  // a lower-case name is not tried upper case
+      {"MISSING", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dos.FindProgram(c.name), c.found) << c.name;
+  EXPECT_EQ(dos.RunProgram({"POSTMSTR", "/P"}), 3);
+  EXPECT_EQ(dos.RunProgram({"MISSING"}), -1);
+  ::setenv("PATH", savedPath.c_str(), 1);
+}
+
+void NoAction(int) {}
+
+// Runs `operation` with an alarm set: an open that waits for ever (a FIFO
+// without a writer) is cut short after two seconds and answers its error
+// then, instead of hanging the test.
+int WithinTwoSeconds(const std::function<int()>& operation) {
+  struct sigaction alarm {
+  }, previous{};
+  alarm.sa_handler = NoAction;
+  sigemptyset(&alarm.sa_mask);
+  ::sigaction(SIGALRM, &alarm, &previous);  // no SA_RESTART
+  ::alarm(2);
+  int result = operation();
+  ::alarm(0);
+  ::sigaction(SIGALRM, &previous, nullptr);
+  return result;
+}
+
+TEST(HostDos, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
+  fakes::TestDoor t;
+  std::filesystem::path folder = t.Folder();
+  ASSERT_EQ(::mkfifo((folder / "FIFO.SYS").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "ZERO.ANS");
+  std::filesystem::create_symlink("FIFO.SYS", folder / "LINKED.SYS");
+  std::filesystem::create_directory(folder / "FOLDER.SYS");
+  HostDos dos;
+  for (const char* name :
+       {"FIFO.SYS", "ZERO.ANS", "LINKED.SYS", "FOLDER.SYS"}) {
+    std::string bytes;
+    std::unique_ptr<FileReader> reader;
+    std::int64_t size = -1;
+    EXPECT_FALSE(WithinTwoSeconds([&] { return dos.CanOpen(name); })) << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return dos.ReadFile(name, bytes); }), 75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return dos.OpenReader(name, reader); }),
+              75)
+        << name;
+    EXPECT_EQ(reader, nullptr) << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return dos.ReadAt(name, 0, 16, bytes); }),
+              75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return dos.WriteAt(name, 0, "x"); }), 75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return dos.AppendFile(name, "x"); }), 75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return dos.WriteFileAtomic(name, "x"); }),
+              75)
+        << name;
+    EXPECT_EQ(dos.FileSize(name, size), 75) << name;
+    EXPECT_TRUE(dos.Exists(name)) << name;  // it is there, only no file
+  }
+  // Each stays what it was, and nothing was left beside them.
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "FIFO.SYS"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "ZERO.ANS"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "FOLDER.SYS"));
+  int entries = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4);
+}
+
+TEST(HostDos, ReaderTakesAFileAPieceAtATime) {
+  fakes::TestDoor t;
+  t.WriteFile("ZEMBROL.ANS", "0123456789");
+  HostDos dos;
+  std::unique_ptr<FileReader> reader;
+  ASSERT_EQ(dos.OpenReader("zembrol.ans", reader), 0);
+  std::string bytes;
+  ASSERT_EQ(reader->Read(4, bytes), 0);
+  EXPECT_EQ(bytes, "0123");
+  ASSERT_EQ(reader->Read(100, bytes), 0);
+  EXPECT_EQ(bytes, "0123456789");
+  ASSERT_EQ(reader->Read(100, bytes), 0);  // the end: nothing more
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(dos.OpenReader("MISSING.ANS", reader), 53);
+}
+
+// A drop file linked into a node's folder: the write-back goes to the file
+// the links lead to, in that file's folder, and every link stays a link.
+TEST(HostDos, WriteBackThroughSymbolicLinksReplacesTheirTarget) {
+  fakes::TestDoor t;
+  std::filesystem::path folder = t.Folder();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::string written;  // the name the door writes back
+  } cases[] = {
+      {"relative link",
+       {{"node1/DOOR.SYS", "../real/DOOR.SYS"}},
+       "NODE1/DOOR.SYS"},
+      {"absolute link",
+       {{"node1/DOOR.SYS", (folder / "real/DOOR.SYS")}},
+       "node1/door.sys"},
+      {"chain of links",
+       {{"node1/DOOR.SYS", "../node2/DOOR.SYS"},
+        {"node2/DOOR.SYS", "../real/DOOR.SYS"}},
+       "node1/DOOR.SYS"},
+  };
+  bool root = ::geteuid() == 0;
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder / "real");
+    std::filesystem::remove_all(folder / "node1");
+    std::filesystem::remove_all(folder / "node2");
+    t.WriteFile("real/DOOR.SYS", "old\r\n");
+    std::filesystem::path target = folder / "real/DOOR.SYS";
+    ::chmod(target.c_str(), 0640);
+    if (root) {
+      ASSERT_EQ(::chown(target.c_str(), 1234, 4321), 0);
+    }
+    for (const auto& [name, to] : c.links) {
+      std::filesystem::create_directories((folder / name).parent_path());
+      std::filesystem::create_symlink(to, folder / name);
+    }
+    HostDos dos;
+    ASSERT_EQ(dos.WriteFileAtomic(c.written, "new\r\n"), 0) << c.what;
+    EXPECT_EQ(t.ReadFile("real/DOOR.SYS"), "new\r\n") << c.what;
+    for (const auto& [name, to] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << c.what;
+      EXPECT_EQ(std::filesystem::read_symlink(folder / name), to) << c.what;
+    }
+    struct stat info;
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << c.what;
+    if (root) {
+      EXPECT_EQ(info.st_uid, 1234u) << c.what;
+      EXPECT_EQ(info.st_gid, 4321u) << c.what;
+    }
+    // No temporary file is left in any of the folders.
+    for (const char* sub : {"real", "node1", "node2"}) {
+      if (!std::filesystem::exists(folder / sub)) continue;
+      for (auto& entry : std::filesystem::directory_iterator(folder / sub))
+        EXPECT_EQ(entry.path().filename(), "DOOR.SYS") << c.what;
+    }
+  }
 }
 
 }  // namespace

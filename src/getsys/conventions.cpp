@@ -1,5 +1,6 @@
 #include "getsys/conventions.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +60,24 @@ std::int32_t ToInt32(double value, int place) {
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
     tarvel::RaiseError(6, place);
   return static_cast<std::int32_t>(rounded);
+}
+
+std::int16_t HeldToInt16(double value) {
+  return static_cast<std::int16_t>(
+      std::clamp(RoundHalfEven(value), -32768.0, 32767.0));
+}
+
+std::int32_t HeldToInt32(double value) {
+  return static_cast<std::int32_t>(
+      std::clamp(RoundHalfEven(value), -2147483648.0, 2147483647.0));
+}
+
+std::int16_t HeldInt16Value(std::string_view text) {
+  return HeldToInt16(NumericValue(text));
+}
+
+std::int32_t HeldInt32Value(std::string_view text) {
+  return HeldToInt32(NumericValue(text));
 }
 
 std::int16_t Int16Value(std::string_view text, int place) {
@@ -126,6 +145,15 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   return lines;
 }
 
+std::string LineEndOf(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::size_t end = bytes.find_first_of("\r\n");
+  if (end == std::string_view::npos) return "\r\n";
+  if (bytes[end] == '\n') return "\n";
+  bool crLf = end + 1 < bytes.size() && bytes[end + 1] == '\n';
+  return crLf ? "\r\n" : "\r";
+}
+
 std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> views = SplitLineViews(bytes);
   return std::vector<std::string>(views.begin(), views.end());
@@ -140,10 +168,9 @@ std::vector<std::string> ReadFileLines(tarvel::Door& door,
 
 std::vector<std::string> ReadLineFile(tarvel::Door& door,
                                       const std::string& path,
-                                      std::size_t count, bool strip, int place,
-                                      std::size_t* linesInFile) {
+                                      std::size_t count, bool strip,
+                                      int place) {
   std::vector<std::string> lines = ReadFileLines(door, path, place);
-  if (linesInFile != nullptr) *linesInFile = lines.size();
   lines.resize(count);
   if (strip)
     for (std::string& line : lines) line = Trim(line);
@@ -151,9 +178,10 @@ std::vector<std::string> ReadLineFile(tarvel::Door& door,
 }
 
 void WriteLineFile(tarvel::Door& door, const std::string& path,
-                   const std::vector<std::string>& lines, int place) {
+                   const std::vector<std::string>& lines, int place,
+                   const std::string& lineEnd) {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (const std::string& line : lines) bytes += line + lineEnd;
   tarvel::Check(door.pc.dos.WriteFileAtomic(path, bytes), place);
 }
 
@@ -174,9 +202,11 @@ void LogonNow(tarvel::Door& door) {
 }
 
 void TakePortText(tarvel::Door& door, const std::string& text, int place) {
-  if (text.size() < 3) tarvel::RaiseError(5, place);
+  bool bare = !text.empty() && text[0] >= '0' && text[0] <= '9';
+  if (!bare && text.size() < 3) tarvel::RaiseError(5, place);
   tarvel::DoorState& s = door.state;
-  s.ComPort = Int16Value(std::string_view(text).substr(3), place);
+  s.ComPort = HeldInt16Value(bare ? std::string_view(text)
+                                  : std::string_view(text).substr(3));
   if (s.ComPort < 1 || s.ComPort > 15) {
     s.ComPort = 0;
     s.LocalMode = 1;

@@ -25,6 +25,14 @@ std::int16_t ToInt16(double value, int place);
 std::int32_t ToInt32(double value, int place);
 std::int16_t Int16Value(std::string_view text, int place);
 std::int32_t Int32Value(std::string_view text, int place);
+// The rounded value held to the nearest value of a 16- or 32-bit field's
+// range. A drop file's number never ends the run for not fitting: the field
+// holds the nearest value it can, and the line goes back as the BBS wrote it
+// while the run leaves the field alone.
+std::int16_t HeldToInt16(double value);
+std::int32_t HeldToInt32(double value);
+std::int16_t HeldInt16Value(std::string_view text);
+std::int32_t HeldInt32Value(std::string_view text);
 
 // Blanks (the character 32) removed at both ends, at the start, at the end.
 std::string Trim(std::string_view text);
@@ -45,21 +53,23 @@ std::string PrintForm(std::int64_t value);
 std::vector<std::string> SplitLines(std::string_view bytes);
 // The same lines as views into `bytes`, which must outlive them.
 std::vector<std::string_view> SplitLineViews(std::string_view bytes);
+// The line end of a line file's first line (CR LF, LF or CR), so that a
+// write-back ends its lines as the BBS did; CR LF for a file without one.
+std::string LineEndOf(std::string_view bytes);
 
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.
 std::vector<std::string> ReadFileLines(tarvel::Door& door,
                                        const std::string& path, int place);
 // Reads up to `count` lines of a drop file (missing lines are empty),
-// stripped of blanks at both ends when `strip` is set; `linesInFile`, when
-// given, receives how many lines the file itself had.
+// stripped of blanks at both ends when `strip` is set.
 std::vector<std::string> ReadLineFile(tarvel::Door& door,
                                       const std::string& path,
-                                      std::size_t count, bool strip, int place,
-                                      std::size_t* linesInFile = nullptr);
-// Replaces a line file with these lines, each ended by CR LF.
+                                      std::size_t count, bool strip, int place);
+// Replaces a line file with these lines, each ended by `lineEnd`.
 void WriteLineFile(tarvel::Door& door, const std::string& path,
-                   const std::vector<std::string>& lines, int place);
+                   const std::vector<std::string>& lines, int place,
+                   const std::string& lineEnd = "\r\n");
 
 // The present time as hh:mm.
 std::string ClockHhMm(tarvel::Door& door);
@@ -70,9 +80,10 @@ std::int16_t MinuteOfHhMm(std::string_view hhmm, int place);
 void LogonNow(tarvel::Door& door);
 
 // The port rule of the line formats: the value of the text after its first
-// three characters ("COM"); outside 1 to 15 the logon is local (ComPort 0,
-// LocalMode 1, BaudRate "LOCAL"). A text of fewer than three characters is
-// error 5 at `place`.
+// three characters ("COM1", "COM1:"), or of the whole text when it starts
+// with a digit (a bare "1", as some BBSes write it); outside 1 to 15 the
+// logon is local (ComPort 0, LocalMode 1, BaudRate "LOCAL"). Any other text
+// of fewer than three characters is error 5 at `place`.
 void TakePortText(tarvel::Door& door, const std::string& text, int place);
 
 // The logon line of CALLINFO.BBS and USERINFO.DAT ("14:02 12/24/93"): kept

@@ -66,13 +66,13 @@ LineTable BuildGtUserTable() {
        {}},
       TextLine(&S::LastCallDate),
       // 8 and 9: two time limits; the caller has the smaller one.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        {}},
-      {[](Door& door, const std::string& text, int place) {
+      {[](Door& door, const std::string& text, int) {
          door.state.TimeLeftMinutes =
-             std::min(door.state.TimeLeftMinutes, Int16Value(text, place));
+             std::min(door.state.TimeLeftMinutes, HeldInt16Value(text));
        },
        {}},
   };
@@ -137,8 +137,7 @@ void ReadGtUser(Door& door) {
   s.LogonMinute = MinuteOfHhMm(s.LogonTimeText, kGtUserReport);
   s.UserName = s.UserFirstName + " " + s.UserLastName;
   if (line.find(" SY ") != std::string::npos) s.IsSysop = 1;
-  s.TimeLeftMinutes =
-      ToInt16(s.TimeLeftMinutes - MinutesSinceLogon(door), kGtUserReport);
+  s.TimeLeftMinutes = HeldToInt16(s.TimeLeftMinutes - MinutesSinceLogon(door));
   s.LocalDisplay = -1;
 }
 

@@ -26,6 +26,9 @@ enum DropFileKindCode : std::int16_t {
   kTriBbsSys = 10,
 };
 
+// The name of a format by its code ("DOOR.SYS"); "" for none.
+const char* DropFileFormatName(std::int16_t kind);
+
 void SelectDropFile(tarvel::Door& door);
 // Returns only when the drop file can be opened; otherwise the message, the
 // error report 53 with `reportNumber` as its line, and the end of the run.

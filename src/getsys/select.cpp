@@ -48,8 +48,8 @@ void ReadGtUserConfigLines(Door& door) {
 void ReadUserInfoWithDoorSys(Door& door) {
   tarvel::DoorState& s = door.state;
   s.SavedDropFilePath = s.DropFilePath;
-  s.DropFilePath = s.DropFilePath.substr(0, s.DropFilePath.size() - 12) +
-                   "DOOR.SYS";
+  s.DropFilePath =
+      s.DropFilePath.substr(0, s.DropFilePath.size() - 12) + "DOOR.SYS";
   ReadDoorSys(door);
   s.DropFilePath = s.SavedDropFilePath;
   ReadUserInfo(door);
@@ -57,10 +57,27 @@ void ReadUserInfoWithDoorSys(Door& door) {
 
 }  // namespace
 
+const char* DropFileFormatName(std::int16_t kind) {
+  static constexpr const char* kNames[] = {"",
+                                           "PCBOARD.SYS",
+                                           "USERS.SYS",
+                                           "DOOR.SYS",
+                                           "CALLINFO.BBS",
+                                           "CHAIN.TXT",
+                                           "DORINFOx.DEF",
+                                           "SFDOORS.DAT",
+                                           "USERINFO.DAT",
+                                           "GTUSER.BBS",
+                                           "TRIBBS.SYS"};
+  if (kind < 0 || kind > kTriBbsSys) return "";
+  return kNames[kind];
+}
+
 void SelectDropFile(Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kGetSys, [&] {
     const std::string& path = door.state.DropFilePath;
-    std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
+    std::string last12 =
+        path.size() > 12 ? path.substr(path.size() - 12) : path;
     if (EndsWith(path, "PCBOARD.SYS")) return ReadPcboardSys(door);
     if (EndsWith(path, "USERS.SYS")) return ReadUsersSys(door);
     if (EndsWith(path, "DOOR.SYS")) return ReadDoorSys(door);

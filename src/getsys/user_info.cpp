@@ -24,14 +24,14 @@ LineTable BuildUserInfoTable() {
          return std::string(door.state.ErrorCorrecting == 1 ? "Y" : "N");
        }},
       // 6: "hh:mm" and more; the whole line goes back.
-      {[](Door& door, const std::string& text, int place) {
-         TakeLogonTimeLine(door, text, place);
-       },
-       [](Door& door) { return door.state.LogonTimeLine; }},
+      KeptAsRead({[](Door& door, const std::string& text, int place) {
+                    TakeLogonTimeLine(door, text, place);
+                  },
+                  [](Door& door) { return door.state.LogonTimeLine; }}),
       TextLine(&S::CallInfoLine10),
       // 8: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        [](Door& door) { return Decimal(door.state.MinutesLeft); }},
       TextLine(&S::UserInfoLine9),
@@ -64,9 +64,8 @@ void ReadUserInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kUserInfoDat;
   CheckDropFile(door, s.DropFilePath, kUserInfoReport);
-  ReadByTable(door, UserInfoTable(),
-              ReadLineFile(door, s.DropFilePath, kUserInfoLines, true,
-                           kUserInfoReport));
+  ReadLineFileByTable(door, UserInfoTable(), s.DropFilePath, true,
+                      kUserInfoReport);
 }
 
 }  // namespace getsys

@@ -7,13 +7,13 @@
 
 namespace putsys {
 
-// All 36 lines, also for a file that had only the first 30.
+// All 36 lines, also for a file that had only the first 30; lines after
+// line 36 follow as read.
 void WriteCallInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    getsys::WriteLineFile(door, door.state.DropFilePath,
-                          getsys::WriteByTable(door, getsys::CallInfoTable(),
-                                               getsys::kCallInfoLines),
-                          getsys::kCallInfoReport);
+    getsys::WriteLineFileByTable(door, getsys::CallInfoTable(),
+                                 getsys::kCallInfoLines,
+                                 getsys::kCallInfoReport);
   });
 }
 

@@ -1,7 +1,8 @@
+#include "getsys/door_sys.h"
+
 #include <algorithm>
 
 #include "getsys/conventions.h"
-#include "getsys/door_sys.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -10,7 +11,8 @@ namespace putsys {
 
 // Lines 1 to 32 always; line 33 when MainDirectory is set; the rest only
 // when GenDirectory is set as well. A file that had those lines gets them
-// back even when its directory lines are blank: nothing the BBS wrote is cut.
+// back even when its directory lines are blank, and lines after line 52
+// follow as read: nothing the BBS wrote is cut.
 void WriteDoorSys(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
     const tarvel::DoorState& s = door.state;
@@ -19,10 +21,8 @@ void WriteDoorSys(tarvel::Door& door) {
       count = s.GenDirectory.empty() ? 33 : getsys::kDoorSysLines;
     if (s.DoorSysLinesRead > 33) count = getsys::kDoorSysLines;
     if (s.DoorSysLinesRead == 33) count = std::max<std::size_t>(count, 33);
-    getsys::WriteLineFile(door, s.DropFilePath,
-                          getsys::WriteByTable(door, getsys::DoorSysTable(),
-                                               count),
-                          getsys::kDoorSysReport);
+    getsys::WriteLineFileByTable(door, getsys::DoorSysTable(), count,
+                                 getsys::kDoorSysReport);
   });
 }
 

@@ -7,16 +7,15 @@
 
 namespace putsys {
 
-// Lines 1 to 12, and line 13 only when it holds something.
+// Lines 1 to 12, and line 13 only when it holds something (or when the BBS
+// wrote lines after it, which follow as read).
 void WriteDorInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
     const tarvel::DoorState& s = door.state;
     std::size_t count = s.DorInfoLine13.empty() ? getsys::kDorInfoRequiredLines
                                                 : getsys::kDorInfoLines;
-    getsys::WriteLineFile(
-        door, s.DropFilePath,
-        getsys::WriteByTable(door, getsys::DorInfoTable(), count),
-        getsys::kDorInfoReport);
+    getsys::WriteLineFileByTable(door, getsys::DorInfoTable(), count,
+                                 getsys::kDorInfoReport);
   });
 }
 

@@ -7,16 +7,15 @@
 
 namespace putsys {
 
-// Lines 1 to 32, and line 33 only when it holds something.
+// Lines 1 to 32, and line 33 only when it holds something (or when the BBS
+// wrote lines after it, which follow as read).
 void WriteSfDoors(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
     const tarvel::DoorState& s = door.state;
     std::size_t count = s.DorInfoLine13.empty() ? getsys::kSfDoorsRequiredLines
                                                 : getsys::kSfDoorsLines;
-    getsys::WriteLineFile(
-        door, s.DropFilePath,
-        getsys::WriteByTable(door, getsys::SfDoorsTable(), count),
-        getsys::kSfDoorsReport);
+    getsys::WriteLineFileByTable(door, getsys::SfDoorsTable(), count,
+                                 getsys::kSfDoorsReport);
   });
 }
 

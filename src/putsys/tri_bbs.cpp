@@ -7,13 +7,12 @@
 
 namespace putsys {
 
-// Always the 18 lines.
+// Always the 18 lines; lines 19 and on, which some BBSes write, follow as
+// read.
 void WriteTriBbs(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    getsys::WriteLineFile(
-        door, door.state.DropFilePath,
-        getsys::WriteByTable(door, getsys::TriBbsTable(), getsys::kTriBbsLines),
-        getsys::kTriBbsReport);
+    getsys::WriteLineFileByTable(door, getsys::TriBbsTable(),
+                                 getsys::kTriBbsLines, getsys::kTriBbsReport);
   });
 }
 

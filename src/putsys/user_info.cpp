@@ -7,13 +7,13 @@
 
 namespace putsys {
 
-// Always the 19 lines; the DOOR.SYS read beside it is left as it was.
+// Always the 19 lines, and any lines after them as read; the DOOR.SYS read
+// beside it is left as it was.
 void WriteUserInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    getsys::WriteLineFile(door, door.state.DropFilePath,
-                          getsys::WriteByTable(door, getsys::UserInfoTable(),
-                                               getsys::kUserInfoLines),
-                          getsys::kUserInfoReport);
+    getsys::WriteLineFileByTable(door, getsys::UserInfoTable(),
+                                 getsys::kUserInfoLines,
+                                 getsys::kUserInfoReport);
   });
 }
 

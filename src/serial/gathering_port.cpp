@@ -23,6 +23,16 @@ void GatheringPort::Close() {
   port_.Close();
 }
 
+void GatheringPort::CloseForRefresh() {
+  SendGathered();
+  port_.CloseForRefresh();
+}
+
+void GatheringPort::UseCharset(Charset charset) {
+  SendGathered();
+  port_.UseCharset(charset);
+}
+
 void GatheringPort::Send(std::string_view bytes) {
   if (gathered_.size() + bytes.size() > kLimit) {
     SendGathered();
@@ -45,7 +55,8 @@ int GatheringPort::ReadByte() {
 }
 
 int GatheringPort::CarrierLost() {
-  SendGathered();
+  // Only a look at the line's state: the door checks the carrier between
+  // the pieces of a screen file too, and a page goes on gathering.
   return port_.CarrierLost();
 }
 

@@ -5,11 +5,13 @@
 // pieces. The bytes and their order are those the door sent.
 //
 // What is gathered goes on when the door is about to wait (BeforeWait),
-// when it looks at the line (a read, the carrier, a purge: an answer can
-// only come to what the caller has been sent), before the port is closed or
-// DTR changes, and when the port goes. A Send too large to gather, or one
-// that would take the gathered bytes past kLimit, goes on at once after
-// what was gathered before it, so memory stays bounded.
+// when it looks for the caller's bytes (a read or a purge: an answer can
+// only come to what the caller has been sent), before the port is closed,
+// DTR or the character set changes, and when the port goes. A look at the
+// carrier alone sends nothing: the door also makes one between the pieces
+// of a screen file it reads. A Send too large to gather, or one that would
+// take the gathered bytes past kLimit, goes on at once after what was
+// gathered before it, so memory stays bounded.
 //
 // The port under it is not owned and must outlive this one.
 #pragma once
@@ -33,6 +35,7 @@ class GatheringPort : public SerialPort {
   void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
             int handshake, int fossil) override;
   void Close() override;
+  void CloseForRefresh() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
   int ReadByte() override;
@@ -41,6 +44,9 @@ class GatheringPort : public SerialPort {
   void SetDtr(int flag) override;
   bool CarrierEventRaised() override { return port_.CarrierEventRaised(); }
   void ClearCarrierEvent() override { port_.ClearCarrierEvent(); }
+  bool LearnsCharset() const override { return port_.LearnsCharset(); }
+  // What was gathered goes on in the character set it was sent in.
+  void UseCharset(Charset charset) override;
   int PollFd() const override { return port_.PollFd(); }
   void BeforeWait() override;
 

@@ -25,7 +25,6 @@ TEST(GatheringPort, HandsOnTheGatheredBytesBeforeEveryWaitLookOrLineChange) {
       {"BeforeWait", [](GatheringPort& p) { p.BeforeWait(); }},
       {"ByteWaiting", [](GatheringPort& p) { p.ByteWaiting(); }},
       {"ReadByte", [](GatheringPort& p) { p.ReadByte(); }},
-      {"CarrierLost", [](GatheringPort& p) { p.CarrierLost(); }},
       {"PurgeInput", [](GatheringPort& p) { p.PurgeInput(); }},
       {"SetDtr", [](GatheringPort& p) { p.SetDtr(0); }},
       {"Close", [](GatheringPort& p) { p.Close(); }},
@@ -34,14 +33,18 @@ TEST(GatheringPort, HandsOnTheGatheredBytesBeforeEveryWaitLookOrLineChange) {
          int status = 0;
          p.Open(1, status, 0, 0, 0, 3, 0);
        }},
+      {"CloseForRefresh", [](GatheringPort& p) { p.CloseForRefresh(); }},
+      {"UseCharset",
+       [](GatheringPort& p) { p.UseCharset(serial::Charset::kUtf8); }},
   };
   for (const Case& c : cases) {
     Gathered g;
-    // What the line had done (DTR changes, closes) when each send came.
-    std::vector<std::size_t> dtrAtSend, closesAtSend;
+    // What the line had done (DTR, closes, character sets) at each send.
+    std::vector<std::size_t> dtrAtSend, closesAtSend, charsetsAtSend;
     g.line.onSend = [&](std::string_view) {
       dtrAtSend.push_back(g.line.dtr.size());
       closesAtSend.push_back(static_cast<std::size_t>(g.line.closes));
+      charsetsAtSend.push_back(g.line.charsets.size());
     };
     g.port.Send("\x1b[2J");
     g.port.Send("page");
@@ -53,10 +56,21 @@ TEST(GatheringPort, HandsOnTheGatheredBytesBeforeEveryWaitLookOrLineChange) {
     // The bytes went out before the line was changed.
     EXPECT_EQ(dtrAtSend[0], 0u) << c.name;
     EXPECT_EQ(closesAtSend[0], 0u) << c.name;
+    EXPECT_EQ(charsetsAtSend[0], 0u) << c.name;
     // Nothing is sent twice, and a look with nothing gathered sends nothing.
     c.action(g.port);
     EXPECT_EQ(g.line.sends.size(), 1u) << c.name;
   }
+}
+
+TEST(GatheringPort, LookAtTheCarrierAloneSendsNothing) {
+  Gathered g;
+  g.port.Send("\x1b[2J");
+  EXPECT_EQ(g.port.CarrierLost(), 0);
+  EXPECT_TRUE(g.line.sends.empty());
+  g.line.HangUp();
+  EXPECT_EQ(g.port.CarrierLost(), 1);
+  EXPECT_TRUE(g.line.sends.empty());
 }
 
 TEST(GatheringPort, LargeSendsGoOnInOrderAndTheGatheredBytesStayBounded) {

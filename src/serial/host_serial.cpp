@@ -13,14 +13,19 @@
 namespace serial {
 namespace {
 
-// Whether TARVEL_CHARSET asks for UTF-8.
-bool WantsUtf8(const Environment& environment) {
+// What TARVEL_CHARSET asks for: "utf8" (or "UTF-8"), "auto", and CP437 for
+// anything else or nothing.
+enum class CharsetChoice { kCp437, kUtf8, kAuto };
+
+CharsetChoice ChosenCharset(const Environment& environment) {
   std::optional<std::string> charset = environment("TARVEL_CHARSET");
-  if (!charset) return false;
+  if (!charset) return CharsetChoice::kCp437;
   std::string lower;
   for (char c : *charset)
     if (c != '-') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower == "utf8";
+  if (lower == "utf8") return CharsetChoice::kUtf8;
+  if (lower == "auto") return CharsetChoice::kAuto;
+  return CharsetChoice::kCp437;
 }
 
 bool IsNullDevice(const struct stat& info) {
@@ -76,19 +81,15 @@ std::unique_ptr<Line> OpenDevice(const std::string& path,
   return Line::Make(fd, fd, true);
 }
 
-std::unique_ptr<Line> OpenLine(const std::string& text, std::string& problem) {
-  std::optional<LinkName> name = ParseLinkName(text);
-  if (!name) {
-    problem = "\"" + text + "\" names no connection";
-    return nullptr;
-  }
-  switch (name->kind) {
+std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
+                               std::string& problem) {
+  switch (name.kind) {
     case LinkName::Kind::kStdio:
       return TakeDescriptors(STDIN_FILENO, STDOUT_FILENO, problem);
     case LinkName::Kind::kDescriptor:
-      return TakeDescriptors(name->descriptor, name->descriptor, problem);
+      return TakeDescriptors(name.descriptor, name.descriptor, problem);
     case LinkName::Kind::kTcp: {
-      int fd = ConnectTcp(name->host, name->port, problem);
+      int fd = ConnectTcp(name.host, name.port, problem);
       if (fd < 0) {
         problem = text + ": " + problem;
         return nullptr;
@@ -96,9 +97,21 @@ std::unique_ptr<Line> OpenLine(const std::string& text, std::string& problem) {
       return Line::Make(fd, fd, true);
     }
     case LinkName::Kind::kDevice:
-      return OpenDevice(name->device, problem);
+      return OpenDevice(name.device, problem);
   }
   return nullptr;
+}
+
+bool SpeaksTelnet(const LinkName& name, const Line& line) {
+  switch (name.telnet) {
+    case LinkName::Telnet::kOn:
+      return true;
+    case LinkName::Telnet::kOff:
+      return false;
+    case LinkName::Telnet::kWhenSocket:
+      return line.IsSocket();
+  }
+  return false;
 }
 
 }  // namespace
@@ -115,8 +128,13 @@ void HostSerialPort::Acquire(const std::string& name) {
   Release();
   problem_.clear();
   name_ = name;
-  line_ = OpenLine(name, problem_);
-  if (line_ && line_->IsSocket()) {
+  std::optional<LinkName> parsed = ParseLinkName(name);
+  if (!parsed) {
+    problem_ = "\"" + name + "\" names no connection";
+    return;
+  }
+  line_ = OpenLine(name, *parsed, problem_);
+  if (line_ && SpeaksTelnet(*parsed, *line_)) {
     telnet_ = std::make_unique<TelnetCodec>();
     telnet_->Start(replies_);
   }
@@ -129,6 +147,8 @@ void HostSerialPort::Release() {
   replies_.clear();
   received_.clear();
   readPosition_ = 0;
+  // What was learnt belongs to the caller who was on this connection.
+  learntUtf8_ = false;
 }
 
 void HostSerialPort::Open(int port, int& status, int, int, std::int32_t,
@@ -138,7 +158,9 @@ void HostSerialPort::Open(int port, int& status, int, int, std::int32_t,
   std::string name = LinkNameFor(environment_, port, fossil);
   // A connection that has hung up is not taken again.
   if (!line_ || name != name_ || line_->HungUp()) Acquire(name);
-  utf8_ = WantsUtf8(environment_);
+  CharsetChoice charset = ChosenCharset(environment_);
+  learns_ = charset == CharsetChoice::kAuto;
+  utf8_ = charset == CharsetChoice::kUtf8 || (learns_ && learntUtf8_);
   drained_ = false;
   passLook_ = false;
   if (line_) {
@@ -155,6 +177,13 @@ void HostSerialPort::Close() {
     FlushReplies();
     line_->Detach();
   }
+  open_ = false;
+}
+
+void HostSerialPort::CloseForRefresh() {
+  if (!open_) return;
+  FlushReplies();
+  // The line stays attached: Open finds it so and changes nothing.
   open_ = false;
 }
 
@@ -250,8 +279,15 @@ void HostSerialPort::SetDtr(int flag) {
   if (line_) line_->SetDtr(flag);
 }
 
+void HostSerialPort::UseCharset(Charset charset) {
+  learntUtf8_ = charset == Charset::kUtf8;
+  if (learns_) utf8_ = learntUtf8_;
+}
+
 bool HostSerialPort::CarrierEventRaised() {
-  return event_ || (signals_ && HangupSignals::Raised());
+  // A hang-up signal counts from the moment the door set up its handling,
+  // also before the port is first opened (and in a run that never opens it).
+  return event_ || HangupSignals::Raised();
 }
 
 void HostSerialPort::BeforeWait() {

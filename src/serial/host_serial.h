@@ -1,8 +1,10 @@
 // The serial component on a POSIX host: the caller's link chosen at Open
 // by the port number, the FOSSIL flag and the environment (link_name.h),
-// on a terminal device, a pipe or a socket (line.h), with telnet on a
-// socket (telnet_codec.h) and, with TARVEL_CHARSET=utf8, the CP437 bytes
-// 0x80 to 0xFF sent as UTF-8.
+// on a terminal device, a pipe or a socket (line.h), with telnet where the
+// link's name asks for it (telnet_codec.h: an inherited socket by default,
+// a connect-back link only with ":telnet") and, with TARVEL_CHARSET=utf8 or
+// when the door learnt it with TARVEL_CHARSET=auto, the CP437 bytes 0x80 to
+// 0xFF sent as UTF-8.
 //
 // Reads: the door looks at the line three times in one pass of its input
 // loop (the carrier, the byte, and a last ByteWaiting before it sleeps in
@@ -16,8 +18,9 @@
 //
 // The connection outlives Close: Close gives back what Open changed (the
 // terminal settings, the descriptor flags) but keeps the device, socket or
-// TCP connection, so the door's port refresh (Close, Open) neither hangs up
-// a modem nor drops the BBS's connection. The connection is released when
+// TCP connection. The door's port refresh (CloseForRefresh, Open) neither
+// hangs up a modem nor drops the BBS's connection, and leaves the line's
+// settings as Open set them. The connection is released when
 // the port is destroyed, or when Open is asked for another one.
 #pragma once
 
@@ -44,12 +47,15 @@ class HostSerialPort : public SerialPort {
   void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
             int handshake, int fossil) override;
   void Close() override;
+  void CloseForRefresh() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
   int ReadByte() override;
   int CarrierLost() override;
   void PurgeInput() override;
   void SetDtr(int flag) override;
+  bool LearnsCharset() const override { return learns_; }
+  void UseCharset(Charset charset) override;
   bool CarrierEventRaised() override;
   void ClearCarrierEvent() override { event_ = false; }
   int PollFd() const override;
@@ -74,7 +80,9 @@ class HostSerialPort : public SerialPort {
   std::unique_ptr<Line> line_;
   std::unique_ptr<TelnetCodec> telnet_;
   bool open_ = false;
-  bool utf8_ = false;
+  bool utf8_ = false;        // bytes 0x80 to 0xFF go out as UTF-8
+  bool learns_ = false;      // TARVEL_CHARSET=auto
+  bool learntUtf8_ = false;  // the door found a UTF-8 terminal on this line
   bool event_ = false;
   bool drained_ = false;   // a read took all there was, and no wait since
   bool passLook_ = false;  // the last call was CarrierLost or ReadByte

@@ -15,6 +15,7 @@ bool TextReader::AtEnd() const { return position_ >= bytes_.size(); }
 
 std::string TextReader::ReadLine(int place) {
   if (AtEnd()) RaiseError(62, place);
+  lastLine_ = nextLine_++;
   std::string line;
   while (position_ < bytes_.size()) {
     char c = bytes_[position_++];
@@ -31,6 +32,7 @@ std::string TextReader::ReadLine(int place) {
 std::string TextReader::ReadItem(int place) {
   while (position_ < bytes_.size() && bytes_[position_] == ' ') ++position_;
   if (AtEnd()) RaiseError(62, place);
+  lastLine_ = nextLine_;
   std::string item;
   if (bytes_[position_] == '"') {
     ++position_;
@@ -52,6 +54,9 @@ std::string TextReader::ReadItem(int place) {
     char c = bytes_[position_++];
     if (c == '\r' && position_ < bytes_.size() && bytes_[position_] == '\n')
       ++position_;
+    if (c != ',') ++nextLine_;
+  } else {
+    ++nextLine_;  // the last line, without a line end
   }
   return item;
 }
@@ -61,6 +66,16 @@ Door::Door(Platform platform) : pc(platform), cons(platform.video) {}
 void TakeCarrierEvent(Door& door) {
   if (door.carrierHandlerArmed && door.pc.serial.CarrierEventRaised())
     HandleCarrierLoss(door);
+}
+
+void TakeHangUp(Door& door) {
+  if (door.state.LocalMode == 0) {
+    // As a pass of GetInput looks at the carrier.
+    if (door.carrierHandlerArmed && SerialCarrierLost(door) != 0)
+      HandleCarrierLoss(door);
+    return;
+  }
+  if (!door.ending && door.pc.serial.CarrierEventRaised()) EndDoor(door, "N");
 }
 
 void SerialSend(Door& door, std::string_view bytes) {

@@ -39,10 +39,30 @@ class TextReader {
   // The next item: leading blanks skipped, up to a comma or the line end
   // (a quoted item up to its closing quote), trailing blanks removed.
   std::string ReadItem(int place);
+  // Lines count from 1: the line the next read starts in, and the line the
+  // last read started in (0 before the first), so that a fault in a
+  // configuration file can name its line.
+  int NextLine() const { return nextLine_; }
+  int LastLine() const { return lastLine_; }
 
  private:
   std::string bytes_;
   std::size_t position_ = 0;
+  int nextLine_ = 1;
+  int lastLine_ = 0;
+};
+
+// A line-file drop file as the BBS wrote it, kept from the read to the
+// write-back as DoorState keeps the record files' images: every line
+// unstripped (also those after the format's last line) and the line end of
+// its first line. For each line of the format's line table, `taken` holds
+// what the line's write-back gave right after the read, or nothing for a
+// line always written from the fields: a line whose write-back still gives
+// that text goes back as the BBS wrote it.
+struct LineFileImage {
+  std::vector<std::string> lines;
+  std::vector<std::optional<std::string>> taken;
+  std::string lineEnd;
 };
 
 struct Door {
@@ -57,18 +77,29 @@ struct Door {
   std::string commandTail;
   // The door configuration file, open from start-up into the main program.
   std::optional<TextReader> config;
-  // A run-time error recorded by a trap (0 when none).
+  // A run-time error recorded by a trap, or the one ReportError reported
+  // (0 when none).
   int pendingErrorNumber = 0;
   int pendingErrorLine = 0;
   // Whether the carrier-loss handler is armed.
   bool carrierHandlerArmed = false;
   // Whether the serial port is open.
   bool serialOpen = false;
+  // The line-file drop file last read (empty for the record formats).
+  LineFileImage dropFile;
+  // EndDoor has begun: a hang-up signal does not start it again.
+  bool ending = false;
 };
 
 // Acts on the carrier-loss event after a serial operation: when it has been
 // raised and the handler is armed, the door ends through HandleCarrierLoss.
 void TakeCarrierEvent(Door& door);
+
+// For work that calls no serial operation for a while (a file being read):
+// looks at the carrier as a pass of GetInput does. In a run without
+// a link (a local run) the BBS's hang-up signal (SIGHUP, SIGTERM) ends the
+// door the way its own end does.
+void TakeHangUp(Door& door);
 
 // The serial operations as the door calls them, each followed by the
 // carrier-loss check.

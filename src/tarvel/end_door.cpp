@@ -117,6 +117,7 @@ void HangUp(Door& door) {
 }  // namespace
 
 void EndDoor(Door& door, const std::string& flag) {
+  door.ending = true;
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
     std::string upper = getsys::Upper(flag);

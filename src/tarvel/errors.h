@@ -36,8 +36,15 @@ inline void Check(int number, int line) {
 }
 
 // The modules, each with its own error trap.
-enum class Module { kZembrol, kTarvel, kDisplay, kClrEol, kGetSys, kPutSys,
-                    kScrSave };
+enum class Module {
+  kZembrol,
+  kTarvel,
+  kDisplay,
+  kClrEol,
+  kGetSys,
+  kPutSys,
+  kScrSave
+};
 
 // The trap: the kit core's clears the local screen first; all hand the
 // error to ReportError, which ends the program.

@@ -1,6 +1,9 @@
 #include "tarvel/report_error.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "dosio/clock.h"
@@ -67,6 +70,9 @@ void DrawErrorBanner(Door& door) {
 }
 
 void ReportError(Door& door, int number, int line) {
+  // Kept for whoever looks at the ended run (the self-check does).
+  door.pendingErrorNumber = number;
+  door.pendingErrorLine = line;
   dosio::VideoMemory& video = door.pc.video;
   std::string message = ErrorMessage(number);
   video.SetWindow(1, 23);
@@ -86,6 +92,44 @@ void ReportError(Door& door, int number, int line) {
   }
   door.pc.console.Present(video);
   throw ProgramEnd{0};
+}
+
+int ErrorNumberOfException(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return 7;
+  } catch (const std::length_error&) {
+    return 14;
+  } catch (const std::system_error&) {
+    return 57;
+  } catch (...) {
+    return 5;
+  }
+}
+
+int RunToProgramEnd(Door& door, const std::function<void()>& run) {
+  // The place of a report of an error that reached the end of the run.
+  constexpr int kUnexpectedErrorPlace = 0;
+  int number = 0;
+  int line = kUnexpectedErrorPlace;
+  try {
+    run();
+    return door.pc.dos.ExitCode();
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  } catch (const RunTimeError& error) {
+    // Raised outside every procedure's trap.
+    number = error.number;
+    line = error.line;
+  } catch (...) {
+    number = ErrorNumberOfException(std::current_exception());
+  }
+  try {
+    ReportError(door, number, line);
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
 }
 
 void Trap(Door& door, Module module, const RunTimeError& error) {

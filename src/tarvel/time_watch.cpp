@@ -116,7 +116,7 @@ void CheckTimeLimits(Door& door) {
 void RefreshSerialPort(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
     door.carrierHandlerArmed = false;
-    door.pc.serial.Close();
+    door.pc.serial.CloseForRefresh();
     door.serialOpen = false;
     dosio::DelaySeconds(door, 2);
     OpenSerialPort(door);

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "dosio/ncurses_console.h"
 #include "getsys/conventions.h"
@@ -16,11 +19,6 @@
 
 namespace zembrol {
 namespace {
-
-// The descriptor is this process's controlling terminal.
-bool IsControllingTerminal(int fd) {
-  return ::isatty(fd) && ::tcgetpgrp(fd) != -1;
-}
 
 // The device number of the controlling terminal, from the process's status
 // on Linux (field 7, tty_nr, after the parenthesised command name); 0 when
@@ -39,33 +37,102 @@ dev_t ControllingTerminalDevice() {
   return static_cast<dev_t>(terminal);
 }
 
-// A connection the caller's link could be is the controlling terminal.
-bool IsControllingTerminal(const serial::LinkName& link) {
+// The node /dev/tty, which stands for whichever terminal controls the
+// process that opens it.
+bool IsControllingTerminalNode(dev_t device) { return device == makedev(5, 0); }
+
+// The terminal behind a descriptor, as a device number (also through
+// /dev/tty, which TIOCGDEV sees through); 0 when it is no terminal.
+dev_t TerminalDevice(int fd) {
+  if (fd < 0 || ::isatty(fd) != 1) return 0;
+  unsigned int device = 0;
+  if (::ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return 0;
+  if (IsControllingTerminalNode(info.st_rdev))
+    return ControllingTerminalDevice();
+  return info.st_rdev;
+}
+
+// The terminal a device node stands for, found by its node without opening
+// it (an open can raise a modem's DTR); 0 when it is no terminal device.
+dev_t DeviceOfNode(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return 0;
+  return IsControllingTerminalNode(info.st_rdev) ? ControllingTerminalDevice()
+                                                 : info.st_rdev;
+}
+
+// Whether the terminal with this device number is the one this link names.
+bool IsTheLink(dev_t device, const serial::LinkName& link) {
+  if (device == 0) return false;
   switch (link.kind) {
     case serial::LinkName::Kind::kStdio:
-      return IsControllingTerminal(STDIN_FILENO) ||
-             IsControllingTerminal(STDOUT_FILENO);
+      return TerminalDevice(STDIN_FILENO) == device ||
+             TerminalDevice(STDOUT_FILENO) == device;
     case serial::LinkName::Kind::kDescriptor:
-      return IsControllingTerminal(link.descriptor);
-    case serial::LinkName::Kind::kDevice: {
-      struct stat info;
-      dev_t controlling = ControllingTerminalDevice();
-      return controlling != 0 && ::stat(link.device.c_str(), &info) == 0 &&
-             S_ISCHR(info.st_mode) && info.st_rdev == controlling;
-    }
+      return TerminalDevice(link.descriptor) == device;
+    case serial::LinkName::Kind::kDevice:
+      return DeviceOfNode(link.device) == device;
     case serial::LinkName::Kind::kTcp:
       return false;
   }
   return false;
 }
 
+// Whether a terminal (by the device numbers of its descriptors or of its
+// node) is the caller's link, or could be: the link this run uses (when
+// known) and every link the environment names.
+bool CouldBeTheLink(const std::vector<dev_t>& devices, dosio::Dos& dos,
+                    const std::string& tail, const std::string& link) {
+  auto environment = [&dos](const std::string& name) {
+    return dos.GetEnv(name);
+  };
+  std::vector<serial::LinkName> links =
+      serial::PossibleLinks(environment, tail.find("/FD") != std::string::npos);
+  if (!link.empty())
+    if (std::optional<serial::LinkName> used = serial::ParseLinkName(link))
+      links.push_back(*used);
+  for (dev_t device : devices)
+    for (const serial::LinkName& possible : links)
+      if (IsTheLink(device, possible)) return true;
+  return false;
+}
+
+std::vector<dev_t> DevicesOf(const SysopTerminal& terminal) {
+  return {TerminalDevice(terminal.inputFd), TerminalDevice(terminal.outputFd)};
+}
+
+// The terminal a plan names, without opening anything.
+std::vector<dev_t> DevicesOf(const SysopTerminalPlan& plan) {
+  switch (plan.kind) {
+    case SysopTerminalPlan::Kind::kNone:
+      return {};
+    case SysopTerminalPlan::Kind::kOwn:
+      return {TerminalDevice(STDIN_FILENO), TerminalDevice(STDOUT_FILENO)};
+    case SysopTerminalPlan::Kind::kDevice:
+      return {DeviceOfNode(plan.device)};
+  }
+  return {};
+}
+
+void Close(const SysopTerminal& terminal) {
+  if (!terminal.owned) return;
+  ::close(terminal.inputFd);
+  if (terminal.outputFd != terminal.inputFd) ::close(terminal.outputFd);
+}
+
+// Opens a terminal device for the sysop. The open never waits (a FIFO or a
+// line without carrier under that name) and takes nothing but a terminal.
 SysopTerminal OpenTerminal(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {};
   if (!::isatty(fd)) {
     ::close(fd);
     return {};
   }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return {fd, fd, true};
 }
 
@@ -90,32 +157,120 @@ void IgnoreFileSizeSignal() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+bool HasLocalSwitch(const std::string& rawTail) {
+  return getsys::Upper(rawTail).find("LOCAL") != std::string::npos;
+}
+
 }  // namespace
 
-SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail) {
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+                                    bool localRun, const std::string& link) {
+  using Kind = SysopTerminalPlan::Kind;
+  SysopTerminalPlan plan;
   if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
-    if (named->empty() || getsys::Upper(*named) == "NONE") return {};
-    return OpenTerminal(*named);
+    if (named->empty() || getsys::Upper(*named) == "NONE")
+      return {Kind::kNone, "", "TARVEL_CONSOLE says none"};
+    plan = {Kind::kDevice, *named, "named by TARVEL_CONSOLE"};
+  } else if (localRun && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    plan = {Kind::kOwn, "", "a local run on a terminal"};
+  } else {
+    return {Kind::kNone, "",
+            localRun ? "a local run whose standard input and output are no "
+                       "terminal"
+                     : "a remote caller, and TARVEL_CONSOLE names none"};
   }
   std::string tail = getsys::Upper(getsys::TrimLeft(rawTail));
-  if (tail.find("LOCAL") != std::string::npos) {
-    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
+  if (!localRun && CouldBeTheLink(DevicesOf(plan), dos, tail, link))
+    return {Kind::kNone, "", "the terminal could be the caller's link"};
+  return plan;
+}
+
+bool TerminalChosenAtStart(dosio::Dos& dos, const std::string& rawTail) {
+  return HasLocalSwitch(rawTail) || dos.GetEnv("TARVEL_CONSOLE").has_value();
+}
+
+SysopTerminalPlan PlanSysopTerminalForRun(dosio::Dos& dos,
+                                          const std::string& rawTail,
+                                          bool localRun,
+                                          const std::string& link) {
+  if (!TerminalChosenAtStart(dos, rawTail))
+    return PlanSysopTerminal(dos, rawTail, localRun, link);
+  SysopTerminalPlan plan =
+      PlanSysopTerminal(dos, rawTail, HasLocalSwitch(rawTail), "");
+  if (!localRun &&
+      CouldBeTheLink(DevicesOf(plan), dos, getsys::Upper(rawTail), link))
+    return {SysopTerminalPlan::Kind::kNone, "",
+            "the terminal is the caller's link"};
+  return plan;
+}
+
+SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan) {
+  switch (plan.kind) {
+    case SysopTerminalPlan::Kind::kNone:
+      return {};
+    case SysopTerminalPlan::Kind::kOwn:
       return {STDIN_FILENO, STDOUT_FILENO, false};
+    case SysopTerminalPlan::Kind::kDevice:
+      return OpenTerminal(plan.device);
+  }
+  return {};
+}
+
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+                                  bool localRun, const std::string& link) {
+  SysopTerminal terminal =
+      OpenSysopTerminal(PlanSysopTerminal(dos, rawTail, localRun, link));
+  if (terminal.inputFd < 0) return {};
+  // Asked once more of the terminal as opened, which is what counts.
+  std::string tail = getsys::Upper(getsys::TrimLeft(rawTail));
+  if (!localRun && CouldBeTheLink(DevicesOf(terminal), dos, tail, link)) {
+    Close(terminal);
     return {};
   }
-  bool fossilMode = tail.find("/FD") != std::string::npos;
-  auto environment = [&dos](const std::string& name) {
-    return dos.GetEnv(name);
-  };
-  for (const serial::LinkName& link :
-       serial::PossibleLinks(environment, fossilMode))
-    if (IsControllingTerminal(link)) return {};
-  return OpenTerminal("/dev/tty");
+  return terminal;
+}
+
+HostConsole::HostConsole(dosio::Dos& dos, const std::string& rawTail)
+    : dos_(dos),
+      rawTail_(rawTail),
+      painter_(std::make_unique<dosio::NullConsole>()) {
+  // Known from the command line alone: the LOCAL switch, or a terminal
+  // named for the sysop. Otherwise the drop file tells (ChooseTerminal).
+  if (TerminalChosenAtStart(dos, rawTail)) {
+    Use(ChooseSysopTerminal(dos, rawTail, HasLocalSwitch(rawTail), ""));
+    chosen_ = true;
+  }
+}
+
+HostConsole::~HostConsole() { Release(); }
+
+void HostConsole::ChooseTerminal(bool localRun, const std::string& link) {
+  if (!chosen_) {
+    chosen_ = true;
+    Use(ChooseSysopTerminal(dos_, rawTail_, localRun, link));
+    return;
+  }
+  // A terminal named from the start is given up when it is the very link
+  // this run uses.
+  if (!localRun && terminal_.inputFd >= 0 &&
+      CouldBeTheLink(DevicesOf(terminal_), dos_, getsys::Upper(rawTail_), link))
+    Release();
+}
+
+void HostConsole::Use(const SysopTerminal& terminal) {
+  Release();
+  terminal_ = terminal;
+  painter_ = MakeConsole(terminal_);
+}
+
+void HostConsole::Release() {
+  painter_ = std::make_unique<dosio::NullConsole>();
+  Close(terminal_);
+  terminal_ = {};
 }
 
 HostPc::HostPc(const std::string& rawTail)
-    : terminal_(ChooseSysopTerminal(dos_, rawTail)),
-      console_(MakeConsole(terminal_)),
+    : console_(std::make_unique<HostConsole>(dos_, rawTail)),
       serial_(std::make_unique<serial::HostSerialPort>(
           [this](const std::string& name) { return dos_.GetEnv(name); })),
       gathering_(std::make_unique<serial::GatheringPort>(*serial_)) {
@@ -127,10 +282,6 @@ HostPc::~HostPc() {
   gathering_.reset();
   serial_.reset();
   console_.reset();
-  if (terminal_.owned) {
-    ::close(terminal_.inputFd);
-    if (terminal_.outputFd != terminal_.inputFd) ::close(terminal_.outputFd);
-  }
   // Told once the sysop's terminal is itself again.
   if (!problem.empty())
     std::fprintf(stderr, "zembrol: no link to the caller: %s\n",

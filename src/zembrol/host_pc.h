@@ -1,10 +1,17 @@
 // The real PC under the door: the host clock and DOS services, the sysop's
 // terminal and the caller's link, chosen from the environment.
 //
-// The sysop's terminal: TARVEL_CONSOLE names a terminal device, or "none".
-// Unset: in local mode the door's own standard input and output when they
-// are a terminal; in remote mode the controlling terminal, unless it could
-// be the caller's link; otherwise none (the screen is kept in memory only).
+// The sysop's terminal is trusted (its keys open a shell), so it is never
+// guessed in a run with a remote caller: under a BBS that runs doors on a
+// pty, the door's own and controlling terminal is the caller's. It is
+// TARVEL_CONSOLE's device when that names one ("none": no terminal). Unset,
+// a local run (the LOCAL switch, or a drop file whose caller logged on at
+// the BBS's console) has the door's own standard input and output when they
+// are a terminal; a remote run has none (the screen is kept in memory
+// only). A terminal that is, or could be, the caller's link is refused in
+// every case. Start-up tells the console which run it is once the drop file
+// is read (LocalConsole::ChooseTerminal); with the LOCAL switch or
+// TARVEL_CONSOLE set, the terminal is open from the start.
 //
 // The door sends through a gathering port on the link (serial/
 // gathering_port.h), so all it sends between two waits goes out in one
@@ -36,9 +43,72 @@ struct SysopTerminal {
   bool owned = false;  // opened for the door, closed when it ends
 };
 
-// Chooses the sysop's terminal as the header says. `rawTail` is the
-// command tail as the door received it.
-SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail);
+// What the choice of the sysop's terminal comes to before anything is
+// opened: none, the door's own standard input and output, or a device.
+struct SysopTerminalPlan {
+  enum class Kind { kNone, kOwn, kDevice };
+  Kind kind = Kind::kNone;
+  std::string device;  // kDevice
+  std::string reason;  // why, in a few words, for the sysop
+};
+
+// Decides on the sysop's terminal as the header says, opening nothing.
+// `rawTail` is the command tail as the door received it; `localRun` whether
+// the caller sits at the BBS's console; `link` the name of the remote
+// caller's link ("" in a local run, or while it is not yet known).
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+                                    bool localRun, const std::string& link);
+// Opens the planned terminal; none when the device is not a terminal.
+SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan);
+// Plans and opens, and refuses a terminal that turns out, once open, to be
+// or to possibly be the caller's link.
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+                                  bool localRun, const std::string& link);
+
+// Whether the terminal is chosen from the command line and the environment
+// alone, before the drop file is read: with the LOCAL switch, or with
+// TARVEL_CONSOLE set.
+bool TerminalChosenAtStart(dosio::Dos& dos, const std::string& rawTail);
+// The terminal a whole run ends up with, as HostConsole chooses it: chosen
+// at the start when it can be, and given up once the drop file's link
+// shows that it is that link; otherwise chosen for the run the drop file
+// tells.
+SysopTerminalPlan PlanSysopTerminalForRun(dosio::Dos& dos,
+                                          const std::string& rawTail,
+                                          bool localRun,
+                                          const std::string& link);
+
+// The sysop's terminal as the door sees it: the painter on the chosen
+// terminal, or no terminal until one is chosen.
+class HostConsole : public dosio::LocalConsole {
+ public:
+  HostConsole(dosio::Dos& dos, const std::string& rawTail);
+  ~HostConsole() override;
+  HostConsole(const HostConsole&) = delete;
+  HostConsole& operator=(const HostConsole&) = delete;
+
+  std::string ReadKey() override { return painter_->ReadKey(); }
+  bool KeyWaiting() override { return painter_->KeyWaiting(); }
+  void Present(const dosio::VideoMemory& video) override {
+    painter_->Present(video);
+  }
+  int PollFd() const override { return painter_->PollFd(); }
+  int TerminalFd() const override { return painter_->TerminalFd(); }
+  bool Interactive() const override { return painter_->Interactive(); }
+  void Suspend() override { painter_->Suspend(); }
+  void Resume() override { painter_->Resume(); }
+  void ChooseTerminal(bool localRun, const std::string& link) override;
+
+ private:
+  void Use(const SysopTerminal& terminal);
+  void Release();
+
+  dosio::Dos& dos_;
+  std::string rawTail_;
+  bool chosen_ = false;
+  SysopTerminal terminal_;
+  std::unique_ptr<dosio::LocalConsole> painter_;
+};
 
 class HostPc {
  public:
@@ -52,8 +122,7 @@ class HostPc {
   dosio::HostClock clock_;
   dosio::VideoMemory video_;
   dosio::HostDos dos_;
-  SysopTerminal terminal_;
-  std::unique_ptr<dosio::LocalConsole> console_;
+  std::unique_ptr<HostConsole> console_;
   std::unique_ptr<serial::HostSerialPort> serial_;
   std::unique_ptr<serial::GatheringPort> gathering_;  // on serial_
 };

@@ -1,33 +1,62 @@
 // zembrol: the ratio door. The BBS runs it with the configuration file's
-// name and its switches; it ends with the exit code for the BBS.
+// name and its switches; it ends with the exit code for the BBS. A person
+// at a shell may ask it for --help or --version instead, or for --check:
+// what the door would do with that command line.
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "serial/hangup_signals.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
+#include "zembrol/check.h"
 #include "zembrol/host_pc.h"
 #include "zembrol/ratio_check.h"
+#include "zembrol/usage.h"
 
 int main(int argc, char** argv) {
+  // First of all: the BBS's SIGHUP or SIGTERM, at any moment from here on,
+  // is the carrier going and ends the run in order, never by the signal's
+  // own action; no library installs a handler of its own over it.
+  serial::HangupSignals hangupSignals;
+  // Answered before the door sets anything up, so no terminal, link or file
+  // is touched.
+  if (std::optional<std::string> text = zembrol::InformationFor(
+          std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
+  // --check CONFIG [switches]: what the door would do, told and not done.
+  bool check = argc > 1 && std::string_view(argv[1]) == "--check";
+  int first = check ? 2 : 1;
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
+  for (int i = first; i < argc; ++i) {
+    if (i > first) tail += ' ';
     tail += argv[i];
+  }
+  if (check) {
+    try {
+      return zembrol::RunCheck(tail, std::cout);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "zembrol: %s\n", error.what());
+      return 1;
+    }
   }
   try {
     zembrol::HostPc pc(tail);
     tarvel::Door door(pc.Platform());
-    try {
-      zembrol::RunRatioCheck(door, tail);
-    } catch (const tarvel::ProgramEnd& end) {
-      return end.exitCode;
-    }
+    return tarvel::RunToProgramEnd(door,
+                                   [&] { zembrol::RunRatioCheck(door, tail); });
   } catch (const tarvel::ProgramEnd& end) {
     return end.exitCode;
   } catch (const std::exception& error) {
+    // Before the door could be set up, or while its report was made.
     std::fprintf(stderr, "zembrol: %s\n", error.what());
     return 0;
   }
-  return 0;
 }

@@ -99,6 +99,41 @@ void FakeDos::GetVersion(int& major_, int& minor_) {
   minor_ = minor;
 }
 
+namespace {
+
+// A host reader that counts what it reads.
+class CountingReader : public dosio::FileReader {
+ public:
+  CountingReader(std::unique_ptr<dosio::FileReader> reader, std::size_t& count)
+      : reader_(std::move(reader)), count_(count) {}
+  int Read(std::size_t limit, std::string& bytes) override {
+    std::size_t before = bytes.size();
+    int error = reader_->Read(limit, bytes);
+    count_ += bytes.size() - before;
+    return error;
+  }
+
+ private:
+  std::unique_ptr<dosio::FileReader> reader_;
+  std::size_t& count_;
+};
+
+}  // namespace
+
+int FakeDos::ReadFile(const std::string& path, std::string& bytes) {
+  int error = HostDos::ReadFile(path, bytes);
+  bytesRead += bytes.size();
+  return error;
+}
+
+int FakeDos::OpenReader(const std::string& path,
+                        std::unique_ptr<dosio::FileReader>& reader) {
+  int error = HostDos::OpenReader(path, reader);
+  if (reader)
+    reader = std::make_unique<CountingReader>(std::move(reader), bytesRead);
+  return error;
+}
+
 int FakeDos::WriteFileAtomic(const std::string& path,
                              const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;
@@ -116,11 +151,15 @@ int FakeDos::AppendFile(const std::string& path, const std::string& bytes) {
   return HostDos::AppendFile(path, bytes);
 }
 
+std::optional<std::string> FakeDos::FindProgram(const std::string& name) {
+  if (std::find(missingPrograms.begin(), missingPrograms.end(), name) !=
+      missingPrograms.end())
+    return std::nullopt;
+  return programFolder + "/" + name;
+}
+
 int FakeDos::RunProgram(const std::vector<std::string>& words) {
-  if (!words.empty() && std::find(missingPrograms.begin(),
-                                  missingPrograms.end(),
-                                  words[0]) != missingPrograms.end())
-    return -1;
+  if (words.empty() || !FindProgram(words[0])) return -1;
   programs.push_back(words);
   return 0;
 }
@@ -152,9 +191,7 @@ void FakeSerial::Open(int, int& status, int, int, std::int32_t, int,
 
 void FakeSerial::Close() { ++closes; }
 
-bool FakeSerial::Lost() {
-  return hangUpAt_ && *hangUpAt_ <= clock_.SteadyMs();
-}
+bool FakeSerial::Lost() { return hangUpAt_ && *hangUpAt_ <= clock_.SteadyMs(); }
 
 void FakeSerial::Deliver() {
   while (!incoming_.empty() && incoming_.front().first <= clock_.SteadyMs()) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,15 +77,25 @@ class FakeDos : public dosio::HostDos {
  public:
   std::optional<std::string> GetEnv(const std::string& name) override;
   void GetVersion(int& major, int& minor) override;
+  int ReadFile(const std::string& path, std::string& bytes) override;
+  int OpenReader(const std::string& path,
+                 std::unique_ptr<dosio::FileReader>& reader) override;
   int WriteFileAtomic(const std::string& path,
                       const std::string& bytes) override;
   int WriteAt(const std::string& path, std::int64_t offset,
               const std::string& bytes) override;
   int AppendFile(const std::string& path, const std::string& bytes) override;
+  // A program is found in `programFolder` unless it is missing.
+  std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override {
+    standardError += text;
+  }
 
   std::map<std::string, std::string> environment;
+  // Every byte read from files, whole or a piece at a time.
+  std::size_t bytesRead = 0;
   int major = 5;
   int minor = 0;
   // Every write fails with this error number while it is not 0.
@@ -93,8 +104,11 @@ class FakeDos : public dosio::HostDos {
   // `missingPrograms` cannot be started.
   std::vector<std::vector<std::string>> programs;
   std::vector<std::string> missingPrograms;
+  std::string programFolder = "/fake/bin";
   int shells = 0;
   std::function<void()> onShell;
+  // What the door wrote to its standard error.
+  std::string standardError;
 };
 
 // The caller on the other end of the link.
@@ -112,6 +126,8 @@ class FakeSerial : public serial::SerialPort {
   void SetDtr(int flag) override;
   bool CarrierEventRaised() override { return carrierEvent_; }
   void ClearCarrierEvent() override { carrierEvent_ = false; }
+  bool LearnsCharset() const override { return learnsCharset; }
+  void UseCharset(serial::Charset set) override { charsets.push_back(set); }
   void BeforeWait() override { ++beforeWaits; }
 
   // The caller types these bytes at `atMs` (now when omitted).
@@ -132,6 +148,10 @@ class FakeSerial : public serial::SerialPort {
   std::vector<int> openStatus;  // the status argument of every Open
   std::vector<int> openFossil;  // the FOSSIL flag of every Open
   std::function<void(std::string_view)> onSend;
+
+  // As with TARVEL_CHARSET=auto: the door is to learn the character set.
+  bool learnsCharset = false;
+  std::vector<serial::Charset> charsets;  // every UseCharset, in order
 
  private:
   bool Lost();

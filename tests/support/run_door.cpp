@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,12 +87,13 @@ namespace {
 // The door's environment: a clean one with PATH, HOME and TERM (and the
 // sanitizers' options) kept, TARVEL_CONSOLE=none unless given, and `extra`.
 std::vector<std::string> EnvironmentFor(
-    const std::map<std::string, std::string>& extra) {
+    const std::map<std::string, std::string>& extra,
+    bool consoleUnset = false) {
   std::map<std::string, std::string> variables;
   for (const char* kept :
        {"PATH", "HOME", "TERM", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(kept)) variables[kept] = value;
-  variables["TARVEL_CONSOLE"] = "none";
+  if (!consoleUnset) variables["TARVEL_CONSOLE"] = "none";
   for (const auto& [name, value] : extra) variables[name] = value;
   std::vector<std::string> strings;
   for (const auto& [name, value] : variables)
@@ -112,35 +115,51 @@ DoorRun RunDoor(const std::filesystem::path& folder,
                 const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment,
                 int timeoutSeconds) {
+  std::vector<std::string> command{ZembrolBinary()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(folder, command, environment, timeoutSeconds);
+}
+
+DoorRun RunProgram(const std::filesystem::path& folder,
+                   const std::vector<std::string>& command,
+                   const std::map<std::string, std::string>& environment,
+                   int timeoutSeconds) {
   std::vector<std::string> envStrings = EnvironmentFor(environment);
   std::vector<char*> envp = Pointers(envStrings);
-
-  std::string binary = ZembrolBinary();
-  std::vector<std::string> words{binary};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> words = command;
   std::vector<char*> argv = Pointers(words);
 
-  int out[2];
+  int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return {};
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid;
   DoorRun run;
-  int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr,
-                            argv.data(), envp.data());
+  int spawned = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr,
+                             argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
+  ::close(err[1]);
   if (spawned != 0) {
     ::close(out[0]);
+    ::close(err[0]);
     return run;
   }
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   char buffer[4096];
-  for (;;) {
+  pollfd polled[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&run.output, &run.errors};
+  while (polled[0].fd >= 0 || polled[1].fd >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
@@ -148,22 +167,32 @@ DoorRun RunDoor(const std::filesystem::path& folder,
       ::kill(pid, SIGKILL);
       break;
     }
-    pollfd polled{out[0], POLLIN, 0};
-    if (::poll(&polled, 1, static_cast<int>(left)) <= 0) continue;
-    ssize_t got = ::read(out[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    run.output.append(buffer, static_cast<std::size_t>(got));
+    if (::poll(polled, 2, static_cast<int>(left)) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (polled[i].fd < 0 || polled[i].revents == 0) continue;
+      ssize_t got = ::read(polled[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        ::close(polled[i].fd);
+        polled[i].fd = -1;  // poll passes over it
+      }
+    }
   }
-  ::close(out[0]);
+  for (const pollfd& end : polled)
+    if (end.fd >= 0) ::close(end.fd);
   int status = 0;
   ::waitpid(pid, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A sanitizer's report, say, stays in the test's own output.
+  std::fputs(run.errors.c_str(), stderr);
   return run;
 }
 
 DoorProcess::DoorProcess(const std::filesystem::path& folder,
                          const DoorLaunch& launch) {
-  std::vector<std::string> envStrings = EnvironmentFor(launch.environment);
+  std::vector<std::string> envStrings =
+      EnvironmentFor(launch.environment, launch.consoleUnset);
   std::vector<char*> envp = Pointers(envStrings);
   std::string binary =
       launch.program.empty() ? ZembrolBinary() : launch.program;
@@ -182,10 +211,28 @@ DoorProcess::DoorProcess(const std::filesystem::path& folder,
   std::vector<int> copies;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (launch.stdinFd < 0)
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (launch.stdoutFd < 0)
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  short flags = 0;
+  if (!launch.controllingTerminal.empty()) {
+    // In a new session, the first terminal opened without O_NOCTTY
+    // becomes the controlling terminal.
+    flags |= POSIX_SPAWN_SETSID;
+    posix_spawn_file_actions_addopen(
+        &actions, 0, launch.controllingTerminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  } else {
+    if (launch.stdinFd < 0)
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (launch.stdoutFd < 0)
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int signal : launch.blockedSignals) sigaddset(&blocked, signal);
+  posix_spawnattr_setsigmask(&attributes, &blocked);
+  flags |= POSIX_SPAWN_SETSIGMASK;
+  posix_spawnattr_setflags(&attributes, flags);
   for (const auto& [from, to] : handovers) {
     int copy = ::fcntl(from, F_DUPFD_CLOEXEC, kAbove);
     copies.push_back(copy);
@@ -193,10 +240,11 @@ DoorProcess::DoorProcess(const std::filesystem::path& folder,
   }
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(),
+  if (posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(),
                   envp.data()) == 0)
     pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   for (int copy : copies) ::close(copy);
 }
 
@@ -431,6 +479,18 @@ std::string DoorSysFor(const std::string& port, const std::string& userName,
     bytes += "\r\n";
   }
   return bytes;
+}
+
+std::string DoorConfig(const std::string& dropFileLine,
+                       const std::string& limit) {
+  return dropFileLine + "\r\nTest BBS\r\nJoe\r\nSysop\r\n" + limit +
+         "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n";
+}
+
+ino_t InodeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_ino;
 }
 
 bool SameTerminalSettings(const termios& a, const termios& b) {

@@ -20,6 +20,7 @@ namespace fakes {
 struct DoorRun {
   int exitCode = -1;
   std::string output;  // what the door wrote on standard output
+  std::string errors;  // and on standard error (also passed on to the test's)
 };
 
 // A scratch folder that is removed with the object.
@@ -49,10 +50,19 @@ DoorRun RunDoor(const std::filesystem::path& folder,
                 const std::map<std::string, std::string>& environment = {},
                 int timeoutSeconds = 30);
 
+// Runs another program the same way: `command` is its path (or a name found
+// on PATH) and its arguments.
+DoorRun RunProgram(const std::filesystem::path& folder,
+                   const std::vector<std::string>& command,
+                   const std::map<std::string, std::string>& environment = {},
+                   int timeoutSeconds = 30);
+
 // How a door is started in the background.
 struct DoorLaunch {
-  // The program started: "" for the built zembrol; otherwise a path (the
-  // benchmarks start /bin/true and cat the same way, to set beside it).
+  // The program the BBS starts: empty for the built door itself; otherwise
+  // a command that starts the door (/usr/bin/env, a wrapper script), with
+  // `arguments` as its own arguments. The benchmarks start /bin/true and
+  // cat the same way, to set beside the door.
   std::string program;
   std::vector<std::string> arguments;
   // Added to the same clean environment as RunDoor's (TARVEL_CONSOLE=none
@@ -63,6 +73,14 @@ struct DoorLaunch {
   // Descriptors the door inherits: (the test's descriptor, its number in
   // the door), as a BBS leaves a socket open for fd:<k>.
   std::vector<std::pair<int, int>> descriptors;
+  // A terminal's name: the door runs in a session of its own with this
+  // terminal as its controlling terminal and as standard input and output,
+  // as a BBS that runs its doors on a pty starts them.
+  std::string controllingTerminal;
+  // TARVEL_CONSOLE is left unset: the door chooses the sysop's terminal.
+  bool consoleUnset = false;
+  // Signals blocked when the door starts (a BBS may start it so).
+  std::vector<int> blockedSignals;
 };
 
 // A door running in the background; killed if it still runs when the
@@ -157,6 +175,16 @@ class Caller {
 // down and 60 minutes left; line 17, the last call's date, is "12/20/93".
 std::string DoorSysFor(const std::string& port, const std::string& userName,
                        int uploadK, int downloadK);
+
+// A door configuration file (CR LF): the drop file's line as the sysop
+// writes it, the BBS's name, the sysop Joe Sysop, the ratio limit, no
+// messages, conference 1, and the exemptions VIP, FRIEND and COSYSOP.
+std::string DoorConfig(const std::string& dropFileLine,
+                       const std::string& limit);
+
+// The file's inode number (0 when it does not exist): a write-back by
+// rename gives the drop file a new one.
+ino_t InodeOf(const std::filesystem::path& path);
 
 // Whether two terminal settings are the same (flags and control characters).
 bool SameTerminalSettings(const termios& a, const termios& b);
