@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -225,6 +226,32 @@ TEST(HostDos, ReaderTakesAFileAPieceAtATime) {
   ASSERT_EQ(reader->Read(100, bytes), 0);  // the end: nothing more
   EXPECT_EQ(bytes, "0123456789");
   EXPECT_EQ(dos.OpenReader("MISSING.ANS", reader), 53);
+}
+
+TEST(HostDos, ReaderTakesNoMoreRoomThanTheFileAndFollowsItsGrowth) {
+  fakes::TestDoor t;
+  t.WriteFile("ZEMBROL.ANS", "0123456789");
+  HostDos dos;
+  std::unique_ptr<FileReader> reader;
+  ASSERT_EQ(dos.OpenReader("ZEMBROL.ANS", reader), 0);
+  // A piece of 64 KiB asked for a file of ten bytes: the string is not made
+  // that large.
+  std::string bytes;
+  ASSERT_EQ(reader->Read(65536, bytes), 0);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_LT(bytes.capacity(), 4096u);
+  // The file grows after the reader reached its end: the rest comes too.
+  {
+    std::ofstream more(t.Folder() / "ZEMBROL.ANS",
+                       std::ios::binary | std::ios::app);
+    more << std::string(10000, 'x');
+  }
+  while (true) {
+    std::size_t before = bytes.size();
+    ASSERT_EQ(reader->Read(65536, bytes), 0);
+    if (bytes.size() == before) break;
+  }
+  EXPECT_EQ(bytes, "0123456789" + std::string(10000, 'x'));
 }
 
 // A drop file linked into a node's folder: the write-back goes to the file
