@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 

@@ -14,9 +14,11 @@
 #include "display/prompts.h"
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace display {
 namespace {
@@ -57,7 +59,7 @@ void ReportMissingFile(Door& door) {
             .column = s.CursorColumn,
             .lineEnd = 1,
             .centre = 1});
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
 }
 
 void SendWhole(Door& door, const std::vector<std::string_view>& lines) {
@@ -67,7 +69,7 @@ void SendWhole(Door& door, const std::vector<std::string_view>& lines) {
   std::string joined;
   joined.reserve(size);
   for (std::string_view line : lines) joined += line;
-  if (s.LocalDisplay == -1) door.cons.WriteLine(joined);
+  if (s.LocalDisplay == -1) door.pc.cons.WriteLine(joined);
   joined += '\0';
   if (s.LocalMode == 0) tarvel::SerialSend(door, joined);
   // The kit's cursor stays inside the text window, whatever the length.
@@ -96,7 +98,7 @@ void SendLine(Door& door, std::string_view line, int mode,
   }
   if (s.LocalDisplay == -1) {
     door.pc.video.SetColour(15, 0);
-    door.cons.WriteLine(line);
+    door.pc.cons.WriteLine(line);
   }
   if (s.LocalMode == 0) {
     page.bytes += line;
@@ -119,7 +121,7 @@ void SendPaged(Door& door, const std::vector<std::string_view>& lines,
     if (counter == kPageLines + 1) {
       page.Send(door);
       AskContinueOrExit(door);
-      if (getsys::Upper(s.InputText) == "E") return;
+      if (tarvel::Upper(s.InputText) == "E") return;
       counter = 1;
       ClearScreen(door);
     }
@@ -147,7 +149,7 @@ bool SysopStops(Door& door) {
 void SendBlocks(Door& door, const std::string& name) {
   DoorState& s = door.state;
   std::int64_t size = 0;
-  tarvel::Check(door.pc.dos.FileSize(name, size), kReadBlockSize);
+  tarvel::Check(door.pc.disk.FileSize(name, size), kReadBlockSize);
   std::int64_t position = 1;  // the first byte is 1
   for (;;) {
     if (position > size) break;
@@ -155,11 +157,11 @@ void SendBlocks(Door& door, const std::string& name) {
     bool last = position + kBlockSize > size;
     std::int64_t length = last ? size - position + 1 : kBlockSize;
     std::string block;
-    tarvel::Check(door.pc.dos.ReadAt(name, position - 1,
-                                     static_cast<std::size_t>(length), block),
+    tarvel::Check(door.pc.disk.ReadAt(name, position - 1,
+                                      static_cast<std::size_t>(length), block),
                   kReadBlock);
     if (!last) position += kBlockSize;
-    if (s.LocalDisplay == -1) door.cons.Write(block);
+    if (s.LocalDisplay == -1) door.pc.cons.Write(block);
     if (s.LocalMode == 0) tarvel::SerialSend(door, block);
     if (last) break;
   }
@@ -183,8 +185,8 @@ void WaitForStopKey(Door& door) {
 
 void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
-    name = getsys::Trim(name);
-    if (dosio::FileCanBeOpened(door, name) == 0) {
+    name = tarvel::Trim(name);
+    if (dosio::FileCanBeOpened(door.pc, name) == 0) {
       ReportMissingFile(door);
       return;
     }
@@ -194,9 +196,9 @@ void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
       SendText(door, "", {.foreground = 15, .row = 1, .column = 1});
     }
     std::string bytes;
-    tarvel::Check(door.pc.dos.ReadFile(name, bytes), kReadTextFile);
+    tarvel::Check(door.pc.disk.ReadFile(name, bytes), kReadTextFile);
     // The lines are views into the file's bytes, which outlive them here.
-    std::vector<std::string_view> lines = getsys::SplitLineViews(bytes);
+    std::vector<std::string_view> lines = tarvel::SplitLineViews(bytes);
     if (MovesCursor(lines)) {
       SendWhole(door, lines);
     } else {
@@ -208,8 +210,8 @@ void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
 
 void DisplayFileBlocks(Door& door, std::string& name, int endMode) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
-    name = getsys::Trim(name);
-    if (dosio::FileCanBeOpened(door, name) == 0) {
+    name = tarvel::Trim(name);
+    if (dosio::FileCanBeOpened(door.pc, name) == 0) {
       ReportMissingFile(door);
       return;
     }

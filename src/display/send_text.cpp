@@ -4,9 +4,10 @@
 #include <array>
 
 #include "display/status_line.h"
-#include "getsys/conventions.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace display {
 namespace {
@@ -99,9 +100,9 @@ void RunPairLoop(Door& door, std::string& coloured, std::string& plain,
       blink = true;
       leftEnd = p - 1;
     }
-    std::string inner = PairFor(door, colour, options.background, blink,
-                                colour) +
-                        coloured.substr(p + 1, q - p - 1);
+    std::string inner =
+        PairFor(door, colour, options.background, blink, colour) +
+        coloured.substr(p + 1, q - p - 1);
     std::string right = PairFor(door, options.foreground, options.background,
                                 options.blink != 0, options.foreground) +
                         coloured.substr(q + 1);
@@ -119,10 +120,9 @@ void BuildAnsiColour(Door& door, int foreground, int background,
     backgroundPiece = "40m";
     return;
   }
-  foregroundPiece =
-      std::string(1, kEsc) +
-      (foreground >= 0 && foreground <= 15 ? kForegroundPieces[foreground]
-                                           : "[1;37;");
+  foregroundPiece = std::string(1, kEsc) + (foreground >= 0 && foreground <= 15
+                                                ? kForegroundPieces[foreground]
+                                                : "[1;37;");
   backgroundPiece = background >= 1 && background <= 7
                         ? kBackgroundPieces[background]
                         : "40m";
@@ -156,8 +156,8 @@ void StripCodePrefixes(std::string& text, int start) {
 TextForms BuildTextForms(Door& door, std::string_view text,
                          const TextOptions& options) {
   std::string body(text);
-  if (options.caseChange == 1) body = getsys::Upper(body);
-  if (options.caseChange == -1) body = getsys::Lower(body);
+  if (options.caseChange == 1) body = tarvel::Upper(body);
+  if (options.caseChange == -1) body = tarvel::Lower(body);
   TextForms forms;
   forms.coloured = PairFor(door, options.foreground, options.background,
                            options.blink != 0, options.foreground) +
@@ -202,14 +202,14 @@ void SendText(Door& door, std::string_view text, const TextOptions& options) {
     }
     if (s.LocalDisplay == -1) {
       door.pc.video.Locate(s.CursorRow, s.CursorColumn);
-      door.cons.Write(callerForm);
+      door.pc.cons.Write(callerForm);
     }
     if (s.LocalMode == 0) {
       if (options.bell != 0) callerForm += '\a';
       tarvel::SerialSend(door, callerForm);
     }
-    s.CursorColumn = static_cast<std::int16_t>(std::min<std::size_t>(
-        s.CursorColumn + forms.plain.size(), 80));
+    s.CursorColumn = static_cast<std::int16_t>(
+        std::min<std::size_t>(s.CursorColumn + forms.plain.size(), 80));
     if (options.lineEnd != 0) SendNewLines(door, 1);
     door.pc.video.SetColour(15, 0);
     s.LiteralOutput = 0;
@@ -237,10 +237,14 @@ void SendNewLines(Door& door, int count) {
 void ClearScreen(Door& door, int& background) {
   UnderTrap(door, Module::kDisplay, [&] {
     DoorState& s = door.state;
-    if (background >= 8 && background <= 15) background -= 8;
-    else if (background >= 16 && background <= 23) background -= 16;
-    else if (background >= 24 && background <= 31) background -= 24;
-    else if (background > 31) background = 0;
+    if (background >= 8 && background <= 15)
+      background -= 8;
+    else if (background >= 16 && background <= 23)
+      background -= 16;
+    else if (background >= 24 && background <= 31)
+      background -= 24;
+    else if (background > 31)
+      background = 0;
     s.CursorRow = 1;
     s.CursorColumn = 1;
     std::string clear = ColourPair(door, 15, background) + "\x1b[2J";
@@ -251,7 +255,7 @@ void ClearScreen(Door& door, int& background) {
     if (s.LocalDisplay == -1) {
       door.pc.video.Locate(1, 1);
       if (s.AnsiMode == -1) {
-        door.cons.WriteLine(clear);
+        door.pc.cons.WriteLine(clear);
       } else {
         door.pc.video.ClearWindow();
       }

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "dosio/clock.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 #include "tarvel/time_watch.h"
 
 namespace display {
 namespace {
 
-using getsys::Decimal;
+using tarvel::Decimal;
 using tarvel::Door;
 using tarvel::DoorState;
 
@@ -80,7 +80,7 @@ std::string WithThousands(std::int64_t value) {
 std::string TimesOnText(std::int64_t timesOn) {
   if (timesOn > 999) return WithThousands(timesOn);
   if (timesOn > 9) return Decimal(timesOn);
-  return getsys::PrintForm(timesOn);
+  return tarvel::PrintForm(timesOn);
 }
 
 // A minute count at the right end of a row: "####" from column 70 above

@@ -93,7 +93,7 @@ void HostDos::GetVersion(int& major, int& minor) {
   minor = 0;
 }
 
-std::string HostDos::ResolvePath(const std::string& dosPath) {
+std::string HostDisk::ResolvePath(const std::string& dosPath) {
   std::string path = dosPath;
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -124,13 +124,13 @@ std::string HostDos::ResolvePath(const std::string& dosPath) {
   return result;
 }
 
-bool HostDos::Exists(const std::string& dosPath) {
+bool HostDisk::Exists(const std::string& dosPath) {
   if (dosPath.empty()) return false;
   struct stat info;
   return ::stat(ResolvePath(dosPath).c_str(), &info) == 0;
 }
 
-bool HostDos::CanOpen(const std::string& dosPath) {
+bool HostDisk::CanOpen(const std::string& dosPath) {
   if (dosPath.empty()) return false;
   std::string path = ResolvePath(dosPath);
   struct stat info;
@@ -141,7 +141,7 @@ bool HostDos::CanOpen(const std::string& dosPath) {
   return true;
 }
 
-int HostDos::ReadFile(const std::string& dosPath, std::string& bytes) {
+int HostDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   bytes.clear();
   std::string path = ResolvePath(dosPath);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -167,8 +167,8 @@ int HostDos::ReadFile(const std::string& dosPath, std::string& bytes) {
   return 0;
 }
 
-int HostDos::WriteFileAtomic(const std::string& dosPath,
-                             const std::string& bytes) {
+int HostDisk::WriteFileAtomic(const std::string& dosPath,
+                              const std::string& bytes) {
   std::string path = ResolvePath(dosPath);
   mode_t mode = 0666;
   struct stat info;
@@ -201,10 +201,10 @@ int HostDos::WriteFileAtomic(const std::string& dosPath,
   return 0;
 }
 
-int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
+int HostDisk::AppendFile(const std::string& dosPath, const std::string& bytes) {
   std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  0666);
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return OpenError();
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   int error = ok ? 0 : ErrorNumberOf(errno);
@@ -212,8 +212,8 @@ int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
   return error;
 }
 
-int HostDos::ReadAt(const std::string& dosPath, std::int64_t offset,
-                    std::size_t length, std::string& bytes) {
+int HostDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
+                     std::size_t length, std::string& bytes) {
   bytes.assign(length, '\0');
   std::string path = ResolvePath(dosPath);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -236,8 +236,8 @@ int HostDos::ReadAt(const std::string& dosPath, std::int64_t offset,
   return total == 0 && length > 0 ? 62 : 0;
 }
 
-int HostDos::WriteAt(const std::string& dosPath, std::int64_t offset,
-                     const std::string& bytes) {
+int HostDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
+                      const std::string& bytes) {
   std::string path = ResolvePath(dosPath);
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return OpenError();
@@ -257,7 +257,7 @@ int HostDos::WriteAt(const std::string& dosPath, std::int64_t offset,
   return error;
 }
 
-int HostDos::FileSize(const std::string& dosPath, std::int64_t& size) {
+int HostDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
   struct stat info;
   size = 0;
   if (::stat(ResolvePath(dosPath).c_str(), &info) != 0) return OpenError();
@@ -265,7 +265,7 @@ int HostDos::FileSize(const std::string& dosPath, std::int64_t& size) {
   return 0;
 }
 
-int HostDos::Remove(const std::string& dosPath) {
+int HostDisk::Remove(const std::string& dosPath) {
   if (::unlink(ResolvePath(dosPath).c_str()) != 0) return OpenError();
   return 0;
 }

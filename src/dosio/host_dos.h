@@ -1,6 +1,8 @@
-// DOS services on a POSIX host.
+// DOS services and the disk on a POSIX host: the environment, version and
+// programs of the process, and the file system seen through DOS paths.
 #pragma once
 
+#include "dosio/disk.h"
 #include "dosio/dos.h"
 
 namespace dosio {
@@ -10,22 +12,27 @@ class HostDos : public Dos {
   std::optional<std::string> GetEnv(const std::string& name) override;
   // The host answers as DOS 5.0 would.
   void GetVersion(int& major, int& minor) override;
+  int RunProgram(const std::vector<std::string>& words) override;
+  void RunShell(int terminalFd) override;
+};
+
+// The host's file system. Line files are replaced atomically; record files
+// are written in place.
+class HostDisk : public Disk {
+ public:
   std::string ResolvePath(const std::string& dosPath) override;
   bool Exists(const std::string& dosPath) override;
   bool CanOpen(const std::string& dosPath) override;
   int ReadFile(const std::string& dosPath, std::string& bytes) override;
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
-  int AppendFile(const std::string& dosPath,
-                 const std::string& bytes) override;
+  int AppendFile(const std::string& dosPath, const std::string& bytes) override;
   int ReadAt(const std::string& dosPath, std::int64_t offset,
              std::size_t length, std::string& bytes) override;
   int WriteAt(const std::string& dosPath, std::int64_t offset,
               const std::string& bytes) override;
   int FileSize(const std::string& dosPath, std::int64_t& size) override;
   int Remove(const std::string& dosPath) override;
-  int RunProgram(const std::vector<std::string>& words) override;
-  void RunShell(int terminalFd) override;
 };
 
 // The BASIC error number for a failed system call's errno.

@@ -11,24 +11,24 @@ namespace dosio {
 namespace {
 
 TEST(HostDos, NamesAreFoundWhateverTheirCase) {
-  fakes::TestDoor t;
+  fakes::HostFolder t;
   t.WriteFile("bbs/Node1/door.sys", "x");
-  HostDos dos;
-  EXPECT_EQ(dos.ResolvePath("BBS\\NODE1\\DOOR.SYS"), "bbs/Node1/door.sys");
-  EXPECT_EQ(dos.ResolvePath("bbs/NODE1/NEW.TXT"), "bbs/Node1/NEW.TXT");
+  HostDisk disk;
+  EXPECT_EQ(disk.ResolvePath("BBS\\NODE1\\DOOR.SYS"), "bbs/Node1/door.sys");
+  EXPECT_EQ(disk.ResolvePath("bbs/NODE1/NEW.TXT"), "bbs/Node1/NEW.TXT");
   std::string absolute = (t.Folder() / "BBS/NODE1/DOOR.SYS").string();
-  EXPECT_EQ(dos.ResolvePath(absolute),
+  EXPECT_EQ(disk.ResolvePath(absolute),
             (t.Folder() / "bbs/Node1/door.sys").string());
-  EXPECT_TRUE(dos.Exists("Bbs/node1/DOOR.sys"));
-  EXPECT_FALSE(dos.CanOpen("BBS/NODE1"));  // a directory is no file to read
+  EXPECT_TRUE(disk.Exists("Bbs/node1/DOOR.sys"));
+  EXPECT_FALSE(disk.CanOpen("BBS/NODE1"));  // a directory is no file to read
 }
 
 TEST(HostDos, AtomicWriteKeepsPermissionsAndNameAndLeavesNoTemporary) {
-  fakes::TestDoor t;
+  fakes::HostFolder t;
   t.WriteFile("door.sys", "old\r\n");
   ::chmod((t.Folder() / "door.sys").c_str(), 0640);
-  HostDos dos;
-  ASSERT_EQ(dos.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
+  HostDisk disk;
+  ASSERT_EQ(disk.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
   EXPECT_EQ(t.ReadFile("door.sys"), "new\r\n");
   EXPECT_FALSE(std::filesystem::exists(t.Folder() / "DOOR.SYS"));
   struct stat info;
@@ -43,12 +43,12 @@ TEST(HostDos, AtomicWriteKeepsPermissionsAndNameAndLeavesNoTemporary) {
 }
 
 TEST(HostDos, FailedWriteLeavesTheOldFileAndNoTemporary) {
-  fakes::TestDoor t;
+  fakes::HostFolder t;
   std::filesystem::create_directories(t.Folder() / "DOOR.SYS" / "inside");
-  HostDos dos;
-  EXPECT_NE(dos.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
+  HostDisk disk;
+  EXPECT_NE(disk.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
   EXPECT_TRUE(std::filesystem::is_directory(t.Folder() / "DOOR.SYS"));
-  EXPECT_EQ(dos.WriteFileAtomic("NO/SUCH/DIR/DOOR.SYS", "x"), 53);
+  EXPECT_EQ(disk.WriteFileAtomic("NO/SUCH/DIR/DOOR.SYS", "x"), 53);
   int entries = 0;
   for (auto& entry : std::filesystem::directory_iterator(t.Folder())) {
     (void)entry;
@@ -58,22 +58,22 @@ TEST(HostDos, FailedWriteLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST(HostDos, RecordsInPlace) {
-  fakes::TestDoor t;
+  fakes::HostFolder t;
   t.WriteFile("USERS", std::string(10, 'a'));
-  HostDos dos;
-  ASSERT_EQ(dos.WriteAt("users", 4, "XY"), 0);
+  HostDisk disk;
+  ASSERT_EQ(disk.WriteAt("users", 4, "XY"), 0);
   EXPECT_EQ(t.ReadFile("USERS"), "aaaaXYaaaa");
   std::string bytes;
-  EXPECT_EQ(dos.ReadAt("USERS", 8, 5, bytes), 0);
+  EXPECT_EQ(disk.ReadAt("USERS", 8, 5, bytes), 0);
   EXPECT_EQ(bytes, "aa");
-  EXPECT_EQ(dos.ReadAt("USERS", 10, 5, bytes), 62);
+  EXPECT_EQ(disk.ReadAt("USERS", 10, 5, bytes), 62);
   std::int64_t size = 0;
-  EXPECT_EQ(dos.FileSize("USERS", size), 0);
+  EXPECT_EQ(disk.FileSize("USERS", size), 0);
   EXPECT_EQ(size, 10);
 }
 
 TEST(HostDos, ProgramsRunWithoutAShell) {
-  fakes::TestDoor t;
+  fakes::HostFolder t;
   HostDos dos;
   EXPECT_EQ(dos.RunProgram({"true"}), 0);
   EXPECT_EQ(dos.RunProgram({"TRUE"}), 0);  // found in lower case

@@ -29,7 +29,7 @@ Outcome ReadAndWriteBack(const std::string& name, const std::string& bytes) {
     t.WriteFile("DOOR.SYS", fakes::ExampleFile("DOOR.SYS"));
   t.door.state.DropFilePath = name;
   t.door.state.NewLine = "\r\n";
-  t.door.config.emplace("2\r\n3\r\n");
+  t.door.run.config.emplace("2\r\n3\r\n");
   Outcome outcome;
   if (t.RunToEnd([&] { SelectDropFile(t.door); }) != -1) {
     outcome.reported = true;

@@ -1,9 +1,16 @@
 #include "getsys/chain_txt.h"
 
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Int32Value;
+using tarvel::ToInt16;
+using tarvel::WholeMinutes;
+
 namespace {
 
 using tarvel::Door;

@@ -3,9 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::Int16Value;
+using tarvel::Int32Value;
+using tarvel::NumericValue;
+using tarvel::PrintForm;
+using tarvel::SignedForm;
+using tarvel::SplitLines;
+
 namespace {
 
 TEST(NumericValue, TakesTheNumberAtTheStart) {
@@ -67,7 +78,7 @@ TEST(LineFiles, WriteBackIsWholeAndKeepsTheOldFileOnFailure) {
   t.WriteFile("door.sys", "old\r\n");
   WriteLineFile(t.door, "DOOR.SYS", {"a", "b"}, 1);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
-  t.dos.writeFailure = 61;
+  t.disk.writeFailure = 61;
   EXPECT_THROW(WriteLineFile(t.door, "DOOR.SYS", {"c"}, 1),
                tarvel::RunTimeError);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");

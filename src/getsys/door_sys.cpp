@@ -4,9 +4,18 @@
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::Int16Value;
+using tarvel::MinuteOfHhMm;
+using tarvel::TrimLeft;
+
 namespace {
 
 using tarvel::Door;

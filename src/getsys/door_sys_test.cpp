@@ -6,13 +6,16 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -178,7 +181,7 @@ TEST(DropFileSelection, ByTheEndOfThePath) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.door.state.DropFilePath = c.path;
-    t.door.config.emplace("");
+    t.door.run.config.emplace("");
     t.RunToEnd([&] { SelectDropFile(t.door); });
     EXPECT_EQ(t.door.state.DropFileKind, c.kind) << c.path;
   }
@@ -205,7 +208,7 @@ TEST(DropFileSelection, GtUserTakesPortAndNodeFromTheConfiguration) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.door.state.DropFilePath = "GTUSER.BBS";
-    t.door.config.emplace(c.lines);
+    t.door.run.config.emplace(c.lines);
     t.RunToEnd([&] { SelectDropFile(t.door); });
     EXPECT_EQ(t.door.state.ComPort, c.port) << c.lines;
     EXPECT_EQ(t.door.state.NodeNumber, c.node) << c.lines;

@@ -2,8 +2,16 @@
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Int16Value;
+using tarvel::Int32Value;
+using tarvel::SignedForm;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;

@@ -2,11 +2,20 @@
 
 #include <algorithm>
 
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::ClockHhMm;
+using tarvel::Int16Value;
+using tarvel::MinuteOfHhMm;
+using tarvel::ToInt16;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;
@@ -81,8 +90,8 @@ LineTable BuildGtUserTable() {
 // The logon time is in the line; the minutes since then are gone, also
 // when the logon was before midnight.
 std::int16_t MinutesSinceLogon(Door& door) {
-  int elapsed =
-      MinuteOfHhMm(ClockHhMm(door), kGtUserReport) - door.state.LogonMinute;
+  int elapsed = MinuteOfHhMm(ClockHhMm(door.pc.clock), kGtUserReport) -
+                door.state.LogonMinute;
   return static_cast<std::int16_t>(elapsed < 0 ? elapsed + 1440 : elapsed);
 }
 

@@ -143,7 +143,7 @@ TEST(GtUser, LinesWithoutTheNineValuesAreARunTimeErrorReport) {
     fakes::TestDoor t;
     t.WriteFile("GTUSER.BBS", c.bytes);
     t.door.state.DropFilePath = "GTUSER.BBS";
-    t.door.config.emplace("");
+    t.door.run.config.emplace("");
     EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0) << c.bytes;
     EXPECT_NE(t.ReadFile("TARVEL.ERR").find(c.logged), std::string::npos)
         << c.bytes;

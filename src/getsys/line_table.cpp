@@ -1,8 +1,12 @@
 #include "getsys/line_table.h"
 
-#include "getsys/conventions.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::Int16Value;
+using tarvel::Int32Value;
 
 using tarvel::Door;
 using tarvel::DoorState;

@@ -5,13 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "getsys/pcboard_sys.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::NumericValue;
+
 namespace {
 
 // Line numbers of PCBOARD.DAT (1 is the first line).

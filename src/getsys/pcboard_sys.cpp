@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Int16Value;
+using tarvel::Trim;
+using tarvel::Upper;
+
 namespace {
 
 using tarvel::Door;
@@ -72,8 +77,7 @@ void TakePcbSysSpeeds(Door& door) {
   if (!s.BaudRate.empty()) return;
   // No caller on line (a PCBOARD.SYS blanked at a log-off): the BBS gets
   // control back with its files untouched.
-  door.config.reset();
-  throw tarvel::ProgramEnd{0};
+  tarvel::EndProgram(door, 0);
 }
 
 void TakeSharedPcbSysFields(Door& door) {

@@ -2,11 +2,14 @@
 
 #include <cassert>
 
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Trim;
+
 namespace {
 
 ConstImage Bytes(ConstImage image, const Field& field) {
@@ -102,7 +105,7 @@ std::string ImageBytes(ConstImage image) {
 void CheckRecord(tarvel::Door& door, const std::string& path,
                  std::int64_t recordNumber, std::size_t recordSize, int place) {
   std::int64_t size = 0;
-  tarvel::Check(door.pc.dos.FileSize(path, size), place);
+  tarvel::Check(door.pc.disk.FileSize(path, size), place);
   if (recordNumber < 1) tarvel::RaiseError(63, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(recordSize);
@@ -117,7 +120,7 @@ void ReadRecord(tarvel::Door& door, const std::string& path,
   std::string bytes;
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
-  tarvel::Check(door.pc.dos.ReadAt(path, start, image.size(), bytes), place);
+  tarvel::Check(door.pc.disk.ReadAt(path, start, image.size(), bytes), place);
   // The file may have been cut between the check and the read.
   if (bytes.size() != image.size()) tarvel::RaiseError(62, place);
   LoadImage(image, bytes);
@@ -128,7 +131,7 @@ void WriteRecord(tarvel::Door& door, const std::string& path,
   if (recordNumber < 1) tarvel::RaiseError(63, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
-  tarvel::Check(door.pc.dos.WriteAt(path, start, ImageBytes(image)), place);
+  tarvel::Check(door.pc.disk.WriteAt(path, start, ImageBytes(image)), place);
 }
 
 }  // namespace getsys

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "getsys/pcboard_test_node.h"
+#include "pcboard_test_node.h"
 #include "tarvel/errors.h"
 #include "test_door.h"
 

@@ -1,13 +1,16 @@
 #include <string_view>
 
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Int16Value;
+
 namespace {
 
 using tarvel::Door;
@@ -27,15 +30,14 @@ void ConfigurationError(Door& door) {
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
   video.PrintLine(
       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS");
-  dosio::DelaySeconds(door, 3);
-  door.pc.console.Present(video);
-  throw tarvel::ProgramEnd{0};
+  dosio::DelaySeconds(door.pc, 3);
+  tarvel::EndProgram(door, 0);
 }
 
 // GTUSER.BBS does not give the port and node: configuration lines 5 and 6.
 void ReadGtUserConfigLines(Door& door) {
   tarvel::DoorState& s = door.state;
-  tarvel::TextReader& config = *door.config;
+  tarvel::TextReader& config = *door.run.config;
   if (!config.AtEnd()) {
     s.ComPortText = config.ReadLine(9);
     s.ComPort = Int16Value(s.ComPortText, 9);
@@ -48,8 +50,8 @@ void ReadGtUserConfigLines(Door& door) {
 void ReadUserInfoWithDoorSys(Door& door) {
   tarvel::DoorState& s = door.state;
   s.SavedDropFilePath = s.DropFilePath;
-  s.DropFilePath = s.DropFilePath.substr(0, s.DropFilePath.size() - 12) +
-                   "DOOR.SYS";
+  s.DropFilePath =
+      s.DropFilePath.substr(0, s.DropFilePath.size() - 12) + "DOOR.SYS";
   ReadDoorSys(door);
   s.DropFilePath = s.SavedDropFilePath;
   ReadUserInfo(door);
@@ -60,7 +62,8 @@ void ReadUserInfoWithDoorSys(Door& door) {
 void SelectDropFile(Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kGetSys, [&] {
     const std::string& path = door.state.DropFilePath;
-    std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
+    std::string last12 =
+        path.size() > 12 ? path.substr(path.size() - 12) : path;
     if (EndsWith(path, "PCBOARD.SYS")) return ReadPcboardSys(door);
     if (EndsWith(path, "USERS.SYS")) return ReadUsersSys(door);
     if (EndsWith(path, "DOOR.SYS")) return ReadDoorSys(door);
@@ -79,14 +82,14 @@ void SelectDropFile(Door& door) {
 }
 
 void CheckDropFile(Door& door, const std::string& path, int reportNumber) {
-  if (dosio::FileCanBeOpened(door, path) == -1) return;
+  if (dosio::FileCanBeOpened(door.pc, path) == -1) return;
   dosio::VideoMemory& video = door.pc.video;
   video.ClearWindow();
   video.Bell();
   video.SetColour(12, 0);
   video.Locate(19, 20);
   video.Print("Error reading System File!!");
-  dosio::DelaySecondsOrKey(door, 4);
+  dosio::DelaySecondsOrKey(door.pc, 4);
   tarvel::ReportError(door, 53, reportNumber);
 }
 

@@ -3,8 +3,21 @@
 #include "dosio/clock.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::Int16Value;
+using tarvel::Int32Value;
+using tarvel::NumericValue;
+using tarvel::RoundHalfEven;
+using tarvel::ToInt32;
+using tarvel::Upper;
+using tarvel::WholeMinutes;
+
 namespace {
 
 using tarvel::Door;

@@ -2,8 +2,15 @@
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::Int16Value;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;

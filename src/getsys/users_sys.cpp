@@ -2,13 +2,18 @@
 
 #include "dosio/clock.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "getsys/pcboard_sys.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Int32Value;
+using tarvel::ToInt16;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;
@@ -31,15 +36,13 @@ std::int32_t Value(std::string_view text, std::size_t start,
   dosio::VideoMemory& video = door.pc.video;
   video.Bell();
   video.PrintLine("Error reading PCBOARD.SYS");
-  dosio::DelaySecondsOrKey(door, 4);
-  door.pc.console.Present(video);
-  door.config.reset();
-  throw tarvel::ProgramEnd{0};
+  dosio::DelaySecondsOrKey(door.pc, 4);
+  tarvel::EndProgram(door, 0);
 }
 
 void ReadPcboardSysBeside(Door& door, const std::string& path) {
   std::int64_t size = 0;
-  if (!door.pc.dos.CanOpen(path) || door.pc.dos.FileSize(path, size) != 0 ||
+  if (!door.pc.disk.CanOpen(path) || door.pc.disk.FileSize(path, size) != 0 ||
       size < static_cast<std::int64_t>(kPcbSysSize))
     PcboardSysUnreadable(door);
   ReadRecord(door, path, 1, door.state.PcbSysRecord, kPcbSysPlace);

@@ -6,12 +6,15 @@
 #include <random>
 #include <set>
 
-#include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "pcboard_test_node.h"
 #include "putsys/writers.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::PrintForm;
+
 namespace {
 
 using pcb_test::ErrorLogged;

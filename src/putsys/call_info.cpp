@@ -1,16 +1,16 @@
 #include "getsys/call_info.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 
 namespace putsys {
 
 // All 36 lines, also for a file that had only the first 30.
 void WriteCallInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    getsys::WriteLineFile(door, door.state.DropFilePath,
+    tarvel::WriteLineFile(door, door.state.DropFilePath,
                           getsys::WriteByTable(door, getsys::CallInfoTable(),
                                                getsys::kCallInfoLines),
                           getsys::kCallInfoReport);

@@ -1,10 +1,11 @@
+#include "getsys/door_sys.h"
+
 #include <algorithm>
 
-#include "getsys/conventions.h"
-#include "getsys/door_sys.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 
 namespace putsys {
 
@@ -19,10 +20,10 @@ void WriteDoorSys(tarvel::Door& door) {
       count = s.GenDirectory.empty() ? 33 : getsys::kDoorSysLines;
     if (s.DoorSysLinesRead > 33) count = getsys::kDoorSysLines;
     if (s.DoorSysLinesRead == 33) count = std::max<std::size_t>(count, 33);
-    getsys::WriteLineFile(door, s.DropFilePath,
-                          getsys::WriteByTable(door, getsys::DoorSysTable(),
-                                               count),
-                          getsys::kDoorSysReport);
+    tarvel::WriteLineFile(
+        door, s.DropFilePath,
+        getsys::WriteByTable(door, getsys::DoorSysTable(), count),
+        getsys::kDoorSysReport);
   });
 }
 

@@ -1,9 +1,9 @@
 #include "getsys/dor_info.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 
 namespace putsys {
 
@@ -13,7 +13,7 @@ void WriteDorInfo(tarvel::Door& door) {
     const tarvel::DoorState& s = door.state;
     std::size_t count = s.DorInfoLine13.empty() ? getsys::kDorInfoRequiredLines
                                                 : getsys::kDorInfoLines;
-    getsys::WriteLineFile(
+    tarvel::WriteLineFile(
         door, s.DropFilePath,
         getsys::WriteByTable(door, getsys::DorInfoTable(), count),
         getsys::kDorInfoReport);

@@ -26,7 +26,7 @@ TEST(LineWriters, WriteFailureIsReportedAndTheFileKept) {
     t.door.state.DropFilePath = name;
     ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1) << name;
     t.door.state.SecurityLevel += 1;  // something to write back
-    t.dos.writeFailure = 61;
+    t.disk.writeFailure = 61;
     EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0) << name;
     EXPECT_NE(t.ScreenText().find("Disk Full"), std::string::npos) << name;
     EXPECT_EQ(t.ReadFile(name), bytes) << name;

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "pcboard_test_node.h"
 #include "putsys/writers.h"
 #include "tarvel/end_door.h"
 #include "tarvel/report_error.h"
@@ -139,7 +139,7 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
   Read();
   EXPECT_EQ(s.NodeNumber, 2);
   s.MinutesUsed = 17;
-  t.door.serialOpen = true;
+  t.door.link.AssumeOpen();
   EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "G"); }), 62);
 
   EXPECT_EQ(node.Read("PCBOARD.SYS"), "-1 0-1 0 " + std::string(119, ' '));
@@ -149,10 +149,7 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
           LogRecord("      Minutes Used: 17") +
           LogRecord("12-24-93 (10:00) (2) MARY JANE WATSON Off Normally") +
           LogRecord(std::string(62, '*')));
-  EXPECT_EQ(
-      std::distance(std::filesystem::directory_iterator(t.Folder() / "pcb"),
-                    std::filesystem::directory_iterator()),
-      1);
+  EXPECT_EQ(t.FileNames("pcb").size(), 1u);
   EXPECT_EQ(node.Read("USERS"), users);
   EXPECT_EQ(t.serial.dtr, (std::vector<int>{0, 1}));
 
@@ -240,14 +237,14 @@ TEST(WritePcboardSysFailures, NothingIsHalfWritten) {
        },
        6, 50},
       {"disk full", false,
-       [](fakes::TestDoor& t, auto&) { t.dos.writeFailure = 61; }, 61, 52},
+       [](fakes::TestDoor& t, auto&) { t.disk.writeFailure = 61; }, 61, 52},
       {"callers log in a missing folder", true,
        [](fakes::TestDoor& t, auto&) {
          t.door.state.CallerLogPath = "NOWHERE\\CALLER";
        },
        53, 53},
       {"callers log on a full disk", true,
-       [](fakes::TestDoor& t, auto&) { t.dos.writeFailure = 61; }, 61, 53},
+       [](fakes::TestDoor& t, auto&) { t.disk.writeFailure = 61; }, 61, 53},
   };
   for (const Case& c : cases) {
     fakes::TestDoor t;
@@ -263,7 +260,7 @@ TEST(WritePcboardSysFailures, NothingIsHalfWritten) {
               std::string::npos)
         << c.what << ": " << t.ScreenRow(20);
     // On a full disk TARVEL.ERR cannot be written either.
-    if (t.dos.writeFailure == 0) {
+    if (t.disk.writeFailure == 0) {
       EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
                 std::string::npos)
           << c.what << ": " << t.ReadFile("TARVEL.ERR");

@@ -1,9 +1,9 @@
 #include "getsys/sf_doors.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 
 namespace putsys {
 
@@ -13,7 +13,7 @@ void WriteSfDoors(tarvel::Door& door) {
     const tarvel::DoorState& s = door.state;
     std::size_t count = s.DorInfoLine13.empty() ? getsys::kSfDoorsRequiredLines
                                                 : getsys::kSfDoorsLines;
-    getsys::WriteLineFile(
+    tarvel::WriteLineFile(
         door, s.DropFilePath,
         getsys::WriteByTable(door, getsys::SfDoorsTable(), count),
         getsys::kSfDoorsReport);

@@ -1,16 +1,16 @@
 #include "getsys/tri_bbs.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 
 namespace putsys {
 
 // Always the 18 lines.
 void WriteTriBbs(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    getsys::WriteLineFile(
+    tarvel::WriteLineFile(
         door, door.state.DropFilePath,
         getsys::WriteByTable(door, getsys::TriBbsTable(), getsys::kTriBbsLines),
         getsys::kTriBbsReport);

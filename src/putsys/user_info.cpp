@@ -1,16 +1,16 @@
 #include "getsys/user_info.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 
 namespace putsys {
 
 // Always the 19 lines; the DOOR.SYS read beside it is left as it was.
 void WriteUserInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    getsys::WriteLineFile(door, door.state.DropFilePath,
+    tarvel::WriteLineFile(door, door.state.DropFilePath,
                           getsys::WriteByTable(door, getsys::UserInfoTable(),
                                                getsys::kUserInfoLines),
                           getsys::kUserInfoReport);

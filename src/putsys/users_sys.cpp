@@ -5,11 +5,11 @@
 // the first write.
 #include "getsys/users_sys.h"
 
-#include "getsys/conventions.h"
 #include "getsys/pcboard_sys.h"
 #include "getsys/record.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 
 namespace putsys {
@@ -35,7 +35,7 @@ void StoreUsersSysFields(Door& door) {
   getsys::PutByte(r, kRecordUpdated, 1);
   if (s.HangUpRequested == 1)
     getsys::PutLow16(r, kLastCallDay, getsys::TodayDayNumber(door));
-  getsys::PutText(r, kLastCallTime, getsys::ClockHhMm(door));
+  getsys::PutText(r, kLastCallTime, tarvel::ClockHhMm(door.pc.clock));
   getsys::PutText(r, kDefaultProtocol, s.DefaultProtocol);
   getsys::PutLow16(r, kSecurityLevel, s.SecurityLevel);
   getsys::PutByte(r, kPageLength, getsys::HeldToByte(s.PageLength));

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "pcboard_test_node.h"
 #include "putsys/writers.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"

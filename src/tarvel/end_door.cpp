@@ -4,12 +4,12 @@
 
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
@@ -40,7 +40,7 @@ constexpr WriteBack kWriteBacks[] = {
 std::string FarewellIndent(const std::string& measured) {
   double length =
       static_cast<double>(std::min<std::size_t>(measured.size(), 78));
-  int indent = static_cast<int>(getsys::RoundHalfEven((80 - length) / 2));
+  int indent = static_cast<int>(tarvel::RoundHalfEven((80 - length) / 2));
   return std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ');
 }
 
@@ -63,7 +63,7 @@ void ShowFarewell(Door& door) {
   SendFarewellLine(door, "Thank you for using ^" + s.ProgramName + "^",
                    "Thank YOU FOR USING " + s.ProgramName, 14, 1);
   display::SendNewLines(door, 1);
-  std::string bbs = getsys::Trim(s.BbsName);
+  std::string bbs = tarvel::Trim(s.BbsName);
   SendFarewellLine(door, "Please wait while |" + bbs + "| reloads.",
                    "PLEASE WAIT WHILE " + bbs + " RELOADS.", 11, 0);
   SendText(door, " ", {.foreground = 15, .lineEnd = 1});
@@ -76,7 +76,7 @@ void ShowWriteError(Door& door) {
   video.ClearWindow();
   DrawErrorBanner(door);
   video.Print("Error writing System File!!");
-  dosio::DelaySeconds(door, 4);
+  dosio::DelaySeconds(door.pc, 4);
 }
 
 void WriteDropFileBack(Door& door) {
@@ -95,23 +95,23 @@ void HangUp(Door& door) {
   DoorState& s = door.state;
   bool callerKinds = s.DropFileKind == getsys::kCallInfoBbs ||
                      s.DropFileKind == getsys::kUserInfoDat;
-  dosio::SetExitCode(door, callerKinds ? 1 : 62);
+  dosio::SetExitCode(door.pc, callerKinds ? 1 : 62);
   display::SendNewLines(door, 1);
-  SendText(door, "Minutes Used:" + getsys::SignedForm(s.MinutesUsed),
+  SendText(door, "Minutes Used:" + tarvel::SignedForm(s.MinutesUsed),
            {.foreground = 11, .lineEnd = 1});
   display::SendNewLines(door, 1);
   SendText(door, "Thanks for calling, " + s.UserFirstName + "!",
            {.foreground = 10, .lineEnd = 1});
   if (s.LocalMode != 0) return;
-  door.carrierHandlerArmed = false;
+  door.link.Disarm();
   // The hang-up goes on whatever the link does.
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
   door.pc.serial.SetDtr(0);
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
   door.pc.serial.SetDtr(1);
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
   door.pc.serial.Send("ATH1" + s.NewLine);
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
 }
 
 }  // namespace
@@ -119,9 +119,9 @@ void HangUp(Door& door) {
 void EndDoor(Door& door, const std::string& flag) {
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
-    std::string upper = getsys::Upper(flag);
-    door.config.reset();
-    if (door.commandTail.find("LOCAL") != std::string::npos) {
+    std::string upper = tarvel::Upper(flag);
+    door.run.config.reset();
+    if (door.run.commandLine.local) {
       door.pc.video.PrintLine("");
       door.pc.video.PrintLine("Returning you to DOS");
     } else {
@@ -130,22 +130,18 @@ void EndDoor(Door& door, const std::string& flag) {
       WriteDropFileBack(door);
       if (s.HangUpRequested == 1) HangUp(door);
     }
-    door.carrierHandlerArmed = false;
-    if (door.pendingErrorNumber != 0)
-      AppendErrorLog(door, EndDoorLogLine(door, door.pendingErrorNumber,
-                                          door.pendingErrorLine));
-    if (s.LocalMode == 0 && door.serialOpen) {
-      door.pc.serial.Close();
-      door.serialOpen = false;
-    }
+    door.link.Disarm();
+    if (door.run.pendingErrorNumber != 0)
+      AppendErrorLog(door, EndDoorLogLine(door, door.run.pendingErrorNumber,
+                                          door.run.pendingErrorLine));
+    if (s.LocalMode == 0) door.link.Close();
   });
-  door.pc.console.Present(door.pc.video);
-  throw ProgramEnd{door.pc.dos.ExitCode()};
+  EndProgram(door, door.pc.dos.ExitCode());
 }
 
 void HandleCarrierLoss(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
-    door.carrierHandlerArmed = false;
+    door.link.Disarm();
     DoorState& s = door.state;
     if (s.LocalDisplay == -1) {
       // The handler is disarmed, so a send to the dead line cannot bring

@@ -8,7 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "dosio/error_numbers.h"
+
 namespace tarvel {
+
+// The kit raises the error numbers the DOS services answer.
+using enum dosio::ErrorNumber;
 
 struct Door;
 
@@ -36,8 +41,15 @@ inline void Check(int number, int line) {
 }
 
 // The modules, each with its own error trap.
-enum class Module { kZembrol, kTarvel, kDisplay, kClrEol, kGetSys, kPutSys,
-                    kScrSave };
+enum class Module {
+  kZembrol,
+  kTarvel,
+  kDisplay,
+  kClrEol,
+  kGetSys,
+  kPutSys,
+  kScrSave
+};
 
 // The trap: the kit core's clears the local screen first; all hand the
 // error to ReportError, which ends the program.

@@ -5,9 +5,9 @@
 
 #include "dosio/clock.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
@@ -45,24 +45,24 @@ std::string ErrorMessage(int number) {
 }
 
 std::string ReportErrorLogLine(Door& door, int number, int line) {
-  return "Tarvelin: ERROR # " + getsys::PrintForm(number) + " in Line" +
-         getsys::PrintForm(line) + DateAndTime(door);
+  return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " in Line" +
+         tarvel::PrintForm(line) + DateAndTime(door);
 }
 
 std::string EndDoorLogLine(Door& door, int number, int line) {
-  return "Tarvelin: ERROR # " + getsys::PrintForm(number) + " AT LINE " +
-         getsys::PrintForm(line) + DateAndTime(door);
+  return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " AT LINE " +
+         tarvel::PrintForm(line) + DateAndTime(door);
 }
 
 void AppendErrorLog(Door& door, const std::string& line) {
   // A log that cannot be written is not reported a second time.
-  door.pc.dos.AppendFile("TARVEL.ERR", line + "\r\n");
+  door.pc.disk.AppendFile("TARVEL.ERR", line + "\r\n");
 }
 
 void DrawErrorBanner(Door& door) {
   int attribute = 0;
   dosio::MakeAttribute(31, 4, attribute);
-  dosio::DrawBigText(door, "ERROR!", "#", 8, 20, attribute);
+  dosio::DrawBigText(door.pc, "ERROR!", "#", 8, 20, attribute);
   door.pc.video.Locate(20, 20);
 }
 
@@ -78,19 +78,15 @@ void ReportError(Door& door, int number, int line) {
   video.Print(message);
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
-  dosio::DelaySecondsOrKey(door, 2);
+  dosio::DelaySecondsOrKey(door.pc, 2);
   AppendErrorLog(door, ReportErrorLogLine(door, number, line));
-  if (door.serialOpen) {
-    door.pc.serial.Close();
-    door.serialOpen = false;
-  }
-  door.pc.console.Present(video);
-  throw ProgramEnd{0};
+  door.link.Close();
+  EndProgram(door, 0);
 }
 
 void Trap(Door& door, Module module, const RunTimeError& error) {
-  door.pendingErrorNumber = error.number;
-  door.pendingErrorLine = error.line;
+  door.run.pendingErrorNumber = error.number;
+  door.run.pendingErrorLine = error.line;
   if (module == Module::kTarvel) {
     door.pc.video.SetColour(7, 0);
     door.pc.video.ClearWindow();

@@ -6,24 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "tarvel/command_line.h"
+
 namespace tarvel {
 
 struct Door;
 
-// The command-line switches as start-up reads them from the tail.
-struct CommandLine {
-  std::string tail;            // leading blanks removed, upper-cased
-  std::string configFileName;  // the first word
-  bool local = false;
-  std::int16_t useFossil = 0;
-  std::int16_t irqNumber = 0;
-};
-CommandLine ParseCommandTail(Door& door, const std::string& rawTail);
-
-// The clock time as a second of day, from the hh:mm:ss text.
-std::int32_t SecondsSinceMidnight(Door& door);
-// Minute of day of the clock (hours x 60 + minutes).
-std::int16_t ClockMinute(Door& door);
+// The IRQ number the command line names (the environment's IRQ for
+// %IRQ%); error 6 when it leaves 16 bits.
+std::int16_t IrqNumberOf(Door& door, const CommandLine& line);
 
 // Replaces each environment token of a drop-file path once, in order.
 std::string ReplaceEnvironmentTokens(Door& door, std::string path);
@@ -34,8 +25,7 @@ std::string ReplaceEnvironmentTokens(Door& door, std::string path);
 // handler as it is; the caller arms it.
 void OpenSerialPort(Door& door);
 
-// `rawTail` is the command tail as DOS passes it (the words after the
-// program name, joined by blanks).
-void StartDoor(Door& door, const std::string& rawTail);
+// Starts the door on the command line it was given.
+void StartDoor(Door& door, const CommandLine& line);
 
 }  // namespace tarvel

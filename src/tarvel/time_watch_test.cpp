@@ -8,6 +8,7 @@
 
 #include "display/status_line.h"
 #include "dosio/clock.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/start_door.h"
 #include "test_door.h"
 
@@ -38,17 +39,17 @@ class RemoteCall {
     s.IrqNumber = 5;
     s.KeyboardTimeoutSeconds = 120;
     s.TimeLeftMinutes = 60;
-    s.DoorStartMinute = tarvel::ClockMinute(t.door);
+    s.DoorStartMinute = tarvel::ClockMinute(t.door.pc.clock);
     s.LogonMinute = s.DoorStartMinute;
     s.LastActivitySeconds = Now();
     s.CursorRow = 1;
     s.CursorColumn = 1;
     display::ShowStatusLine(t.door);
-    t.door.serialOpen = true;
-    t.door.carrierHandlerArmed = true;
+    t.door.link.AssumeOpen();
+    t.door.link.Arm();
   }
 
-  std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door); }
+  std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door.pc.clock); }
   std::int32_t Idle() {
     return tarvel::ElapsedSeconds(t.door.state.LastActivitySeconds, Now());
   }
@@ -238,8 +239,8 @@ TEST(TimeWatch, PortRefreshOnlyInTheIdleWindows) {
     EXPECT_EQ(static_cast<std::size_t>(call.t.serial.opens), refreshes.size());
     for (int status : call.t.serial.openStatus) EXPECT_EQ(status, 5);
     for (int fossil : call.t.serial.openFossil) EXPECT_EQ(fossil, 0);
-    EXPECT_TRUE(call.t.door.carrierHandlerArmed);
-    EXPECT_TRUE(call.t.door.serialOpen);
+    EXPECT_TRUE(call.t.door.link.Armed());
+    EXPECT_TRUE(call.t.door.link.IsOpen());
     // The caller sees nothing of it.
     EXPECT_EQ(call.t.serial.sent, "");
   }
@@ -264,7 +265,7 @@ TEST(TimeWatch, RefreshReopensThroughTheFossilDriver) {
   EXPECT_EQ(call.t.serial.closes, 1);
   EXPECT_EQ(call.t.serial.openFossil, std::vector<int>{1});
   EXPECT_EQ(call.t.door.state.FossilStatus, 0x1954);
-  EXPECT_TRUE(call.t.door.carrierHandlerArmed);
+  EXPECT_TRUE(call.t.door.link.Armed());
   EXPECT_GE(call.t.clock.SteadyMs() - before, 2 * 989);
 }
 
@@ -291,7 +292,7 @@ TEST(TimeWatch, CarrierGoneAtTheRefreshEndsTheDoor) {
   EXPECT_EQ(call.t.RunToEnd([&] { tarvel::RefreshSerialPort(call.t.door); }),
             0);
   EXPECT_EQ(call.t.serial.opens, 1);
-  EXPECT_FALSE(call.t.door.carrierHandlerArmed);
+  EXPECT_FALSE(call.t.door.link.Armed());
   EXPECT_NE(call.t.ScreenRow(10).find("Carrier lost ... Loading Demo BBS"),
             std::string::npos);
 }

@@ -4,9 +4,10 @@
 #include <exception>
 #include <string>
 
+#include "dosio/host_pc.h"
+#include "tarvel/command_line.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
-#include "zembrol/host_pc.h"
 #include "zembrol/ratio_check.h"
 
 int main(int argc, char** argv) {
@@ -16,10 +17,11 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   try {
-    zembrol::HostPc pc(tail);
+    tarvel::CommandLine line = tarvel::ParseCommandLine(tail);
+    dosio::HostPc pc({.local = line.local, .fossil = line.useFossil == 1});
     tarvel::Door door(pc.Platform());
     try {
-      zembrol::RunRatioCheck(door, tail);
+      zembrol::RunRatioCheck(door, line);
     } catch (const tarvel::ProgramEnd& end) {
       return end.exitCode;
     }

@@ -3,11 +3,11 @@
 #include "display/detect_ansi.h"
 #include "display/file_display.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
 #include "tarvel/start_door.h"
+#include "tarvel/text.h"
 
 namespace zembrol {
 namespace {
@@ -20,16 +20,16 @@ enum Place { kSettings = 4, kNoteFile = 91 };
 constexpr const char* kNoteFileName = "NOWAY.TXT";
 
 void RemoveOldNote(Door& door) {
-  if (dosio::FileExistsByAttributes(door, std::string(kNoteFileName) + '\0') ==
-      0)
-    door.pc.dos.Remove(kNoteFileName);
+  if (dosio::FileExistsByAttributes(door.pc,
+                                    std::string(kNoteFileName) + '\0') == 0)
+    door.pc.disk.Remove(kNoteFileName);
 }
 
 bool IsExempt(Door& door, const Settings& settings) {
-  std::string field = getsys::Upper(door.state.UserInfoLine12);
+  std::string field = tarvel::Upper(door.state.UserInfoLine12);
   for (const std::string* entry :
        {&settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3})
-    if (field == getsys::Upper(*entry)) return true;
+    if (field == tarvel::Upper(*entry)) return true;
   return false;
 }
 
@@ -37,7 +37,7 @@ void WriteNote(Door& door) {
   std::string note = door.state.UserName +
                      " was DENIED access due to his Byte ratio by Zembrol!\r\n"
                      "He will be Punished Severely!\r\n";
-  tarvel::Check(door.pc.dos.WriteFileAtomic(kNoteFileName, note), kNoteFile);
+  tarvel::Check(door.pc.disk.WriteFileAtomic(kNoteFileName, note), kNoteFile);
 }
 
 void PostMessages(Door& door, const Settings& settings) {
@@ -53,18 +53,17 @@ void PostMessages(Door& door, const Settings& settings) {
 }  // namespace
 
 Settings ReadSettings(Door& door) {
-  if (!door.config) tarvel::RaiseError(52, kSettings);
-  tarvel::TextReader& config = *door.config;
+  if (!door.run.config) tarvel::RaiseError(52, kSettings);
+  tarvel::TextReader& config = *door.run.config;
   Settings settings;
-  settings.RatioLimit =
-      getsys::ToInt32(getsys::NumericValue(config.ReadItem(kSettings)),
-                      kSettings);
+  settings.RatioLimit = tarvel::ToInt32(
+      tarvel::NumericValue(config.ReadItem(kSettings)), kSettings);
   settings.PostMessagesFlag = config.ReadItem(kSettings);
   settings.MessageConference = config.ReadItem(kSettings);
   settings.ExemptEntry1 = config.ReadItem(kSettings);
   settings.ExemptEntry2 = config.ReadItem(kSettings);
   settings.ExemptEntry3 = config.ReadItem(kSettings);
-  door.config.reset();
+  door.run.config.reset();
   return settings;
 }
 
@@ -92,25 +91,25 @@ std::vector<std::string> SplitWords(const std::string& commandLine) {
 std::vector<std::vector<std::string>> PostmasterCommands(
     Door& door, const Settings& settings) {
   auto addressee = [](const std::string& name) {
-    return getsys::Upper(getsys::Trim(name));
+    return tarvel::Upper(tarvel::Trim(name));
   };
-  std::string toCaller = "POSTMSTR /C:" + settings.MessageConference +
-                         " /I:Zembrol.IMP /T:" +
-                         addressee(door.state.UserName) +
-                         " /F:SYSOP /S:Door Access /P";
+  std::string toCaller =
+      "POSTMSTR /C:" + settings.MessageConference +
+      " /I:Zembrol.IMP /T:" + addressee(door.state.UserName) +
+      " /F:SYSOP /S:Door Access /P";
   std::string toSysop = "POSTMSTR /C:" + settings.MessageConference +
                         " /I:NOWAY.TXT /T:" + addressee(door.state.SysopName) +
                         " /F:BADBOY /S:User BUSTED! /P";
   return {SplitWords(toCaller), SplitWords(toSysop)};
 }
 
-void RunRatioCheck(Door& door, const std::string& rawTail) {
+void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
   tarvel::DoorState& s = door.state;
   s.ProgramName = "Zembrol";
   s.ProgramFileName = "Zembrol.EXE";
   s.ProgramVersion = "1.0";
   s.KeyboardTimeoutSeconds = 120;
-  tarvel::StartDoor(door, rawTail);
+  tarvel::StartDoor(door, line);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace zembrol {
@@ -20,7 +20,7 @@ TEST(Ratio, ZeroCountersCountAsOne) {
 
 TEST(Settings, OneItemALine) {
   fakes::TestDoor t;
-  t.door.config.emplace(
+  t.door.run.config.emplace(
       "  3  \r\nY\r\n12\r\n\"VIP, GOLD\"\r\nfriend  \r\n\r\nnext\r\n");
   Settings settings = ReadSettings(t.door);
   EXPECT_EQ(settings.RatioLimit, 3);
@@ -29,19 +29,19 @@ TEST(Settings, OneItemALine) {
   EXPECT_EQ(settings.ExemptEntry1, "VIP, GOLD");
   EXPECT_EQ(settings.ExemptEntry2, "friend");
   EXPECT_EQ(settings.ExemptEntry3, "");
-  EXPECT_FALSE(t.door.config.has_value());
+  EXPECT_FALSE(t.door.run.config.has_value());
 }
 
 TEST(Settings, MissingSettingsAndMissingFile) {
   fakes::TestDoor t;
-  t.door.config.emplace("3\r\nY\r\n");
+  t.door.run.config.emplace("3\r\nY\r\n");
   try {
     ReadSettings(t.door);
     FAIL();
   } catch (const tarvel::RunTimeError& error) {
     EXPECT_EQ(error.number, 62);
   }
-  t.door.config.reset();
+  t.door.run.config.reset();
   try {
     ReadSettings(t.door);
     FAIL();
@@ -75,10 +75,11 @@ class RatioRun : public ::testing::Test {
                                    exempt + "\r\nFRIEND\r\nCOSYSOP\r\n");
   }
   int Run(const std::string& tail = "ZEMBROL.CFG") {
-    return t.RunToEnd([&] { RunRatioCheck(t.door, tail); });
+    return t.RunToEnd(
+        [&] { RunRatioCheck(t.door, tarvel::ParseCommandLine(tail)); });
   }
   std::vector<std::string> DoorSysBack() {
-    return getsys::SplitLines(t.ReadFile("DOOR.SYS"));
+    return tarvel::SplitLines(t.ReadFile("DOOR.SYS"));
   }
   fakes::TestDoor t;
 };
@@ -180,7 +181,7 @@ TEST_F(RatioRun, LocalModeWithoutTheFileIsBadFileNumber) {
 TEST_F(RatioRun, NoteThatCannotBeWrittenIsReported) {
   Caller(10, 1);
   Settings("1", "N");
-  std::filesystem::create_directory(t.Folder() / "NOWAY.TXT");
+  t.MakeFolder("NOWAY.TXT");
   EXPECT_EQ(Run(), 0);
   EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  75  in Line 91 "),
             std::string::npos);

@@ -16,8 +16,8 @@
 #include <memory>
 #include <thread>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ class LinkRun : public ::testing::TestWithParam<std::string> {
   void ExpectOrderlyEnd(bool terminalRemains = true) {
     EXPECT_NE(Inode("DOOR.SYS"), dropFileBefore) << "DOOR.SYS not written";
     std::vector<std::string> lines =
-        getsys::SplitLines(folder.Read("DOOR.SYS"));
+        tarvel::SplitLines(folder.Read("DOOR.SYS"));
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[9], "JANE CALLER");
     EXPECT_EQ(lines[47], "100");

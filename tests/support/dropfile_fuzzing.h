@@ -30,7 +30,7 @@ inline void FuzzDropFile(const std::string& name, const std::uint8_t* data,
   t.WriteFile(name, std::string(reinterpret_cast<const char*>(data), size));
   t.door.state.DropFilePath = name;
   t.door.state.NewLine = "\r\n";
-  t.door.config.emplace("2\r\n3\r\n");
+  t.door.run.config.emplace("2\r\n3\r\n");
   if (t.RunToEnd([&] { getsys::SelectDropFile(t.door); }) == -1)
     t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); });
 }

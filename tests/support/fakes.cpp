@@ -1,3 +1,4 @@
+// The fakes of fakes.h.
 #include "fakes.h"
 
 #include <algorithm>
@@ -99,27 +100,27 @@ void FakeDos::GetVersion(int& major_, int& minor_) {
   minor_ = minor;
 }
 
-int FakeDos::WriteFileAtomic(const std::string& path,
-                             const std::string& bytes) {
+int FakeDisk::WriteFileAtomic(const std::string& path,
+                              const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;
-  return HostDos::WriteFileAtomic(path, bytes);
+  return MemoryDisk::WriteFileAtomic(path, bytes);
 }
 
-int FakeDos::WriteAt(const std::string& path, std::int64_t offset,
-                     const std::string& bytes) {
+int FakeDisk::WriteAt(const std::string& path, std::int64_t offset,
+                      const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;
-  return HostDos::WriteAt(path, offset, bytes);
+  return MemoryDisk::WriteAt(path, offset, bytes);
 }
 
-int FakeDos::AppendFile(const std::string& path, const std::string& bytes) {
+int FakeDisk::AppendFile(const std::string& path, const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;
-  return HostDos::AppendFile(path, bytes);
+  return MemoryDisk::AppendFile(path, bytes);
 }
 
 int FakeDos::RunProgram(const std::vector<std::string>& words) {
-  if (!words.empty() && std::find(missingPrograms.begin(),
-                                  missingPrograms.end(),
-                                  words[0]) != missingPrograms.end())
+  if (!words.empty() &&
+      std::find(missingPrograms.begin(), missingPrograms.end(), words[0]) !=
+          missingPrograms.end())
     return -1;
   programs.push_back(words);
   return 0;
@@ -152,9 +153,7 @@ void FakeSerial::Open(int, int& status, int, int, std::int32_t, int,
 
 void FakeSerial::Close() { ++closes; }
 
-bool FakeSerial::Lost() {
-  return hangUpAt_ && *hangUpAt_ <= clock_.SteadyMs();
-}
+bool FakeSerial::Lost() { return hangUpAt_ && *hangUpAt_ <= clock_.SteadyMs(); }
 
 void FakeSerial::Deliver() {
   while (!incoming_.empty() && incoming_.front().first <= clock_.SteadyMs()) {

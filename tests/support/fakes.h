@@ -1,8 +1,8 @@
 // Fakes of the emulated PC and of the serial port, for tests that run the
 // door's procedures in-process: a virtual clock that moves only when the
-// door waits, a scripted sysop keyboard, DOS services on a scratch folder
-// with a controlled environment, and a scripted caller that records every
-// byte the door sent.
+// door waits, a scripted sysop keyboard, DOS services with a controlled
+// environment, a disk in memory that can be told to refuse writes, and a
+// scripted caller that records every byte the door sent.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@
 
 #include "dosio/clock.h"
 #include "dosio/console.h"
-#include "dosio/host_dos.h"
+#include "dosio/dos.h"
+#include "dosio/memory_disk.h"
 #include "serial/serial.h"
 
 namespace fakes {
@@ -69,26 +70,18 @@ class FakeConsole : public dosio::LocalConsole {
   std::deque<std::pair<std::int64_t, std::string>> keys_;
 };
 
-// DOS on the real file system (a test's scratch folder), with a private
-// environment, a settable version, recorded outside programs and an
-// injectable write failure.
-class FakeDos : public dosio::HostDos {
+// DOS with a private environment, a settable version and recorded outside
+// programs.
+class FakeDos : public dosio::Dos {
  public:
   std::optional<std::string> GetEnv(const std::string& name) override;
   void GetVersion(int& major, int& minor) override;
-  int WriteFileAtomic(const std::string& path,
-                      const std::string& bytes) override;
-  int WriteAt(const std::string& path, std::int64_t offset,
-              const std::string& bytes) override;
-  int AppendFile(const std::string& path, const std::string& bytes) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
 
   std::map<std::string, std::string> environment;
   int major = 5;
   int minor = 0;
-  // Every write fails with this error number while it is not 0.
-  int writeFailure = 0;
   // Programs run, word by word; a program whose first word is in
   // `missingPrograms` cannot be started.
   std::vector<std::vector<std::string>> programs;
@@ -97,12 +90,25 @@ class FakeDos : public dosio::HostDos {
   std::function<void()> onShell;
 };
 
+// The disk in memory, with an injectable write failure.
+class FakeDisk : public dosio::MemoryDisk {
+ public:
+  int WriteFileAtomic(const std::string& path,
+                      const std::string& bytes) override;
+  int WriteAt(const std::string& path, std::int64_t offset,
+              const std::string& bytes) override;
+  int AppendFile(const std::string& path, const std::string& bytes) override;
+
+  // Every write fails with this error number while it is not 0.
+  int writeFailure = 0;
+};
+
 // The caller on the other end of the link.
 class FakeSerial : public serial::SerialPort {
  public:
   explicit FakeSerial(FakeClock& clock);
-  void Open(int port, int& status, int dataBits, int parity,
-            std::int32_t speed, int handshake, int fossil) override;
+  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
+            int handshake, int fossil) override;
   void Close() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
@@ -121,11 +127,11 @@ class FakeSerial : public serial::SerialPort {
   // after `delayMs`.
   void AnswerCursorRequests(std::string reply, std::int64_t delayMs = 20);
 
-  std::string sent;             // every byte the door sent, in order
+  std::string sent;                // every byte the door sent, in order
   std::vector<std::string> sends;  // each Send call's bytes
   int opens = 0;
   int closes = 0;
-  std::vector<int> dtr;         // every SetDtr flag
+  std::vector<int> dtr;  // every SetDtr flag
   int fossilAnswer = serial::kFossilSignature;
   std::vector<int> openStatus;  // the status argument of every Open
   std::vector<int> openFossil;  // the FOSSIL flag of every Open

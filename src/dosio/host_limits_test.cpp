@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <string>
 
+#include "dosio/host_pc.h"
 #include "test_door.h"
-#include "zembrol/host_pc.h"
 
-namespace zembrol {
+namespace dosio {
 namespace {
 
 TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
-  fakes::TestDoor folder;  // a scratch folder as the current directory
+  fakes::HostFolder folder;  // a scratch folder as the current directory
   ::setenv("TARVEL_CONSOLE", "none", 1);
-  HostPc pc("ZEMBROL.CFG");
+  HostPc pc(HostSwitches{});
   ::unsetenv("TARVEL_CONSOLE");
   struct sigaction disposition {};
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &disposition), 0);
@@ -33,8 +33,8 @@ TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   limited.rlim_cur = 1024;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   int error =
-      pc.Platform().dos.WriteFileAtomic("DOOR.SYS", std::string(4096, 'x'));
-  int small = pc.Platform().dos.AppendFile("TARVEL.ERR", "a line\r\n");
+      pc.Platform().disk.WriteFileAtomic("DOOR.SYS", std::string(4096, 'x'));
+  int small = pc.Platform().disk.AppendFile("TARVEL.ERR", "a line\r\n");
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
 
   EXPECT_NE(error, 0);
@@ -50,4 +50,4 @@ TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
 }
 
 }  // namespace
-}  // namespace zembrol
+}  // namespace dosio

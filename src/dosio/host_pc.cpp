@@ -1,7 +1,10 @@
-#include "zembrol/host_pc.h"
+// The host set-up: the sysop's terminal chosen, the painter started on
+// it, and the link made ready for start-up to open.
+#include "dosio/host_pc.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,10 +14,9 @@
 #include <sstream>
 
 #include "dosio/ncurses_console.h"
-#include "getsys/conventions.h"
 #include "serial/link_name.h"
 
-namespace zembrol {
+namespace dosio {
 namespace {
 
 // The descriptor is this process's controlling terminal.
@@ -71,13 +73,12 @@ SysopTerminal OpenTerminal(const std::string& path) {
 
 // The painter on the chosen terminal; without one, or when ncurses cannot
 // start there, the screen is kept in memory only.
-std::unique_ptr<dosio::LocalConsole> MakeConsole(
-    const SysopTerminal& terminal) {
+std::unique_ptr<LocalConsole> MakeConsole(const SysopTerminal& terminal) {
   if (terminal.inputFd >= 0)
-    if (std::unique_ptr<dosio::LocalConsole> console =
-            dosio::MakeNcursesConsole(terminal.inputFd, terminal.outputFd))
+    if (std::unique_ptr<LocalConsole> console =
+            MakeNcursesConsole(terminal.inputFd, terminal.outputFd))
       return console;
-  return std::make_unique<dosio::NullConsole>();
+  return std::make_unique<NullConsole>();
 }
 
 // A write past the file-size limit of the BBS's start script (ulimit -f)
@@ -92,29 +93,27 @@ void IgnoreFileSizeSignal() {
 
 }  // namespace
 
-SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail) {
+SysopTerminal ChooseSysopTerminal(Dos& dos, HostSwitches switches) {
   if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
-    if (named->empty() || getsys::Upper(*named) == "NONE") return {};
+    if (named->empty() || ::strcasecmp(named->c_str(), "NONE") == 0) return {};
     return OpenTerminal(*named);
   }
-  std::string tail = getsys::Upper(getsys::TrimLeft(rawTail));
-  if (tail.find("LOCAL") != std::string::npos) {
+  if (switches.local) {
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
       return {STDIN_FILENO, STDOUT_FILENO, false};
     return {};
   }
-  bool fossilMode = tail.find("/FD") != std::string::npos;
   auto environment = [&dos](const std::string& name) {
     return dos.GetEnv(name);
   };
   for (const serial::LinkName& link :
-       serial::PossibleLinks(environment, fossilMode))
+       serial::PossibleLinks(environment, switches.fossil))
     if (IsControllingTerminal(link)) return {};
   return OpenTerminal("/dev/tty");
 }
 
-HostPc::HostPc(const std::string& rawTail)
-    : terminal_(ChooseSysopTerminal(dos_, rawTail)),
+HostPc::HostPc(HostSwitches switches)
+    : terminal_(ChooseSysopTerminal(dos_, switches)),
       console_(MakeConsole(terminal_)),
       serial_(std::make_unique<serial::HostSerialPort>(
           [this](const std::string& name) { return dos_.GetEnv(name); })) {
@@ -135,8 +134,9 @@ HostPc::~HostPc() {
                  problem.c_str());
 }
 
-tarvel::Platform HostPc::Platform() {
-  return tarvel::Platform{clock_, video_, *console_, dos_, *serial_};
+Platform HostPc::Platform() {
+  return dosio::Platform{clock_, video_, cons_,   *console_,
+                         dos_,   disk_,  *serial_};
 }
 
-}  // namespace zembrol
+}  // namespace dosio

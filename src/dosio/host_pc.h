@@ -2,9 +2,9 @@
 // terminal and the caller's link, chosen from the environment.
 //
 // The sysop's terminal: TARVEL_CONSOLE names a terminal device, or "none".
-// Unset: in local mode the door's own standard input and output when they
-// are a terminal; in remote mode the controlling terminal, unless it could
-// be the caller's link; otherwise none (the screen is kept in memory only).
+// Unset: in a local run the door's own standard input and output when they
+// are a terminal; otherwise the controlling terminal, unless it could be
+// the caller's link; otherwise none (the screen is kept in memory only).
 //
 // The destructor gives both back on every end of the run: the link is
 // released (terminal settings restored, the connections the door opened
@@ -14,14 +14,21 @@
 #include <memory>
 #include <string>
 
+#include "dosio/cons.h"
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
 #include "dosio/host_dos.h"
+#include "dosio/platform.h"
 #include "dosio/video.h"
 #include "serial/host_serial.h"
-#include "tarvel/door.h"
 
-namespace zembrol {
+namespace dosio {
+
+// What the host set-up takes from the door's command line.
+struct HostSwitches {
+  bool local = false;   // a local run (LOCAL)
+  bool fossil = false;  // the link is the FOSSIL connection (/FD)
+};
 
 // The descriptors of the sysop's terminal; -1 when there is none.
 struct SysopTerminal {
@@ -30,25 +37,26 @@ struct SysopTerminal {
   bool owned = false;  // opened for the door, closed when it ends
 };
 
-// Chooses the sysop's terminal as the header says. `rawTail` is the
-// command tail as the door received it.
-SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail);
+// Chooses the sysop's terminal as the header says.
+SysopTerminal ChooseSysopTerminal(Dos& dos, HostSwitches switches);
 
 class HostPc {
  public:
-  explicit HostPc(const std::string& rawTail);
+  explicit HostPc(HostSwitches switches);
   ~HostPc();
   HostPc(const HostPc&) = delete;
   HostPc& operator=(const HostPc&) = delete;
-  tarvel::Platform Platform();
+  dosio::Platform Platform();
 
  private:
-  dosio::HostClock clock_;
-  dosio::VideoMemory video_;
-  dosio::HostDos dos_;
+  HostClock clock_;
+  VideoMemory video_;
+  ConsDevice cons_{video_};
+  HostDos dos_;
+  HostDisk disk_;
   SysopTerminal terminal_;
-  std::unique_ptr<dosio::LocalConsole> console_;
+  std::unique_ptr<LocalConsole> console_;
   std::unique_ptr<serial::HostSerialPort> serial_;
 };
 
-}  // namespace zembrol
+}  // namespace dosio

@@ -1,4 +1,4 @@
-#include "zembrol/host_pc.h"
+#include "dosio/host_pc.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,16 @@
 #include <map>
 
 #include "fakes.h"
+#include "tarvel/command_line.h"
 
-namespace zembrol {
+namespace dosio {
 namespace {
+
+// The switches the host set-up takes from a command tail.
+HostSwitches SwitchesOf(const std::string& tail) {
+  tarvel::CommandLine line = tarvel::ParseCommandLine(tail);
+  return {.local = line.local, .fossil = line.useFossil == 1};
+}
 
 struct Pty {
   Pty() {
@@ -58,7 +65,7 @@ TEST(SysopTerminalChoice, NamedByTarvelConsole) {
     dos.environment["TARVEL_CONSOLE"] = c.value;
     // The named terminal wins in either mode.
     for (const char* tail : {"ZEMBROL.CFG", "ZEMBROL.CFG LOCAL"}) {
-      SysopTerminal terminal = ChooseSysopTerminal(dos, tail);
+      SysopTerminal terminal = ChooseSysopTerminal(dos, SwitchesOf(tail));
       EXPECT_EQ(terminal.inputFd >= 0, c.terminal) << c.value << tail;
       if (c.terminal) {
         EXPECT_TRUE(terminal.owned);
@@ -89,7 +96,7 @@ std::string ChoiceUnderControllingPty(
     ::dup2(pty.slave, STDOUT_FILENO);
     fakes::FakeDos dos;
     dos.environment = environment;
-    SysopTerminal terminal = ChooseSysopTerminal(dos, tail);
+    SysopTerminal terminal = ChooseSysopTerminal(dos, SwitchesOf(tail));
     const char* answer = terminal.inputFd < 0 ? "none"
                          : terminal.owned     ? "tty"
                                               : "stdio";
@@ -152,7 +159,8 @@ TEST(SysopTerminalChoice, PortNamingTheControllingTerminalsDevice) {
     ::ioctl(pty.slave, TIOCSCTTY, 0);
     fakes::FakeDos dos;
     dos.environment["TARVEL_COM1"] = pty.slaveName;
-    SysopTerminal terminal = ChooseSysopTerminal(dos, "ZEMBROL.CFG");
+    SysopTerminal terminal =
+        ChooseSysopTerminal(dos, SwitchesOf("ZEMBROL.CFG"));
     char answer = terminal.inputFd < 0 ? 'n' : 'y';
     ssize_t ignored = ::write(report[1], &answer, 1);
     (void)ignored;
@@ -167,4 +175,4 @@ TEST(SysopTerminalChoice, PortNamingTheControllingTerminalsDevice) {
 }
 
 }  // namespace
-}  // namespace zembrol
+}  // namespace dosio

@@ -1,0 +1,22 @@
+// The serial operations as the door calls them, each followed by the
+// carrier-loss check: when the event has been raised and the handler is
+// armed, the door ends through HandleCarrierLoss. They sit above the kit
+// core because that end is the door exit's.
+#pragma once
+
+#include <string_view>
+
+namespace tarvel {
+
+struct Door;
+
+// Acts on the carrier-loss event after a serial operation.
+void TakeCarrierEvent(Door& door);
+
+void SerialSend(Door& door, std::string_view bytes);
+int SerialByteWaiting(Door& door);
+int SerialReadByte(Door& door);
+int SerialCarrierLost(Door& door);
+void SerialPurgeInput(Door& door);
+
+}  // namespace tarvel

@@ -1,0 +1,124 @@
+// Line files: the one splitter, the readers and the writer built on it.
+#include "tarvel/line_file.h"
+
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+#include "tarvel/text.h"
+
+namespace tarvel {
+
+std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
+  std::size_t end = bytes.find('\x1a');
+  if (end != std::string_view::npos) bytes = bytes.substr(0, end);
+  // A line ends at CR, LF or CR LF; the text after the last end is a line
+  // when it is not empty.
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t stop = at;
+    while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n')
+      ++stop;
+    if (stop == bytes.size()) break;
+    lines.emplace_back(bytes.substr(at, stop - at));
+    at = stop + 1;
+    if (bytes[stop] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+  }
+  if (at < bytes.size()) lines.emplace_back(bytes.substr(at));
+  return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> views = SplitLineViews(bytes);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+std::vector<std::string> ReadFileLines(Door& door, const std::string& path,
+                                       int place) {
+  std::string bytes;
+  Check(door.pc.disk.ReadFile(path, bytes), place);
+  return SplitLines(bytes);
+}
+
+std::vector<std::string> ReadLineFile(Door& door, const std::string& path,
+                                      std::size_t count, bool strip, int place,
+                                      std::size_t* linesInFile) {
+  std::vector<std::string> lines = ReadFileLines(door, path, place);
+  if (linesInFile != nullptr) *linesInFile = lines.size();
+  lines.resize(count);
+  if (strip)
+    for (std::string& line : lines) line = Trim(line);
+  return lines;
+}
+
+void WriteLineFile(Door& door, const std::string& path,
+                   const std::vector<std::string>& lines, int place) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  Check(door.pc.disk.WriteFileAtomic(path, bytes), place);
+}
+
+namespace {
+std::string CutAtEndOfFile(std::string bytes) {
+  std::size_t end = bytes.find('\x1a');
+  if (end != std::string::npos) bytes.resize(end);
+  return bytes;
+}
+}  // namespace
+
+TextReader::TextReader(std::string bytes)
+    : bytes_(CutAtEndOfFile(std::move(bytes))),
+      lines_(SplitLineViews(bytes_)) {}
+
+bool TextReader::LineEnded(std::size_t line) const {
+  std::string_view view = lines_[line];
+  return view.data() + view.size() < bytes_.data() + bytes_.size();
+}
+
+bool TextReader::AtEnd() const {
+  if (line_ >= lines_.size()) return true;
+  return line_ + 1 == lines_.size() && column_ == lines_[line_].size() &&
+         !LineEnded(line_);
+}
+
+void TextReader::NextLine() {
+  ++line_;
+  column_ = 0;
+}
+
+std::string TextReader::ReadLine(int place) {
+  if (AtEnd()) RaiseError(kInputPastEnd, place);
+  std::string line(lines_[line_].substr(column_));
+  NextLine();
+  return line;
+}
+
+std::string TextReader::ReadItem(int place) {
+  if (line_ < lines_.size())
+    while (column_ < lines_[line_].size() && lines_[line_][column_] == ' ')
+      ++column_;
+  if (AtEnd()) RaiseError(kInputPastEnd, place);
+  std::string_view line = lines_[line_];
+  auto endsItem = [&](char c) { return c == ','; };
+  std::string item;
+  if (column_ < line.size() && line[column_] == '"') {
+    ++column_;
+    while (column_ < line.size() && line[column_] != '"')
+      item += line[column_++];
+    if (column_ < line.size()) ++column_;
+    // What follows a closing quote up to the separator is dropped.
+    while (column_ < line.size() && !endsItem(line[column_])) ++column_;
+  } else {
+    std::size_t start = column_;
+    while (column_ < line.size() && !endsItem(line[column_])) ++column_;
+    item = TrimRight(line.substr(start, column_ - start));
+  }
+  // The separator: the comma, or the line's end.
+  if (column_ < line.size()) {
+    ++column_;
+  } else {
+    NextLine();
+  }
+  return item;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,60 @@
+// Line files as the kit reads and writes them: CR LF, LF alone or CR alone
+// end a line, a Ctrl-Z ends the file, a last line without its line end
+// counts; the kit writes CR LF. One splitter serves every reader: the drop
+// files, the screen files, the top-ten lists and the configuration file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel {
+
+struct Door;
+
+// A line file split into its lines.
+std::vector<std::string> SplitLines(std::string_view bytes);
+// The same lines as views into `bytes`, which must outlive them.
+std::vector<std::string_view> SplitLineViews(std::string_view bytes);
+
+// Every line of a text file, as it stands. A file that cannot be read
+// raises its error at `place`.
+std::vector<std::string> ReadFileLines(Door& door, const std::string& path,
+                                       int place);
+// Reads up to `count` lines of a drop file (missing lines are empty),
+// stripped of blanks at both ends when `strip` is set; `linesInFile`, when
+// given, receives how many lines the file itself had.
+std::vector<std::string> ReadLineFile(Door& door, const std::string& path,
+                                      std::size_t count, bool strip, int place,
+                                      std::size_t* linesInFile = nullptr);
+// Replaces a line file with these lines, each ended by CR LF.
+void WriteLineFile(Door& door, const std::string& path,
+                   const std::vector<std::string>& lines, int place);
+
+// A text file open for reading from its start, as BASIC reads one: whole
+// lines (LINE INPUT) or items that end at a comma or a line end (INPUT).
+class TextReader {
+ public:
+  explicit TextReader(std::string bytes);
+  // The lines are views into the reader's own bytes: it stays where it is.
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  bool AtEnd() const;
+  // The next line without its line end; raises 62 at the end of the file.
+  std::string ReadLine(int place);
+  // The next item: leading blanks skipped, up to a comma or the line end
+  // (a quoted item up to its closing quote), trailing blanks removed.
+  std::string ReadItem(int place);
+
+ private:
+  bool LineEnded(std::size_t line) const;
+  void NextLine();
+
+  std::string bytes_;
+  std::vector<std::string_view> lines_;  // views into bytes_
+  std::size_t line_ = 0;                 // the line being read
+  std::size_t column_ = 0;               // the next character of it
+};
+
+}  // namespace tarvel
