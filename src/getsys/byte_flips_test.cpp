@@ -11,6 +11,7 @@
 #include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "test_door.h"
 

@@ -9,6 +9,7 @@
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
 

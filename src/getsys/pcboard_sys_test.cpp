@@ -6,6 +6,7 @@
 
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
+#include "tarvel/drop_files.h"
 #include "test_door.h"
 
 namespace getsys {

@@ -1,5 +1,6 @@
-#include <string_view>
-
+// What the selection of the drop file needs of the formats: the notice of
+// a path that names none, the two readers that take more than their own
+// file, and the test that the file can be read.
 #include "dosio/routines.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
@@ -11,13 +12,7 @@ namespace getsys {
 
 using tarvel::Int16Value;
 
-namespace {
-
 using tarvel::Door;
-
-bool EndsWith(const std::string& path, std::string_view name) {
-  return path.size() >= name.size() && path.ends_with(name);
-}
 
 void ConfigurationError(Door& door) {
   dosio::VideoMemory& video = door.pc.video;
@@ -34,8 +29,7 @@ void ConfigurationError(Door& door) {
   tarvel::EndProgram(door, 0);
 }
 
-// GTUSER.BBS does not give the port and node: configuration lines 5 and 6.
-void ReadGtUserConfigLines(Door& door) {
+void ReadGtUserWithPortLines(Door& door) {
   tarvel::DoorState& s = door.state;
   tarvel::TextReader& config = *door.run.config;
   if (!config.AtEnd()) {
@@ -45,6 +39,7 @@ void ReadGtUserConfigLines(Door& door) {
   }
   if (s.ComPort < 1) s.ComPort = 1;
   if (s.NodeNumber < 1) s.NodeNumber = 1;
+  ReadGtUser(door);
 }
 
 void ReadUserInfoWithDoorSys(Door& door) {
@@ -57,30 +52,6 @@ void ReadUserInfoWithDoorSys(Door& door) {
   ReadUserInfo(door);
 }
 
-}  // namespace
-
-void SelectDropFile(Door& door) {
-  tarvel::UnderTrap(door, tarvel::Module::kGetSys, [&] {
-    const std::string& path = door.state.DropFilePath;
-    std::string last12 =
-        path.size() > 12 ? path.substr(path.size() - 12) : path;
-    if (EndsWith(path, "PCBOARD.SYS")) return ReadPcboardSys(door);
-    if (EndsWith(path, "USERS.SYS")) return ReadUsersSys(door);
-    if (EndsWith(path, "DOOR.SYS")) return ReadDoorSys(door);
-    if (EndsWith(path, "CALLINFO.BBS")) return ReadCallInfo(door);
-    if (EndsWith(path, "CHAIN.TXT")) return ReadChainTxt(door);
-    if (last12.find("DORINFO") != std::string::npos) return ReadDorInfo(door);
-    if (EndsWith(path, "SFDOORS.DAT")) return ReadSfDoors(door);
-    if (EndsWith(path, "USERINFO.DAT")) return ReadUserInfoWithDoorSys(door);
-    if (EndsWith(path, "GTUSER.BBS")) {
-      ReadGtUserConfigLines(door);
-      return ReadGtUser(door);
-    }
-    if (EndsWith(path, "TRIBBS.SYS")) return ReadTriBbs(door);
-    ConfigurationError(door);
-  });
-}
-
 void CheckDropFile(Door& door, const std::string& path, int reportNumber) {
   if (dosio::FileCanBeOpened(door.pc, path) == -1) return;
   dosio::VideoMemory& video = door.pc.video;
@@ -90,7 +61,7 @@ void CheckDropFile(Door& door, const std::string& path, int reportNumber) {
   video.Locate(19, 20);
   video.Print("Error reading System File!!");
   dosio::DelaySecondsOrKey(door.pc, 4);
-  tarvel::ReportError(door, 53, reportNumber);
+  tarvel::ReportError(door, tarvel::kFileNotFound, reportNumber);
 }
 
 }  // namespace getsys

@@ -9,6 +9,7 @@
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
 #include "putsys/writers.h"
+#include "tarvel/drop_files.h"
 #include "test_door.h"
 
 namespace getsys {

@@ -8,6 +8,7 @@
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
 #include "putsys/writers.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
@@ -32,7 +33,7 @@ class WritePcboardSysTest : public ::testing::Test {
  protected:
   WritePcboardSysTest() { s.DropFilePath = "PCBOARD\\PCBOARD.SYS"; }
   void Read() {
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
     // What start-up and the first time update leave when no time passed.
     s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
     s.MinutesLeft = s.TimeLeftMinutes;
@@ -158,7 +159,7 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
   std::string log = t.ReadFile("pcb/caller2");
   s = tarvel::DoorState{};
   s.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-  EXPECT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), 0);
+  EXPECT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), 0);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
   EXPECT_EQ(node.Snapshot(), after);
   EXPECT_EQ(t.ReadFile("pcb/caller2"), log);
@@ -180,7 +181,7 @@ TEST_F(WritePcboardSysTest, CallersLogRecordsFollowTheLastWholeRecord) {
     else
       n.Remove("CALLER1");
     u.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(u.RunToEnd([&] { getsys::SelectDropFile(u.door); }), -1);
+    ASSERT_EQ(u.RunToEnd([&] { tarvel::SelectDropFile(u.door); }), -1);
     u.door.state.HangUpRequested = 1;
     u.door.state.LocalMode = 0;
     u.door.state.ProgramName = "Zembrol";
@@ -250,7 +251,7 @@ TEST(WritePcboardSysFailures, NothingIsHalfWritten) {
     fakes::TestDoor t;
     PcbNode node(t);
     t.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
     t.door.state.HangUpRequested = c.hangUp ? 1 : 0;
     t.door.state.SecurityLevel = 99;  // a change that would be written
     c.breakIt(t, node);

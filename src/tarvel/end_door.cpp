@@ -5,8 +5,8 @@
 #include "display/send_text.h"
 #include "dosio/routines.h"
 #include "getsys/readers.h"
-#include "putsys/writers.h"
 #include "tarvel/door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
@@ -16,24 +16,6 @@ namespace {
 
 using display::SendText;
 using display::TextOptions;
-
-// The writer of each DropFileKind; none for CHAIN.TXT and GTUSER.BBS.
-struct WriteBack {
-  std::int16_t kind;
-  void (*write)(Door&);
-};
-constexpr WriteBack kWriteBacks[] = {
-    {getsys::kPcboardSys, putsys::WritePcboardSys},
-    {getsys::kUsersSys, putsys::WriteUsersSys},
-    {getsys::kDoorSys, putsys::WriteDoorSys},
-    {getsys::kCallInfoBbs, putsys::WriteCallInfo},
-    {getsys::kChainTxt, nullptr},
-    {getsys::kDorInfoDef, putsys::WriteDorInfo},
-    {getsys::kSfDoorsDat, putsys::WriteSfDoors},
-    {getsys::kUserInfoDat, putsys::WriteUserInfo},
-    {getsys::kGtUserBbs, nullptr},
-    {getsys::kTriBbsSys, putsys::WriteTriBbs},
-};
 
 // The blanks that centre a farewell line when the door centres it itself:
 // (80 - L) / 2 rounded, halves to even, L measured on `measured` cut to 78.
@@ -79,18 +61,6 @@ void ShowWriteError(Door& door) {
   dosio::DelaySeconds(door.pc, 4);
 }
 
-void WriteDropFileBack(Door& door) {
-  DoorState& s = door.state;
-  for (const WriteBack& entry : kWriteBacks) {
-    if (entry.kind != s.DropFileKind) continue;
-    if (entry.kind == getsys::kUserInfoDat && s.HangUpRequested == 1)
-      s.UserInfoLine16 = "Y";
-    if (entry.write != nullptr) entry.write(door);
-    return;
-  }
-  ShowWriteError(door);
-}
-
 void HangUp(Door& door) {
   DoorState& s = door.state;
   bool callerKinds = s.DropFileKind == getsys::kCallInfoBbs ||
@@ -127,7 +97,7 @@ void EndDoor(Door& door, const std::string& flag) {
     } else {
       if (upper == "Y") ShowFarewell(door);
       if (upper == "G") s.HangUpRequested = 1;
-      WriteDropFileBack(door);
+      if (!WriteDropFileBack(door)) ShowWriteError(door);
       if (s.HangUpRequested == 1) HangUp(door);
     }
     door.link.Disarm();

@@ -10,6 +10,7 @@
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/door_clock.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
@@ -193,7 +194,7 @@ void StartDoor(Door& door, const CommandLine& line) {
       s.ConfigFileName = Trim(s.ConfigFileName);
       if (s.ConfigFileName.empty()) NoConfigurationFile(door);
       ReadKitLines(door);
-      getsys::SelectDropFile(door);
+      tarvel::SelectDropFile(door);
     }
     if (s.UserFirstName.empty()) {
       std::size_t blank = s.UserName.find(' ');

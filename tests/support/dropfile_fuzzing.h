@@ -10,6 +10,7 @@
 
 #include "fixtures.h"
 #include "getsys/readers.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "test_door.h"
 
@@ -31,7 +32,7 @@ inline void FuzzDropFile(const std::string& name, const std::uint8_t* data,
   t.door.state.DropFilePath = name;
   t.door.state.NewLine = "\r\n";
   t.door.run.config.emplace("2\r\n3\r\n");
-  if (t.RunToEnd([&] { getsys::SelectDropFile(t.door); }) == -1)
+  if (t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }) == -1)
     t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); });
 }
 
