@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dosio/error_numbers.h"
+
 extern char** environ;
 
 namespace dosio {
@@ -60,25 +62,25 @@ int ErrorNumberOf(int error) {
     case 0:
       return 0;
     case ENOENT:
-      return 53;
+      return kFileNotFound;
     case ENOTDIR:
-      return 76;
+      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-      return 70;
+      return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
-      return 61;
+      return kDiskFull;
     case EISDIR:
-      return 75;
+      return kPathFileAccessError;
     case ENAMETOOLONG:
-      return 64;
+      return kBadFileName;
     case EMFILE:
     case ENFILE:
-      return 67;
+      return kTooManyFiles;
     default:
-      return 57;
+      return kDeviceIoError;
   }
 }
 
@@ -149,7 +151,7 @@ int HostDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return 75;
+    return kPathFileAccessError;
   }
   char buffer[65536];
   for (;;) {
@@ -196,7 +198,7 @@ int HostDisk::WriteFileAtomic(const std::string& dosPath,
   }
   if (!ok) {
     ::unlink(temporary.c_str());
-    return error == 0 ? 57 : error;
+    return error == 0 ? kDeviceIoError : error;
   }
   return 0;
 }
@@ -233,7 +235,7 @@ int HostDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
   }
   ::close(fd);
   bytes.resize(total);
-  return total == 0 && length > 0 ? 62 : 0;
+  return total == 0 && length > 0 ? kInputPastEnd : 0;
 }
 
 int HostDisk::WriteAt(const std::string& dosPath, std::int64_t offset,

@@ -35,10 +35,8 @@ constexpr SecurityCode kSecurityCodes[] = {
 };
 constexpr std::int32_t kOtherSecurity = 63;
 
-// Run-time errors of a file without the line: BASIC's read past the end,
-// and its illegal function call on an empty line or a missing blank.
-constexpr int kInputPastEnd = 62;
-constexpr int kIllegalFunctionCall = 5;
+// A file without the line is BASIC's read past the end; an empty line or a
+// missing blank is its illegal function call.
 
 LineTable BuildGtUserTable() {
   using S = DoorState;
@@ -135,11 +133,12 @@ void ReadGtUser(Door& door) {
   CheckDropFile(door, s.DropFilePath, kGtUserReport);
   std::vector<std::string> lines =
       ReadFileLines(door, s.DropFilePath, kGtUserReport);
-  if (lines.empty()) tarvel::RaiseError(kInputPastEnd, kGtUserReport);
+  if (lines.empty()) tarvel::RaiseError(tarvel::kInputPastEnd, kGtUserReport);
   std::string line = Trim(lines[0]);
-  if (line.empty()) tarvel::RaiseError(kIllegalFunctionCall, kGtUserReport);
+  if (line.empty())
+    tarvel::RaiseError(tarvel::kIllegalFunctionCall, kGtUserReport);
   std::optional<std::vector<std::string>> values = GtUserValues(line);
-  if (!values) tarvel::RaiseError(kIllegalFunctionCall, kGtUserReport);
+  if (!values) tarvel::RaiseError(tarvel::kIllegalFunctionCall, kGtUserReport);
   ReadByTable(door, GtUserTable(), *values);
   s.LogonTimeText =
       line.substr(line.size() - std::min<std::size_t>(5, line.size()));

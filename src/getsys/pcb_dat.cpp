@@ -44,7 +44,8 @@ void ReadPcbDat(tarvel::Door& door) {
   std::vector<std::string> lines =
       ReadFileLines(door, s.PcbDatPath, kPcbDatPlace);
   // The whole file is checked before any field is taken.
-  if (lines.size() < kExitToDosLine) tarvel::RaiseError(62, kPcbDatPlace);
+  if (lines.size() < kExitToDosLine)
+    tarvel::RaiseError(tarvel::kInputPastEnd, kPcbDatPlace);
   // The paths are used exactly as PCBoard wrote them.
   s.UsersFilePath = lines[kUsersFileLine - 1];
   s.CallerLogPath = lines[kCallerLogLine - 1];

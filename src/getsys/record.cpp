@@ -106,12 +106,12 @@ void CheckRecord(tarvel::Door& door, const std::string& path,
                  std::int64_t recordNumber, std::size_t recordSize, int place) {
   std::int64_t size = 0;
   tarvel::Check(door.pc.disk.FileSize(path, size), place);
-  if (recordNumber < 1) tarvel::RaiseError(63, place);
+  if (recordNumber < 1) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(recordSize);
-  if (start >= size) tarvel::RaiseError(63, place);
+  if (start >= size) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   if (start + static_cast<std::int64_t>(recordSize) > size)
-    tarvel::RaiseError(62, place);
+    tarvel::RaiseError(tarvel::kInputPastEnd, place);
 }
 
 void ReadRecord(tarvel::Door& door, const std::string& path,
@@ -122,13 +122,14 @@ void ReadRecord(tarvel::Door& door, const std::string& path,
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
   tarvel::Check(door.pc.disk.ReadAt(path, start, image.size(), bytes), place);
   // The file may have been cut between the check and the read.
-  if (bytes.size() != image.size()) tarvel::RaiseError(62, place);
+  if (bytes.size() != image.size())
+    tarvel::RaiseError(tarvel::kInputPastEnd, place);
   LoadImage(image, bytes);
 }
 
 void WriteRecord(tarvel::Door& door, const std::string& path,
                  std::int64_t recordNumber, ConstImage image, int place) {
-  if (recordNumber < 1) tarvel::RaiseError(63, place);
+  if (recordNumber < 1) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
   tarvel::Check(door.pc.disk.WriteAt(path, start, ImageBytes(image)), place);

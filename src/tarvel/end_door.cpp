@@ -61,11 +61,17 @@ void ShowWriteError(Door& door) {
   dosio::DelaySeconds(door.pc, 4);
 }
 
+// The exit codes that tell the BBS the door hung up: 1 for the formats of
+// the BBSes that read CALLINFO.BBS and USERINFO.DAT, 62 for the others.
+constexpr int kHangUpExitOfCallInfoKinds = 1;
+constexpr int kHangUpExit = 62;
+
 void HangUp(Door& door) {
   DoorState& s = door.state;
   bool callerKinds = s.DropFileKind == getsys::kCallInfoBbs ||
                      s.DropFileKind == getsys::kUserInfoDat;
-  dosio::SetExitCode(door.pc, callerKinds ? 1 : 62);
+  dosio::SetExitCode(door.pc,
+                     callerKinds ? kHangUpExitOfCallInfoKinds : kHangUpExit);
   display::SendNewLines(door, 1);
   SendText(door, "Minutes Used:" + tarvel::SignedForm(s.MinutesUsed),
            {.foreground = 11, .lineEnd = 1});

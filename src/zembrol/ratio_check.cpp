@@ -53,7 +53,7 @@ void PostMessages(Door& door, const Settings& settings) {
 }  // namespace
 
 Settings ReadSettings(Door& door) {
-  if (!door.run.config) tarvel::RaiseError(52, kSettings);
+  if (!door.run.config) tarvel::RaiseError(tarvel::kBadFileNumber, kSettings);
   tarvel::TextReader& config = *door.run.config;
   Settings settings;
   settings.RatioLimit = tarvel::ToInt32(
