@@ -51,8 +51,7 @@ TEST(Settings, MissingSettingsAndMissingFile) {
 }
 
 // A whole door run on the fake PC with a DOOR.SYS caller.
-class RatioRun : public ::testing::Test {
- protected:
+struct RatioDoor {
   void Caller(int downloads, int uploads, const std::string& name = "JOHN DOE",
               const std::string& graphics = "GR") {
     std::vector<std::string> lines(52, "");
@@ -84,15 +83,45 @@ class RatioRun : public ::testing::Test {
   fakes::TestDoor t;
 };
 
-TEST_F(RatioRun, CallerWithinTheLimitGoesBackAtOnce) {
-  Caller(300, 100);
-  Settings("3", "Y");
-  t.WriteFile("noway.txt", "old note\r\n");
-  EXPECT_EQ(Run(), 0);
-  EXPECT_FALSE(t.FileExists("noway.txt"));
-  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
-  EXPECT_TRUE(t.dos.programs.empty());
-  EXPECT_EQ(DoorSysBack()[48], "300");
+class RatioRun : public ::testing::Test, protected RatioDoor {
+ protected:
+  using RatioDoor::Run;
+};
+
+// The decision on quotients below, at and above the limit, with the posting
+// flag's case and an empty exemption entry: who is denied, what is posted,
+// and the counters written back as they were read.
+TEST_F(RatioRun, DecisionsByQuotientLimitPostingAndExemption) {
+  struct Case {
+    const char* what;
+    int downloads, uploads;
+    const char* limit;
+    const char* post;
+    const char* exempt;
+    bool denied;
+    std::size_t programs;
+  } cases[] = {
+      {"within the limit", 300, 100, "3", "Y", "VIP", false, 0},
+      {"quotient equal to the limit", 6, 2, "3", "Y", "VIP", false, 0},
+      {"an empty exemption entry lets every DOOR.SYS caller through", 1000, 1,
+       "1", "Y", "", false, 0},
+      {"lower-case y posts nothing; zero counters stay zero", 0, 0, "0", "y",
+       "VIP", true, 0},
+  };
+  for (const Case& c : cases) {
+    RatioDoor run;
+    run.Caller(c.downloads, c.uploads);
+    run.Settings(c.limit, c.post, c.exempt);
+    // An old note goes whatever the decision.
+    run.t.WriteFile("noway.txt", "old note\r\n");
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_FALSE(run.t.FileExists("noway.txt")) << c.what;
+    EXPECT_EQ(run.t.FileExists("NOWAY.TXT"), c.denied) << c.what;
+    EXPECT_EQ(run.t.dos.programs.size(), c.programs) << c.what;
+    std::vector<std::string> back = run.DoorSysBack();
+    EXPECT_EQ(back[47], std::to_string(c.uploads)) << c.what;
+    EXPECT_EQ(back[48], std::to_string(c.downloads)) << c.what;
+  }
 }
 
 TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
@@ -114,31 +143,6 @@ TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
   std::vector<std::string> back = DoorSysBack();
   EXPECT_EQ(back[47], "2");
   EXPECT_EQ(back[48], "7");
-}
-
-TEST_F(RatioRun, QuotientEqualToTheLimitGoesOn) {
-  Caller(6, 2);
-  Settings("3", "Y");
-  Run();
-  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
-}
-
-TEST_F(RatioRun, LowerCaseYPostsNothingAndZeroCountersStayZero) {
-  Caller(0, 0);
-  Settings("0", "y");
-  Run();
-  EXPECT_TRUE(t.FileExists("NOWAY.TXT"));
-  EXPECT_TRUE(t.dos.programs.empty());
-  std::vector<std::string> back = DoorSysBack();
-  EXPECT_EQ(back[47], "0");
-  EXPECT_EQ(back[48], "0");
-}
-
-TEST_F(RatioRun, EmptyExemptionEntryLetsEveryDoorSysCallerThrough) {
-  Caller(1000, 1);
-  Settings("1", "Y", "");
-  Run();
-  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
 }
 
 TEST_F(RatioRun, CallersNameIsOnlyEverText) {
