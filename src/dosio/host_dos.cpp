@@ -1,3 +1,4 @@
+// DOS services and the disk on the POSIX host.
 #include "dosio/host_dos.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// Tests of the host disk (names in any case, atomic and in-place writes) and
+// of the host's outside programs.
 #include "dosio/host_dos.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CALLINFO.BBS: its line table, which the writer shares, and the reader.
 #include "getsys/call_info.h"
 
 #include "getsys/conventions.h"

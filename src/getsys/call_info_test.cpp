@@ -1,3 +1,4 @@
+// Tests of CALLINFO.BBS read and written back.
 #include "getsys/call_info.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CHAIN.TXT: its line table and its reader (nothing is written back).
 #include "getsys/chain_txt.h"
 
 #include "getsys/readers.h"

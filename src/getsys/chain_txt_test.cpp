@@ -1,3 +1,4 @@
+// Tests of the CHAIN.TXT reader.
 #include "getsys/chain_txt.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the kit's text, number, line-file and clock conventions and of
+// the drop files' port and logon rules.
 #include "getsys/conventions.h"
 
 #include <gtest/gtest.h>

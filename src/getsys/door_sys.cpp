@@ -1,3 +1,4 @@
+// DOOR.SYS: its line table, which the writer shares, and the reader.
 #include "getsys/door_sys.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of DOOR.SYS read and written back.
 #include "getsys/door_sys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// DORINFOx.DEF: its line table, which the writer shares, and the reader.
 #include "getsys/dor_info.h"
 
 #include "getsys/conventions.h"

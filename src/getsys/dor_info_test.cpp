@@ -1,3 +1,4 @@
+// Tests of DORINFOx.DEF read and written back.
 #include "getsys/dor_info.h"
 
 #include <gtest/gtest.h>

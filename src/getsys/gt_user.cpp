@@ -1,3 +1,4 @@
+// GTUSER.BBS: the one line of values and its reader.
 #include "getsys/gt_user.h"
 
 #include <algorithm>

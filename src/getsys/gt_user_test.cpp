@@ -1,3 +1,4 @@
+// Tests of the GTUSER.BBS reader.
 #include "getsys/gt_user.h"
 
 #include <gtest/gtest.h>

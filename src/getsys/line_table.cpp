@@ -1,3 +1,4 @@
+// The line rules of line_table.h and the two walks over a table.
 #include "getsys/line_table.h"
 
 #include "tarvel/text.h"

@@ -1,3 +1,4 @@
+// PCBOARD.SYS and the caller's record of the PCBoard users file: the reader.
 #include "getsys/pcboard_sys.h"
 
 #include <algorithm>

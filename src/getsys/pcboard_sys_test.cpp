@@ -1,3 +1,4 @@
+// Tests of the PCBOARD.SYS reader.
 #include "getsys/pcboard_sys.h"
 
 #include <gtest/gtest.h>

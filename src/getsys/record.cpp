@@ -1,3 +1,4 @@
+// The field getters and putters of record images and the record files.
 #include "getsys/record.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// Tests of record fields and record files.
 #include "getsys/record.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SFDOORS.DAT: its line table, which the writer shares, and the reader.
 #include "getsys/sf_doors.h"
 
 #include "dosio/clock.h"

@@ -1,3 +1,4 @@
+// Tests of SFDOORS.DAT read and written back.
 #include "getsys/sf_doors.h"
 
 #include <gtest/gtest.h>

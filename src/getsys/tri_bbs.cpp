@@ -1,3 +1,4 @@
+// TRIBBS.SYS: its line table, which the writer shares, and the reader.
 #include "getsys/tri_bbs.h"
 
 #include "getsys/conventions.h"

@@ -1,3 +1,4 @@
+// Tests of TRIBBS.SYS read and written back.
 #include "getsys/tri_bbs.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// USERINFO.DAT: its line table, which the writer shares, and the reader.
 #include "getsys/user_info.h"
 
 #include "getsys/conventions.h"

@@ -1,3 +1,4 @@
+// Tests of USERINFO.DAT read (with the DOOR.SYS beside it) and written back.
 #include "getsys/user_info.h"
 
 #include <gtest/gtest.h>

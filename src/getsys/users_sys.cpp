@@ -1,3 +1,4 @@
+// USERS.SYS with its PCBOARD.SYS and the users file: the reader.
 #include "getsys/users_sys.h"
 
 #include "dosio/clock.h"

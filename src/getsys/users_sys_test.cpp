@@ -1,3 +1,4 @@
+// Tests of the USERS.SYS reader.
 #include "getsys/users_sys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The CALLINFO.BBS writer, on the line table it shares with the reader:
+// all 36 lines.
 #include "getsys/call_info.h"
 
 #include "putsys/writers.h"

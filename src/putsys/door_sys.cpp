@@ -1,3 +1,5 @@
+// The DOOR.SYS writer, on the line table it shares with the reader, with
+// the minutes left updated.
 #include "getsys/door_sys.h"
 
 #include <algorithm>

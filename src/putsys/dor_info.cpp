@@ -1,3 +1,4 @@
+// The DORINFOx.DEF writer, on the line table it shares with the reader.
 #include "getsys/dor_info.h"
 
 #include "putsys/writers.h"

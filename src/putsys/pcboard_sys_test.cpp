@@ -1,3 +1,5 @@
+// Tests of the PCBOARD.SYS write-back, the hang-up's log-off and the callers
+// log.
 #include "getsys/pcboard_sys.h"
 
 #include <gtest/gtest.h>

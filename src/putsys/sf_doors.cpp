@@ -1,3 +1,4 @@
+// The SFDOORS.DAT writer, on the line table it shares with the reader.
 #include "getsys/sf_doors.h"
 
 #include "putsys/writers.h"

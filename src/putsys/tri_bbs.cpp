@@ -1,3 +1,4 @@
+// The TRIBBS.SYS writer, on the line table it shares with the reader.
 #include "getsys/tri_bbs.h"
 
 #include "putsys/writers.h"

@@ -1,3 +1,4 @@
+// The USERINFO.DAT writer, on the line table it shares with the reader.
 #include "getsys/user_info.h"
 
 #include "putsys/writers.h"

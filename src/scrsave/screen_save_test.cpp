@@ -1,3 +1,4 @@
+// Tests of SaveScreen and ResendScreen.
 #include "scrsave/screen_save.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the host serial component on ptys, pipes and sockets.
 #include "serial/host_serial.h"
 
 #include <fcntl.h>

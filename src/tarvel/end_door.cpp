@@ -1,3 +1,4 @@
+// EndDoor and the carrier-loss handler.
 #include "tarvel/end_door.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of EndDoor's flags, write-back, hang-up and the link's close.
 #include "tarvel/end_door.h"
 
 #include <gtest/gtest.h>

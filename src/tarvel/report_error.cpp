@@ -1,3 +1,4 @@
+// The error trap, ReportError, the error messages and TARVEL.ERR.
 #include "tarvel/report_error.h"
 
 #include <array>

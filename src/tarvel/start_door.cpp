@@ -1,3 +1,5 @@
+// StartDoor and what it needs: the DOS check, the kit lines of the
+// configuration, the local defaults and the caller's link.
 #include "tarvel/start_door.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Tests of start-up: the command line, the environment tokens, the kit lines
+// and the link.
 #include "tarvel/start_door.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the time accounting, the time-outs and the port refresh.
 #include "tarvel/time_watch.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The ratio door's run: settings, decision, note, messages and screen file.
 #include "zembrol/ratio_check.h"
 
 #include "display/detect_ansi.h"

@@ -1,3 +1,4 @@
+// Tests of the ratio door on the fake PC.
 #include "zembrol/ratio_check.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Runs of the built door for the end-to-end tests (run_door.h).
 #include "run_door.h"
 
 #include <fcntl.h>
