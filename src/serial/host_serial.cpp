@@ -133,8 +133,7 @@ void HostSerialPort::Release() {
   readPosition_ = 0;
 }
 
-void HostSerialPort::Open(int port, int& status, int, int, std::int32_t,
-                          int handshake, int fossil) {
+void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
   if (!signals_) signals_.emplace();
   Close();
   std::string name = LinkNameFor(environment_, port, fossil);

@@ -21,10 +21,9 @@ class SerialPort {
  public:
   virtual ~SerialPort() = default;
   // `status` receives the FOSSIL answer (FOSSIL mode) or carries the IRQ.
-  // Data bits 0 means eight, parity 0 none, speed 0 the speed as it is;
+  // The line keeps its speed and takes eight data bits without parity;
   // handshake 1 XON/XOFF, 2 RTS/CTS, 3 both.
-  virtual void Open(int port, int& status, int dataBits, int parity,
-                    std::int32_t speed, int handshake, int fossil) = 0;
+  virtual void Open(int port, int& status, int handshake, int fossil) = 0;
   virtual void Close() = 0;
   // Sends every byte in order; returns early when the carrier is gone.
   virtual void Send(std::string_view bytes) = 0;

@@ -9,7 +9,7 @@ constexpr int kBothHandshakes = 3;
 }  // namespace
 
 void Link::Open(int port, int& status, bool fossil) {
-  port_.Open(port, status, 0, 0, 0, kBothHandshakes, fossil ? 1 : 0);
+  port_.Open(port, status, kBothHandshakes, fossil ? 1 : 0);
   open_ = true;
   port_.ClearCarrierEvent();
 }

@@ -14,9 +14,8 @@ class Link {
  public:
   explicit Link(serial::SerialPort& port) : port_(port) {}
 
-  // Opens the port (`status` as SerialPort::Open has it, eight data bits,
-  // no parity, the speed as it is, both handshakes). A new link starts
-  // without an old link's carrier-loss event.
+  // Opens the port (`status` as SerialPort::Open has it) with both
+  // handshakes. A new link starts without an old link's carrier-loss event.
   void Open(int port, int& status, bool fossil);
   // Closes the port when it is open.
   void Close();

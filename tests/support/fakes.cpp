@@ -143,8 +143,7 @@ FakeSerial::FakeSerial(FakeClock& clock) : clock_(clock) {
   });
 }
 
-void FakeSerial::Open(int, int& status, int, int, std::int32_t, int,
-                      int fossil) {
+void FakeSerial::Open(int, int& status, int, int fossil) {
   ++opens;
   openStatus.push_back(status);
   openFossil.push_back(fossil);

@@ -107,8 +107,7 @@ class FakeDisk : public dosio::MemoryDisk {
 class FakeSerial : public serial::SerialPort {
  public:
   explicit FakeSerial(FakeClock& clock);
-  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
-            int handshake, int fossil) override;
+  void Open(int port, int& status, int handshake, int fossil) override;
   void Close() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
