@@ -163,8 +163,8 @@ void ReadCallInfo(Door& door) {
   s.DropFileKind = kCallInfoBbs;
   CheckDropFile(door, s.DropFilePath, kCallInfoReport);
   ReadByTable(door, CallInfoTable(),
-              ReadLineFile(door, s.DropFilePath, kCallInfoLines, true,
-                           kCallInfoReport));
+              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kCallInfoLines,
+                                   true, kCallInfoReport));
   s.LocalDisplay = -1;
 }
 

@@ -86,8 +86,8 @@ void ReadChainTxt(Door& door) {
   s.DropFileKind = kChainTxt;
   CheckDropFile(door, s.DropFilePath, kChainTxtReport);
   ReadByTable(door, ChainTxtTable(),
-              ReadLineFile(door, s.DropFilePath, kChainTxtLines, true,
-                           kChainTxtReport));
+              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kChainTxtLines,
+                                   true, kChainTxtReport));
   s.LocalDisplay = -1;
   s.NodeNumber = 1;
 }

@@ -78,10 +78,10 @@ TEST(NumberForms, MatchBasic) {
 TEST(LineFiles, WriteBackIsWholeAndKeepsTheOldFileOnFailure) {
   fakes::TestDoor t;
   t.WriteFile("door.sys", "old\r\n");
-  WriteLineFile(t.door, "DOOR.SYS", {"a", "b"}, 1);
+  tarvel::WriteLineFile(t.door.pc.disk, "DOOR.SYS", {"a", "b"}, 1);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
   t.disk.writeFailure = 61;
-  EXPECT_THROW(WriteLineFile(t.door, "DOOR.SYS", {"c"}, 1),
+  EXPECT_THROW(tarvel::WriteLineFile(t.door.pc.disk, "DOOR.SYS", {"c"}, 1),
                tarvel::RunTimeError);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
 }

@@ -139,8 +139,9 @@ void ReadDoorSys(Door& door) {
   s.DropFileKind = kDoorSys;
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
   std::size_t linesInFile = 0;
-  std::vector<std::string> lines = ReadLineFile(
-      door, s.DropFilePath, kDoorSysLines, true, kDoorSysReport, &linesInFile);
+  std::vector<std::string> lines =
+      tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kDoorSysLines, true,
+                           kDoorSysReport, &linesInFile);
   s.DoorSysLinesRead = static_cast<std::int16_t>(
       std::min<std::size_t>(linesInFile, kDoorSysLines));
   ReadByTable(door, DoorSysTable(), lines);

@@ -93,9 +93,9 @@ void ReadDorInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDorInfoDef;
   CheckDropFile(door, s.DropFilePath, kDorInfoReport);
-  ReadByTable(
-      door, DorInfoTable(),
-      ReadLineFile(door, s.DropFilePath, kDorInfoLines, true, kDorInfoReport));
+  ReadByTable(door, DorInfoTable(),
+              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kDorInfoLines,
+                                   true, kDorInfoReport));
   s.UserName = s.UserFirstName + " " + s.UserLastName;
   s.NodeNumber = NodeOfDorInfoPath(s.DropFilePath);
   s.DteRate = s.BaudRate;

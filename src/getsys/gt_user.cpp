@@ -133,7 +133,7 @@ void ReadGtUser(Door& door) {
   s.DropFileKind = kGtUserBbs;
   CheckDropFile(door, s.DropFilePath, kGtUserReport);
   std::vector<std::string> lines =
-      ReadFileLines(door, s.DropFilePath, kGtUserReport);
+      tarvel::ReadFileLines(door.pc.disk, s.DropFilePath, kGtUserReport);
   if (lines.empty()) tarvel::RaiseError(tarvel::kInputPastEnd, kGtUserReport);
   std::string line = Trim(lines[0]);
   if (line.empty())

@@ -110,7 +110,7 @@ void TakeSharedPcbSysFields(Door& door) {
 
 void ReadUsersFileRecord(Door& door) {
   DoorState& s = door.state;
-  ReadRecord(door, s.UsersFilePath, s.UserRecordNumber, s.PcbUserRecord,
+  ReadRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber, s.PcbUserRecord,
              kUsersFilePlace);
 }
 
@@ -118,7 +118,7 @@ void ReadPcboardSys(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kPcboardSys;
   CheckDropFile(door, s.DropFilePath, kPcbSysPlace);
-  ReadRecord(door, s.DropFilePath, 1, s.PcbSysRecord, kPcbSysPlace);
+  ReadRecord(door.pc.disk, s.DropFilePath, 1, s.PcbSysRecord, kPcbSysPlace);
   TakePcbSysSpeeds(door);
   TakeSharedPcbSysFields(door);
   ConstImage p = s.PcbSysRecord;

@@ -130,9 +130,9 @@ void ReadSfDoors(Door& door) {
   LogonNow(door);
   s.TimesOn = 1;
   CheckDropFile(door, s.DropFilePath, kSfDoorsReport);
-  ReadByTable(
-      door, SfDoorsTable(),
-      ReadLineFile(door, s.DropFilePath, kSfDoorsLines, true, kSfDoorsReport));
+  ReadByTable(door, SfDoorsTable(),
+              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kSfDoorsLines,
+                                   true, kSfDoorsReport));
 }
 
 }  // namespace getsys

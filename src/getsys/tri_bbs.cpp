@@ -101,9 +101,9 @@ void ReadTriBbs(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kTriBbsSys;
   CheckDropFile(door, s.DropFilePath, kTriBbsReport);
-  ReadByTable(
-      door, TriBbsTable(),
-      ReadLineFile(door, s.DropFilePath, kTriBbsLines, false, kTriBbsReport));
+  ReadByTable(door, TriBbsTable(),
+              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kTriBbsLines,
+                                   false, kTriBbsReport));
   s.LocalDisplay = -1;
   // The file gives no logon time and no last call.
   LogonNow(door);

@@ -73,8 +73,8 @@ void ReadUserInfo(Door& door) {
   s.DropFileKind = kUserInfoDat;
   CheckDropFile(door, s.DropFilePath, kUserInfoReport);
   ReadByTable(door, UserInfoTable(),
-              ReadLineFile(door, s.DropFilePath, kUserInfoLines, true,
-                           kUserInfoReport));
+              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kUserInfoLines,
+                                   true, kUserInfoReport));
 }
 
 }  // namespace getsys

@@ -46,7 +46,7 @@ void ReadPcboardSysBeside(Door& door, const std::string& path) {
   if (!door.pc.disk.CanOpen(path) || door.pc.disk.FileSize(path, size) != 0 ||
       size < static_cast<std::int64_t>(kPcbSysSize))
     PcboardSysUnreadable(door);
-  ReadRecord(door, path, 1, door.state.PcbSysRecord, kPcbSysPlace);
+  ReadRecord(door.pc.disk, path, 1, door.state.PcbSysRecord, kPcbSysPlace);
 }
 
 void TakeUsersSysFields(Door& door) {
@@ -85,8 +85,8 @@ std::int32_t PcbDayNumber(std::int32_t year, std::int32_t month,
   return number;
 }
 
-std::int32_t TodayDayNumber(Door& door) {
-  std::string date = dosio::DateText(door.pc.clock);  // mm-dd-yyyy
+std::int32_t TodayDayNumber(dosio::Clock& clock) {
+  std::string date = dosio::DateText(clock);  // mm-dd-yyyy
   std::string_view text = date;
   std::int32_t year = Int32Value(
       text.substr(text.size() >= 4 ? text.size() - 4 : 0), kUsersSysPlace);
@@ -123,7 +123,7 @@ void ReadUsersSys(Door& door) {
   s.LastNewFilesScan = GetText(u, pcb_user::kLastNewFilesScan);
   s.ExpirationDate = GetText(u, pcb_user::kExpirationDate);
   // USERS.SYS has no check of its own: missing is error 53, short is 62.
-  ReadRecord(door, s.DropFilePath, 1, s.UsersSysRecord, kUsersSysPlace);
+  ReadRecord(door.pc.disk, s.DropFilePath, 1, s.UsersSysRecord, kUsersSysPlace);
   TakeUsersSysFields(door);
 }
 

@@ -40,7 +40,7 @@ TEST(PcbDayNumber, CountsFromTheStartOf1900WithoutLeapDays) {
   EXPECT_EQ(YymmddDayNumber(""), 0);
 
   fakes::TestDoor t({1993, 1, 15, 10, 0, 0, 0});
-  EXPECT_EQ(TodayDayNumber(t.door), 33983);
+  EXPECT_EQ(TodayDayNumber(t.door.pc.clock), 33983);
 }
 
 class UsersSysTest : public ::testing::Test {

@@ -12,7 +12,7 @@ namespace putsys {
 // All 36 lines, also for a file that had only the first 30.
 void WriteCallInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    tarvel::WriteLineFile(door, door.state.DropFilePath,
+    tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath,
                           getsys::WriteByTable(door, getsys::CallInfoTable(),
                                                getsys::kCallInfoLines),
                           getsys::kCallInfoReport);

@@ -23,7 +23,7 @@ void WriteDoorSys(tarvel::Door& door) {
     if (s.DoorSysLinesRead > 33) count = getsys::kDoorSysLines;
     if (s.DoorSysLinesRead == 33) count = std::max<std::size_t>(count, 33);
     tarvel::WriteLineFile(
-        door, s.DropFilePath,
+        door.pc.disk, s.DropFilePath,
         getsys::WriteByTable(door, getsys::DoorSysTable(), count),
         getsys::kDoorSysReport);
   });

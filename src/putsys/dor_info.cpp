@@ -15,7 +15,7 @@ void WriteDorInfo(tarvel::Door& door) {
     std::size_t count = s.DorInfoLine13.empty() ? getsys::kDorInfoRequiredLines
                                                 : getsys::kDorInfoLines;
     tarvel::WriteLineFile(
-        door, s.DropFilePath,
+        door.pc.disk, s.DropFilePath,
         getsys::WriteByTable(door, getsys::DorInfoTable(), count),
         getsys::kDorInfoReport);
   });

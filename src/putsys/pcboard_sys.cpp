@@ -125,7 +125,7 @@ void PrepareLogOff(Door& door, bool withCallerLog) {
 void WriteLogOff(Door& door, const std::string& pcbSysPath,
                  bool withCallerLog) {
   DoorState& s = door.state;
-  getsys::WriteRecord(door, pcbSysPath, 1, s.PcbSysLogoffRecord,
+  getsys::WriteRecord(door.pc.disk, pcbSysPath, 1, s.PcbSysLogoffRecord,
                       getsys::kPcbSysPlace);
   if (!withCallerLog) return;
   std::string log = CallerLogName(door);
@@ -143,9 +143,9 @@ void WritePcboardSys(Door& door) {
     DoorState& s = door.state;
     bool hangUp = s.HangUpRequested == 1;
     bool withCallerLog = hangUp && s.LocalMode == 0;
-    getsys::CheckRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::CheckRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         getsys::kPcbUserSize, getsys::kUsersFilePlace);
-    getsys::CheckRecord(door, s.DropFilePath, 1, getsys::kPcbSysSize,
+    getsys::CheckRecord(door.pc.disk, s.DropFilePath, 1, getsys::kPcbSysSize,
                         getsys::kPcbSysPlace);
     StoreUsersFileFields(door);
     if (hangUp)
@@ -153,12 +153,12 @@ void WritePcboardSys(Door& door) {
     else
       StorePcbSysReturnFields(door, true);
 
-    getsys::WriteRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::WriteRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         s.PcbUserRecord, getsys::kUsersFilePlace);
     if (hangUp)
       WriteLogOff(door, s.DropFilePath, withCallerLog);
     else
-      getsys::WriteRecord(door, s.DropFilePath, 1, s.PcbSysRecord,
+      getsys::WriteRecord(door.pc.disk, s.DropFilePath, 1, s.PcbSysRecord,
                           getsys::kPcbSysPlace);
   });
 }

@@ -15,7 +15,7 @@ void WriteSfDoors(tarvel::Door& door) {
     std::size_t count = s.DorInfoLine13.empty() ? getsys::kSfDoorsRequiredLines
                                                 : getsys::kSfDoorsLines;
     tarvel::WriteLineFile(
-        door, s.DropFilePath,
+        door.pc.disk, s.DropFilePath,
         getsys::WriteByTable(door, getsys::SfDoorsTable(), count),
         getsys::kSfDoorsReport);
   });

@@ -12,7 +12,7 @@ namespace putsys {
 void WriteTriBbs(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
     tarvel::WriteLineFile(
-        door, door.state.DropFilePath,
+        door.pc.disk, door.state.DropFilePath,
         getsys::WriteByTable(door, getsys::TriBbsTable(), getsys::kTriBbsLines),
         getsys::kTriBbsReport);
   });

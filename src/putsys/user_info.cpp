@@ -11,7 +11,7 @@ namespace putsys {
 // Always the 19 lines; the DOOR.SYS read beside it is left as it was.
 void WriteUserInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    tarvel::WriteLineFile(door, door.state.DropFilePath,
+    tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath,
                           getsys::WriteByTable(door, getsys::UserInfoTable(),
                                                getsys::kUserInfoLines),
                           getsys::kUserInfoReport);

@@ -34,7 +34,7 @@ void StoreUsersSysFields(Door& door) {
   using namespace getsys::users_sys;
   getsys::PutByte(r, kRecordUpdated, 1);
   if (s.HangUpRequested == 1)
-    getsys::PutLow16(r, kLastCallDay, getsys::TodayDayNumber(door));
+    getsys::PutLow16(r, kLastCallDay, getsys::TodayDayNumber(door.pc.clock));
   getsys::PutText(r, kLastCallTime, tarvel::ClockHhMm(door.pc.clock));
   getsys::PutText(r, kDefaultProtocol, s.DefaultProtocol);
   getsys::PutLow16(r, kSecurityLevel, s.SecurityLevel);
@@ -62,11 +62,11 @@ void WriteUsersSys(Door& door) {
     bool hangUp = s.HangUpRequested == 1;
     bool withCallerLog = hangUp && s.LocalMode == 0;
     std::string pcbSys = getsys::PcboardSysBeside(s.DropFilePath);
-    getsys::CheckRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::CheckRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         getsys::kPcbUserSize, getsys::kUsersFilePlace);
-    getsys::CheckRecord(door, pcbSys, 1, getsys::kPcbSysSize,
+    getsys::CheckRecord(door.pc.disk, pcbSys, 1, getsys::kPcbSysSize,
                         getsys::kPcbSysPlace);
-    getsys::CheckRecord(door, s.DropFilePath, 1, getsys::kUsersSysSize,
+    getsys::CheckRecord(door.pc.disk, s.DropFilePath, 1, getsys::kUsersSysSize,
                         getsys::kUsersSysPlace);
     StoreUsersFileFields(door);
     if (hangUp)
@@ -75,14 +75,14 @@ void WriteUsersSys(Door& door) {
       StorePcbSysReturnFields(door, false);
     StoreUsersSysFields(door);
 
-    getsys::WriteRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::WriteRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         s.PcbUserRecord, getsys::kUsersFilePlace);
     if (hangUp)
       WriteLogOff(door, pcbSys, withCallerLog);
     else
-      getsys::WriteRecord(door, pcbSys, 1, s.PcbSysRecord,
+      getsys::WriteRecord(door.pc.disk, pcbSys, 1, s.PcbSysRecord,
                           getsys::kPcbSysPlace);
-    getsys::WriteRecord(door, s.DropFilePath, 1, s.UsersSysRecord,
+    getsys::WriteRecord(door.pc.disk, s.DropFilePath, 1, s.UsersSysRecord,
                         getsys::kUsersSysPlace);
   });
 }

@@ -57,7 +57,7 @@ void ShowWriteError(Door& door) {
   video.Bell();
   video.SetColour(7, 0);
   video.ClearWindow();
-  DrawErrorBanner(door);
+  DrawErrorBanner(door.pc);
   video.Print("Error writing System File!!");
   dosio::DelaySeconds(door.pc, 4);
 }
@@ -109,8 +109,9 @@ void EndDoor(Door& door, const std::string& flag) {
     }
     door.link.Disarm();
     if (door.run.pendingErrorNumber != 0)
-      AppendErrorLog(door, EndDoorLogLine(door, door.run.pendingErrorNumber,
-                                          door.run.pendingErrorLine));
+      AppendErrorLog(door.pc.disk,
+                     EndDoorLogLine(door, door.run.pendingErrorNumber,
+                                    door.run.pendingErrorLine));
     if (s.LocalMode == 0) door.link.Close();
   });
   EndProgram(door, door.pc.dos.ExitCode());

@@ -310,11 +310,10 @@ void Finish(Door& door, Call& call) {
   s.InputText = joined + s.InputText;
 }
 
-bool TimedOut(Door& door, const Call& call, std::int32_t startSecond) {
+bool TimedOut(dosio::Clock& clock, const Call& call, std::int32_t startSecond) {
   std::int64_t limit = std::llabs(call.options.timeoutSeconds);
   if (limit == 0) return false;
-  return ElapsedSeconds(startSecond, SecondsSinceMidnight(door.pc.clock)) >
-         limit;
+  return ElapsedSeconds(startSecond, SecondsSinceMidnight(clock)) > limit;
 }
 
 void RunInput(Door& door, const InputOptions& options) {
@@ -381,7 +380,7 @@ void RunInput(Door& door, const InputOptions& options) {
       if (ApplySysopKey(door) == KeyOutcome::kReturn) return;
     }
 
-    if (TimedOut(door, call, startSecond)) {
+    if (TimedOut(door.pc.clock, call, startSecond)) {
       s.InputText = "-1";
       return;
     }

@@ -1,7 +1,7 @@
 // Line files: the one splitter, the readers and the writer built on it.
 #include "tarvel/line_file.h"
 
-#include "tarvel/door.h"
+#include "dosio/disk.h"
 #include "tarvel/errors.h"
 #include "tarvel/text.h"
 
@@ -32,17 +32,18 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
-std::vector<std::string> ReadFileLines(Door& door, const std::string& path,
-                                       int place) {
+std::vector<std::string> ReadFileLines(dosio::Disk& disk,
+                                       const std::string& path, int place) {
   std::string bytes;
-  Check(door.pc.disk.ReadFile(path, bytes), place);
+  Check(disk.ReadFile(path, bytes), place);
   return SplitLines(bytes);
 }
 
-std::vector<std::string> ReadLineFile(Door& door, const std::string& path,
+std::vector<std::string> ReadLineFile(dosio::Disk& disk,
+                                      const std::string& path,
                                       std::size_t count, bool strip, int place,
                                       std::size_t* linesInFile) {
-  std::vector<std::string> lines = ReadFileLines(door, path, place);
+  std::vector<std::string> lines = ReadFileLines(disk, path, place);
   if (linesInFile != nullptr) *linesInFile = lines.size();
   lines.resize(count);
   if (strip)
@@ -50,11 +51,11 @@ std::vector<std::string> ReadLineFile(Door& door, const std::string& path,
   return lines;
 }
 
-void WriteLineFile(Door& door, const std::string& path,
+void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::vector<std::string>& lines, int place) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
-  Check(door.pc.disk.WriteFileAtomic(path, bytes), place);
+  Check(disk.WriteFileAtomic(path, bytes), place);
 }
 
 namespace {

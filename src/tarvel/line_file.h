@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvel {
+namespace dosio {
+class Disk;
+}
 
-struct Door;
+namespace tarvel {
 
 // A line file split into its lines.
 std::vector<std::string> SplitLines(std::string_view bytes);
@@ -20,16 +22,17 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes);
 
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.
-std::vector<std::string> ReadFileLines(Door& door, const std::string& path,
-                                       int place);
+std::vector<std::string> ReadFileLines(dosio::Disk& disk,
+                                       const std::string& path, int place);
 // Reads up to `count` lines of a drop file (missing lines are empty),
 // stripped of blanks at both ends when `strip` is set; `linesInFile`, when
 // given, receives how many lines the file itself had.
-std::vector<std::string> ReadLineFile(Door& door, const std::string& path,
+std::vector<std::string> ReadLineFile(dosio::Disk& disk,
+                                      const std::string& path,
                                       std::size_t count, bool strip, int place,
                                       std::size_t* linesInFile = nullptr);
 // Replaces a line file with these lines, each ended by CR LF.
-void WriteLineFile(Door& door, const std::string& path,
+void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::vector<std::string>& lines, int place);
 
 // A text file open for reading from its start, as BASIC reads one: whole

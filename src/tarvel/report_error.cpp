@@ -32,9 +32,8 @@ constexpr std::array<std::pair<int, const char*>, 31> kErrorMessages{{
     {76, "Path not found"},
 }};
 
-std::string DateAndTime(Door& door) {
-  return " ON " + dosio::DateText(door.pc.clock) + " AT " +
-         dosio::TimeText(door.pc.clock);
+std::string DateAndTime(dosio::Clock& clock) {
+  return " ON " + dosio::DateText(clock) + " AT " + dosio::TimeText(clock);
 }
 
 }  // namespace
@@ -47,24 +46,24 @@ std::string ErrorMessage(int number) {
 
 std::string ReportErrorLogLine(Door& door, int number, int line) {
   return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " in Line" +
-         tarvel::PrintForm(line) + DateAndTime(door);
+         tarvel::PrintForm(line) + DateAndTime(door.pc.clock);
 }
 
 std::string EndDoorLogLine(Door& door, int number, int line) {
   return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " AT LINE " +
-         tarvel::PrintForm(line) + DateAndTime(door);
+         tarvel::PrintForm(line) + DateAndTime(door.pc.clock);
 }
 
-void AppendErrorLog(Door& door, const std::string& line) {
+void AppendErrorLog(dosio::Disk& disk, const std::string& line) {
   // A log that cannot be written is not reported a second time.
-  door.pc.disk.AppendFile("TARVEL.ERR", line + "\r\n");
+  disk.AppendFile("TARVEL.ERR", line + "\r\n");
 }
 
-void DrawErrorBanner(Door& door) {
+void DrawErrorBanner(dosio::Platform& pc) {
   int attribute = 0;
   dosio::MakeAttribute(31, 4, attribute);
-  dosio::DrawBigText(door.pc, "ERROR!", "#", 8, 20, attribute);
-  door.pc.video.Locate(20, 20);
+  dosio::DrawBigText(pc, "ERROR!", "#", 8, 20, attribute);
+  pc.video.Locate(20, 20);
 }
 
 void ReportError(Door& door, int number, int line) {
@@ -74,13 +73,13 @@ void ReportError(Door& door, int number, int line) {
   video.SetColour(7, 0);
   video.ClearWindow();
   video.Bell();
-  DrawErrorBanner(door);
+  DrawErrorBanner(door.pc);
   video.SetColour(28, 0);
   video.Print(message);
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
   dosio::DelaySecondsOrKey(door.pc, 2);
-  AppendErrorLog(door, ReportErrorLogLine(door, number, line));
+  AppendErrorLog(door.pc.disk, ReportErrorLogLine(door, number, line));
   door.link.Close();
   EndProgram(door, 0);
 }

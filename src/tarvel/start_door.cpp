@@ -81,7 +81,7 @@ void NoConfigurationFile(Door& door) {
   dosio::VideoMemory& video = door.pc.video;
   video.ClearWindow();
   video.Bell();
-  DrawErrorBanner(door);
+  DrawErrorBanner(door.pc);
   video.Print("No Configuration file has been specified!");
   dosio::DelaySeconds(door.pc, 3);
   EndProgram(door, 0);
@@ -118,8 +118,8 @@ void ReadKitLines(Door& door) {
   s.BbsName = config.ReadLine(kReadConfig);
   s.SysopFirstName = config.ReadLine(kReadConfig);
   s.SysopLastName = config.ReadLine(kReadConfig);
-  s.DropFilePath =
-      ReplaceEnvironmentTokens(door, tarvel::Upper(Trim(s.DropFilePath)));
+  s.DropFilePath = ReplaceEnvironmentTokens(
+      door.pc.dos, tarvel::Upper(Trim(s.DropFilePath)));
   s.BbsName = Trim(s.BbsName);
   s.SysopFirstName = Trim(s.SysopFirstName);
   s.SysopLastName = Trim(s.SysopLastName);
@@ -157,10 +157,10 @@ void OpenSerialPort(Door& door) {
   }
 }
 
-std::int16_t IrqNumberOf(Door& door, const CommandLine& line) {
+std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line) {
   switch (line.irqSource) {
     case CommandLine::IrqSource::kEnvironment:
-      return Int16Value(door.pc.dos.GetEnv("IRQ").value_or(""), kReadConfig);
+      return Int16Value(dos.GetEnv("IRQ").value_or(""), kReadConfig);
     case CommandLine::IrqSource::kText:
       return Int16Value(line.irqText, 0);
     case CommandLine::IrqSource::kNone:
@@ -169,11 +169,11 @@ std::int16_t IrqNumberOf(Door& door, const CommandLine& line) {
   return 0;
 }
 
-std::string ReplaceEnvironmentTokens(Door& door, std::string path) {
+std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path) {
   for (const auto& [token, variable] : kTokens) {
     std::size_t at = path.find(token);
     if (at == std::string::npos) continue;
-    std::string value = door.pc.dos.GetEnv(variable).value_or("");
+    std::string value = dos.GetEnv(variable).value_or("");
     path = path.substr(0, at) + value +
            path.substr(at + std::string_view(token).size());
   }
@@ -186,7 +186,7 @@ void StartDoor(Door& door, const CommandLine& line) {
     CheckDosVersion(door);
     SetStartFields(door);
     door.run.commandLine = line;
-    s.IrqNumber = IrqNumberOf(door, line);
+    s.IrqNumber = IrqNumberOf(door.pc.dos, line);
     s.UseFossil = line.useFossil;
     s.ConfigFileName = line.configFileName;
     if (line.local) {

@@ -8,16 +8,20 @@
 
 #include "tarvel/command_line.h"
 
+namespace dosio {
+class Dos;
+}
+
 namespace tarvel {
 
 struct Door;
 
 // The IRQ number the command line names (the environment's IRQ for
 // %IRQ%); error 6 when it leaves 16 bits.
-std::int16_t IrqNumberOf(Door& door, const CommandLine& line);
+std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line);
 
 // Replaces each environment token of a drop-file path once, in order.
-std::string ReplaceEnvironmentTokens(Door& door, std::string path);
+std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path);
 
 // Opens the caller's link on ComPort, through the FOSSIL driver when
 // UseFossil is 1 (a driver that does not answer ends the door with its

@@ -37,7 +37,7 @@ TEST(CommandTail, IrqAndFossilRules) {
     fakes::TestDoor t;
     t.dos.environment = c.environment;
     CommandLine line = ParseCommandLine(c.tail);
-    EXPECT_EQ(IrqNumberOf(t.door, line), c.irq) << c.tail;
+    EXPECT_EQ(IrqNumberOf(t.door.pc.dos, line), c.irq) << c.tail;
     EXPECT_EQ(line.useFossil, c.fossil) << c.tail;
     EXPECT_EQ(line.local, c.local) << c.tail;
     EXPECT_EQ(line.configFileName, c.config) << c.tail;
@@ -47,11 +47,14 @@ TEST(CommandTail, IrqAndFossilRules) {
 TEST(EnvironmentTokens, EachReplacedOnceInOrder) {
   fakes::TestDoor t;
   t.dos.environment = {{"PCBDRIVE", "C:"}, {"PCBNODE", "node3"}};
-  EXPECT_EQ(ReplaceEnvironmentTokens(t.door, "%PCBDRIVE%\\PCB\\PCBOARD.SYS"),
-            "C:\\PCB\\PCBOARD.SYS");
-  EXPECT_EQ(ReplaceEnvironmentTokens(t.door, "%PCBDRIVE%\\%PCBDRIVE%\\X"),
-            "C:\\%PCBDRIVE%\\X");
-  EXPECT_EQ(ReplaceEnvironmentTokens(t.door, "/BBS/%PCBNODE%/%PCBDIR%DOOR.SYS"),
+  EXPECT_EQ(
+      ReplaceEnvironmentTokens(t.door.pc.dos, "%PCBDRIVE%\\PCB\\PCBOARD.SYS"),
+      "C:\\PCB\\PCBOARD.SYS");
+  EXPECT_EQ(
+      ReplaceEnvironmentTokens(t.door.pc.dos, "%PCBDRIVE%\\%PCBDRIVE%\\X"),
+      "C:\\%PCBDRIVE%\\X");
+  EXPECT_EQ(ReplaceEnvironmentTokens(t.door.pc.dos,
+                                     "/BBS/%PCBNODE%/%PCBDIR%DOOR.SYS"),
             "/BBS/node3/DOOR.SYS");
 }
 

@@ -20,10 +20,9 @@ enum Place { kSettings = 4, kNoteFile = 91 };
 
 constexpr const char* kNoteFileName = "NOWAY.TXT";
 
-void RemoveOldNote(Door& door) {
-  if (dosio::FileExistsByAttributes(door.pc,
-                                    std::string(kNoteFileName) + '\0') == 0)
-    door.pc.disk.Remove(kNoteFileName);
+void RemoveOldNote(dosio::Platform& pc) {
+  if (dosio::FileExistsByAttributes(pc, std::string(kNoteFileName) + '\0') == 0)
+    pc.disk.Remove(kNoteFileName);
 }
 
 bool IsExempt(Door& door, const Settings& settings) {
@@ -114,7 +113,7 @@ void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);
-    RemoveOldNote(door);
+    RemoveOldNote(door.pc);
     if (IsExempt(door, settings)) tarvel::EndDoor(door, "N");
     if (!(RatioOf(s.DownloadKBytes, s.UploadKBytes) > settings.RatioLimit))
       tarvel::EndDoor(door, "N");
