@@ -52,14 +52,14 @@ void ShowFarewell(Door& door) {
   SendText(door, " ", {.foreground = 15, .lineEnd = 1});
 }
 
-void ShowWriteError(Door& door) {
-  dosio::VideoMemory& video = door.pc.video;
+void ShowWriteError(dosio::Platform& pc) {
+  dosio::VideoMemory& video = pc.video;
   video.Bell();
   video.SetColour(7, 0);
   video.ClearWindow();
-  DrawErrorBanner(door.pc);
+  DrawErrorBanner(pc);
   video.Print("Error writing System File!!");
-  dosio::DelaySeconds(door.pc, 4);
+  dosio::DelaySeconds(pc, 4);
 }
 
 // The exit codes that tell the BBS the door hung up: 1 for the formats of
@@ -104,13 +104,13 @@ void EndDoor(Door& door, const std::string& flag) {
     } else {
       if (upper == "Y") ShowFarewell(door);
       if (upper == "G") s.HangUpRequested = 1;
-      if (!WriteDropFileBack(door)) ShowWriteError(door);
+      if (!WriteDropFileBack(door)) ShowWriteError(door.pc);
       if (s.HangUpRequested == 1) HangUp(door);
     }
     door.link.Disarm();
     if (door.run.pendingErrorNumber != 0)
       AppendErrorLog(door.pc.disk,
-                     EndDoorLogLine(door, door.run.pendingErrorNumber,
+                     EndDoorLogLine(door.pc.clock, door.run.pendingErrorNumber,
                                     door.run.pendingErrorLine));
     if (s.LocalMode == 0) door.link.Close();
   });

@@ -44,14 +44,14 @@ std::string ErrorMessage(int number) {
   return "Undefined error";
 }
 
-std::string ReportErrorLogLine(Door& door, int number, int line) {
+std::string ReportErrorLogLine(dosio::Clock& clock, int number, int line) {
   return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " in Line" +
-         tarvel::PrintForm(line) + DateAndTime(door.pc.clock);
+         tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
-std::string EndDoorLogLine(Door& door, int number, int line) {
+std::string EndDoorLogLine(dosio::Clock& clock, int number, int line) {
   return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " AT LINE " +
-         tarvel::PrintForm(line) + DateAndTime(door.pc.clock);
+         tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
 void AppendErrorLog(dosio::Disk& disk, const std::string& line) {
@@ -79,7 +79,7 @@ void ReportError(Door& door, int number, int line) {
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
   dosio::DelaySecondsOrKey(door.pc, 2);
-  AppendErrorLog(door.pc.disk, ReportErrorLogLine(door, number, line));
+  AppendErrorLog(door.pc.disk, ReportErrorLogLine(door.pc.clock, number, line));
   door.link.Close();
   EndProgram(door, 0);
 }

@@ -13,8 +13,8 @@ struct Door;
 // The message of a BASIC error number ("Undefined error" for unknown ones).
 std::string ErrorMessage(int number);
 // The two forms of the TARVEL.ERR line.
-std::string ReportErrorLogLine(Door& door, int number, int line);
-std::string EndDoorLogLine(Door& door, int number, int line);
+std::string ReportErrorLogLine(dosio::Clock& clock, int number, int line);
+std::string EndDoorLogLine(dosio::Clock& clock, int number, int line);
 // Appends one line (CR LF added) to TARVEL.ERR; a failure is not reported.
 void AppendErrorLog(dosio::Disk& disk, const std::string& line);
 
