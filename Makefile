@@ -1,15 +1,29 @@
 # Thin wrapper around CMake.
-#   make        builds build/zembrol
-#   make test   builds and runs every test
-#   make demo   runs the door on a scratch copy of example/
+#   make          builds build/zembrol
+#   make test     builds and runs every test, then lists the skipped ones
+#   make demo     runs the door on a scratch copy of example/
+#   make install  installs the door, its manual page and the example node
+#                 under PREFIX (default /usr/local), below DESTDIR if given
+#   make package  builds the Debian package in the build folder
+# Each target first runs scripts/install-deps with the package groups it
+# needs (DEPS_GROUPS): it installs what is missing when run as root and
+# otherwise says what to install and stops. INSTALL_DEPS=true skips that on
+# a machine set up by hand.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
+INSTALL_DEPS ?= scripts/install-deps
+DEPS_GROUPS = build
+test: DEPS_GROUPS += test
+package: DEPS_GROUPS += package
+bench: DEPS_GROUPS += bench
 
-.PHONY: all configure test demo format clean bench
+.PHONY: all configure test demo install package format clean bench
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -20,6 +34,7 @@ all: configure
 SETTINGS := BUILD_TYPE=$(BUILD_TYPE) SANITIZE=$(SANITIZE) WERROR=$(WERROR) CMAKE_FLAGS=$(CMAKE_FLAGS)
 
 configure:
+	@$(INSTALL_DEPS) $(DEPS_GROUPS)
 	@if [ ! -f $(BUILD)/CMakeCache.txt ] || \
 	    [ "$$(cat $(BUILD)/make-settings 2>/dev/null)" != "$(SETTINGS)" ]; then \
 	  cmake -S . -B $(BUILD) \
@@ -29,15 +44,27 @@ configure:
 	fi
 
 test: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
+	  || status=$$?; scripts/skipped-tests $(BUILD); exit $$status
 
 demo: all
 	./example/demo.sh $(BUILD)/zembrol
 
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: all
+	cd $(BUILD) && cpack -G DEB
+
+# A build folder configured before libbenchmark-dev came is configured
+# again, so that it finds the library.
 bench: all
+	@test -x $(BUILD)/zembrol_bench || { cmake $(BUILD) >/dev/null && \
+	  cmake --build $(BUILD) -j $(JOBS); }
 	./bench/figures.sh $(BUILD)
 
 format:
+	@$(INSTALL_DEPS) format
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:

@@ -4,10 +4,20 @@
 // in, so a caller with an ANSI terminal goes on at once; a terminal that
 // does not answer is given the full two seconds. Nothing of the reply, nor
 // anything typed around it, is left for later input.
+//
+// When the sysop left the caller's character set to the door
+// (TARVEL_CHARSET=auto), an ANSI terminal is then asked which one it takes:
+// the door writes one character in its UTF-8 form and asks for the cursor
+// again. A UTF-8 terminal shows the two bytes as one character, an 8-bit
+// terminal (CP437 or any other one-byte set) as two. The probe is blanked
+// again at once and never reaches the local screen.
 #include "display/detect_ansi.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "dosio/video.h"
 #include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -20,7 +30,16 @@ using tarvel::Door;
 // Two of the PC's seconds, 18 timer ticks each.
 constexpr std::int64_t kAnswerWaitMs = 2 * 989;
 
-// Follows the received bytes for a whole cursor-position reply.
+// The probe: the pound sign in UTF-8. Its bytes are two printable
+// characters in CP437 ("┬ú") and in the ISO 8859 and Windows sets ("Â£"),
+// neither a control (0xA3 is above the C1 controls 0x80 to 0x9F); to a
+// UTF-8 terminal it is one character of one cell, not one of the East Asian
+// "ambiguous" width that some terminals show in two.
+constexpr std::string_view kProbe = "\xc2\xa3";
+constexpr int kProbeBytes = static_cast<int>(kProbe.size());
+
+// Follows the received bytes for a whole cursor-position reply and keeps
+// the row and column it gives.
 class ReplyWatch {
  public:
   void Take(int byte) {
@@ -29,22 +48,27 @@ class ReplyWatch {
       case State::kEscape:
         break;
       case State::kBracket:
-        state_ = byte == '[' ? State::kRow : State::kEscape;
-        return;
+        if (byte == '[') {
+          state_ = State::kRow;
+          row_ = 0;
+          return;
+        }
+        break;
       case State::kRow:
         if (IsDigit(byte)) {
-          digits_ = true;
+          AddDigit(row_, byte);
           return;
         }
         if (byte == ';' && digits_) {
           state_ = State::kColumn;
           digits_ = false;
+          column_ = 0;
           return;
         }
         break;
       case State::kColumn:
         if (IsDigit(byte)) {
-          digits_ = true;
+          AddDigit(column_, byte);
           return;
         }
         if (byte == 'R' && digits_) {
@@ -59,13 +83,23 @@ class ReplyWatch {
   }
   bool SawBracket() const { return sawBracket_; }
   bool Complete() const { return complete_; }
+  // The reply's row and column; meaningful once it is complete.
+  int Row() const { return row_; }
+  int Column() const { return column_; }
 
  private:
   static bool IsDigit(int byte) { return byte >= '0' && byte <= '9'; }
+  // A number that no screen reaches stays there rather than overflow.
+  void AddDigit(int& number, int byte) {
+    digits_ = true;
+    if (number < 100000) number = number * 10 + (byte - '0');
+  }
   enum class State { kEscape, kBracket, kRow, kColumn } state_ = State::kEscape;
   bool digits_ = false;
   bool sawBracket_ = false;
   bool complete_ = false;
+  int row_ = 0;
+  int column_ = 0;
 };
 
 // Reads what has arrived; true once the reply is complete.
@@ -73,6 +107,54 @@ bool TakeWaiting(Door& door, ReplyWatch& watch) {
   while (!watch.Complete() && tarvel::SerialByteWaiting(door) != 0)
     watch.Take(tarvel::SerialReadByte(door));
   return watch.Complete();
+}
+
+// Reads the caller's bytes until the reply is complete, the answer time is
+// over or the carrier is gone.
+void AwaitReply(Door& door, ReplyWatch& watch) {
+  std::int64_t until = door.pc.clock.SteadyMs() + kAnswerWaitMs;
+  int fds[1] = {door.pc.serial.PollFd()};
+  while (!TakeWaiting(door, watch)) {
+    std::int64_t left = until - door.pc.clock.SteadyMs();
+    // Nothing more can come over a line without carrier.
+    if (left <= 0 || tarvel::SerialCarrierLost(door) != 0) break;
+    door.pc.clock.Wait(static_cast<int>(left), fds);
+  }
+}
+
+// The caller's cursor to (row, column).
+std::string MoveTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// Learns the caller's character set from how far the probe moves the cursor
+// of a terminal whose cursor stood at (row, column), and tells the link.
+// Without an answer the link stays on CP437.
+void LearnCharset(Door& door, int row, int column) {
+  serial::SerialPort& link = door.pc.serial;
+  // The probe goes out as the bytes it is.
+  link.UseCharset(serial::Charset::kCp437);
+  // Closer to the right margin the cursor would stop at the last column
+  // whatever the terminal showed.
+  if (column < 1 || column > dosio::kScreenColumns - kProbeBytes) return;
+  tarvel::SerialSend(door, std::string(kProbe) + "\x1b[6n");
+  ReplyWatch watch;
+  AwaitReply(door, watch);
+  // Unless the reply tells otherwise, the probe stands as an 8-bit terminal
+  // shows it.
+  int cells = kProbeBytes;
+  bool utf8 = false;
+  if (watch.Complete() && watch.Row() == row) {
+    int moved = watch.Column() - column;
+    if (moved >= 0 && moved <= kProbeBytes) cells = moved;
+    utf8 = moved == 1;
+  }
+  // The cursor back, the probe blanked, the cursor back again: the caller's
+  // screen is as it was.
+  std::string back = MoveTo(row, column);
+  tarvel::SerialSend(door, back + std::string(cells, ' ') + back);
+  tarvel::SerialPurgeInput(door);
+  if (utf8) link.UseCharset(serial::Charset::kUtf8);
 }
 
 }  // namespace
@@ -88,17 +170,12 @@ void DetectAnsi(Door& door) {
     tarvel::SerialSend(door, "\x1b[6n");
     door.pc.console.Present(door.pc.video);
     ReplyWatch watch;
-    std::int64_t until = door.pc.clock.SteadyMs() + kAnswerWaitMs;
-    int fds[1] = {door.pc.serial.PollFd()};
-    while (!TakeWaiting(door, watch)) {
-      std::int64_t left = until - door.pc.clock.SteadyMs();
-      // Nothing more can come over a line without carrier.
-      if (left <= 0 || tarvel::SerialCarrierLost(door) != 0) break;
-      door.pc.clock.Wait(static_cast<int>(left), fds);
-    }
+    AwaitReply(door, watch);
     if (watch.SawBracket()) {
       s.AnsiMode = -1;
       tarvel::SerialPurgeInput(door);
+      if (watch.Complete() && door.pc.serial.LearnsCharset())
+        LearnCharset(door, watch.Row(), watch.Column());
     }
   });
 }

@@ -6,7 +6,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "caller_terminal.h"
 #include "test_door.h"
 
 namespace display {
@@ -68,6 +70,116 @@ TEST(DetectAnsi, ReplyInPiecesEndsWhenItIsWhole) {
   EXPECT_EQ(t.RunToEnd([&] { DetectAnsi(t.door); }), -1);
   EXPECT_EQ(t.door.state.AnsiMode, -1);
   EXPECT_EQ(t.clock.SteadyMs(), start + 900);
+}
+
+// With TARVEL_CHARSET=auto, the caller's terminal is asked which character
+// set it takes: the door writes the pound sign in UTF-8 where the cursor
+// stood and asks for the cursor again. The terminals here show what the door
+// sends on a screen of their own and answer as real ones do.
+using fakes::CallerTerminal;
+using serial::Charset;
+const std::string kProbe = "\xc2\xa3" + E + "[6n";
+
+struct CharsetCase {
+  const char* name;
+  CallerTerminal::Form form;
+  int answers;  // cursor requests the terminal answers (-1: all)
+  int row;      // where the terminal's cursor stands
+  int column;
+  int blanks;  // cells blanked after the probe; -1: no probe sent
+  bool utf8;   // the door told the link UTF-8
+  std::int64_t waited;
+};
+
+TEST(DetectAnsiCharset, LearntFromHowFarOneCharacterMovesTheCursor) {
+  using Form = CallerTerminal::Form;
+  const CharsetCase cases[] = {
+      {"a UTF-8 terminal shows the probe as one character", Form::kUtf8, -1, 5,
+       13, 1, true, 40},
+      {"an 8-bit terminal shows its two bytes as two", Form::kEightBit, -1, 5,
+       13, 2, false, 40},
+      {"UTF-8, with just room before the right margin", Form::kUtf8, -1, 25, 78,
+       1, true, 40},
+      {"8-bit, with just room before the right margin", Form::kEightBit, -1, 25,
+       78, 2, false, 40},
+      // There the cursor would stop at the margin whatever was shown.
+      {"no probe in the last two columns", Form::kUtf8, -1, 3, 79, -1, false,
+       20},
+      {"no answer to the probe: CP437 after the time limit", Form::kUtf8, 1, 5,
+       13, 2, false, 20 + kFullWait},
+  };
+  for (const CharsetCase& c : cases) {
+    fakes::TestDoor t;
+    t.door.state.LocalMode = 0;
+    t.serial.learnsCharset = true;
+    CallerTerminal terminal(t.serial, t.clock, c.form, c.answers);
+    // What the BBS left on the caller's screen, the cursor behind it.
+    terminal.screen.Locate(c.row, 1);
+    terminal.screen.Print("Opening door");
+    terminal.screen.Locate(c.row, c.column);
+    dosio::VideoMemory before = terminal.screen;
+    std::string local = t.ScreenText();
+    std::int64_t start = t.clock.SteadyMs();
+
+    EXPECT_EQ(t.RunToEnd([&] { DetectAnsi(t.door); }), -1);
+    EXPECT_EQ(t.door.state.AnsiMode, -1) << c.name;
+    std::vector<Charset> told = {Charset::kCp437};
+    if (c.utf8) told.push_back(Charset::kUtf8);
+    EXPECT_EQ(t.serial.charsets, told) << c.name;
+    std::string back =
+        E + "[" + std::to_string(c.row) + ";" + std::to_string(c.column) + "H";
+    std::string probe =
+        c.blanks < 0 ? "" : kProbe + back + std::string(c.blanks, ' ') + back;
+    EXPECT_EQ(t.serial.sent, E + "[6n" + probe) << c.name;
+    EXPECT_EQ(t.clock.SteadyMs() - start, c.waited) << c.name;
+    // The caller's screen and cursor as they were, the local screen untouched.
+    EXPECT_TRUE(terminal.screen.Cells() == before.Cells()) << c.name;
+    EXPECT_EQ(terminal.screen.CursorRow(), c.row) << c.name;
+    EXPECT_EQ(terminal.screen.CursorColumn(), c.column) << c.name;
+    EXPECT_EQ(t.ScreenText(), local) << c.name;
+    EXPECT_EQ(t.serial.ByteWaiting(), 0) << c.name;
+  }
+}
+
+TEST(DetectAnsiCharset, TypingDuringTheProbeIsDropped) {
+  fakes::TestDoor t;
+  t.door.state.LocalMode = 0;
+  t.serial.learnsCharset = true;
+  CallerTerminal terminal(t.serial, t.clock, CallerTerminal::Form::kUtf8, -1,
+                          100);
+  terminal.screen.Locate(2, 1);
+  std::int64_t start = t.clock.SteadyMs();
+  // Keys during the probe, the second one arriving with its answer.
+  t.serial.Type("y", start + 150);
+  t.serial.Type("n", start + 200);
+  EXPECT_EQ(t.RunToEnd([&] { DetectAnsi(t.door); }), -1);
+  EXPECT_EQ(t.serial.charsets,
+            (std::vector<Charset>{Charset::kCp437, Charset::kUtf8}));
+  EXPECT_EQ(t.clock.SteadyMs() - start, 200);
+  EXPECT_EQ(t.serial.ByteWaiting(), 0);
+}
+
+TEST(DetectAnsiCharset, NoProbeUnlessAskedForAndAnsiFound) {
+  struct Case {
+    const char* name;
+    bool learns;
+    int answers;
+    std::int16_t ansiAfter;
+  } cases[] = {
+      {"a fixed character set", false, -1, -1},
+      {"no ANSI terminal", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    t.door.state.LocalMode = 0;
+    t.serial.learnsCharset = c.learns;
+    CallerTerminal terminal(t.serial, t.clock, CallerTerminal::Form::kUtf8,
+                            c.answers);
+    EXPECT_EQ(t.RunToEnd([&] { DetectAnsi(t.door); }), -1);
+    EXPECT_EQ(t.door.state.AnsiMode, c.ansiAfter) << c.name;
+    EXPECT_EQ(t.serial.sent, E + "[6n") << c.name;
+    EXPECT_TRUE(t.serial.charsets.empty()) << c.name;
+  }
 }
 
 TEST(DetectAnsi, LocalModeSendsNothing) {

@@ -25,6 +25,10 @@ class Dos {
   // `terminalFd` is the sysop's terminal, given to it as its standard streams.
   virtual void RunShell(int terminalFd) = 0;
 
+  // Writes a notice to the program's standard error, for the person or
+  // script that started it when no local screen shows the notice.
+  virtual void WriteStandardError(const std::string& text) = 0;
+
  private:
   int exitCode_ = 0;
 };

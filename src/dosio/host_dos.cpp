@@ -326,4 +326,10 @@ void HostDos::RunShell(int terminalFd) {
   }
 }
 
+void HostDos::WriteStandardError(const std::string& text) {
+  // One write, so that the notice is not split among other programs' output.
+  [[maybe_unused]] ssize_t written =
+      ::write(STDERR_FILENO, text.data(), text.size());
+}
+
 }  // namespace dosio

@@ -14,6 +14,7 @@ class HostDos : public Dos {
   void GetVersion(int& major, int& minor) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override;
 };
 
 // The host's file system. Line files are replaced atomically; record files

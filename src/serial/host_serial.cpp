@@ -15,14 +15,19 @@
 namespace serial {
 namespace {
 
-// Whether TARVEL_CHARSET asks for UTF-8.
-bool WantsUtf8(const Environment& environment) {
+// What TARVEL_CHARSET asks for: "utf8" (or "UTF-8"), "auto", and CP437 for
+// anything else or nothing.
+enum class CharsetChoice { kCp437, kUtf8, kAuto };
+
+CharsetChoice ChosenCharset(const Environment& environment) {
   std::optional<std::string> charset = environment("TARVEL_CHARSET");
-  if (!charset) return false;
+  if (!charset) return CharsetChoice::kCp437;
   std::string lower;
   for (char c : *charset)
     if (c != '-') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower == "utf8";
+  if (lower == "utf8") return CharsetChoice::kUtf8;
+  if (lower == "auto") return CharsetChoice::kAuto;
+  return CharsetChoice::kCp437;
 }
 
 bool IsNullDevice(const struct stat& info) {
@@ -131,6 +136,8 @@ void HostSerialPort::Release() {
   replies_.clear();
   received_.clear();
   readPosition_ = 0;
+  // What was learnt belongs to the caller who was on this connection.
+  learntUtf8_ = false;
 }
 
 void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
@@ -139,7 +146,9 @@ void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
   std::string name = LinkNameFor(environment_, port, fossil);
   // A connection that has hung up is not taken again.
   if (!line_ || name != name_ || line_->HungUp()) Acquire(name);
-  utf8_ = WantsUtf8(environment_);
+  CharsetChoice charset = ChosenCharset(environment_);
+  learns_ = charset == CharsetChoice::kAuto;
+  utf8_ = charset == CharsetChoice::kUtf8 || (learns_ && learntUtf8_);
   if (line_) {
     line_->Attach(handshake);
     FlushReplies();
@@ -236,6 +245,11 @@ void HostSerialPort::PurgeInput() {
 
 void HostSerialPort::SetDtr(int flag) {
   if (line_) line_->SetDtr(flag);
+}
+
+void HostSerialPort::UseCharset(Charset charset) {
+  learntUtf8_ = charset == Charset::kUtf8;
+  if (learns_) utf8_ = learntUtf8_;
 }
 
 bool HostSerialPort::CarrierEventRaised() {

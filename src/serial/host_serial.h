@@ -1,8 +1,9 @@
 // The serial component on a POSIX host: the caller's link chosen at Open
 // by the port number, the FOSSIL flag and the environment (link_name.h),
 // on a terminal device, a pipe or a socket (line.h), with telnet on a
-// socket (telnet_codec.h) and, with TARVEL_CHARSET=utf8, the CP437 bytes
-// 0x80 to 0xFF sent as UTF-8.
+// socket (telnet_codec.h) and, with TARVEL_CHARSET=utf8 or when the door
+// learnt it with TARVEL_CHARSET=auto, the CP437 bytes 0x80 to 0xFF sent as
+// UTF-8.
 //
 // The connection outlives Close: Close gives back what Open changed (the
 // terminal settings, the descriptor flags) but keeps the device, socket or
@@ -39,6 +40,8 @@ class HostSerialPort : public SerialPort {
   int CarrierLost() override;
   void PurgeInput() override;
   void SetDtr(int flag) override;
+  bool LearnsCharset() const override { return learns_; }
+  void UseCharset(Charset charset) override;
   bool CarrierEventRaised() override;
   void ClearCarrierEvent() override { event_ = false; }
   int PollFd() const override;
@@ -61,7 +64,9 @@ class HostSerialPort : public SerialPort {
   std::unique_ptr<Line> line_;
   std::unique_ptr<TelnetCodec> telnet_;
   bool open_ = false;
-  bool utf8_ = false;
+  bool utf8_ = false;        // bytes 0x80 to 0xFF go out as UTF-8
+  bool learns_ = false;      // TARVEL_CHARSET=auto
+  bool learntUtf8_ = false;  // the door found a UTF-8 terminal on this line
   bool event_ = false;
   std::string received_;
   std::size_t readPosition_ = 0;

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace serial {
 namespace {
@@ -225,6 +227,67 @@ TEST(HostSerialCharset, Utf8SendsCp437Glyphs) {
     port->Send(c.sent);
     EXPECT_EQ(ReadFor(link.Caller(), 200, c.wire.size()), c.wire) << c.charset;
   }
+}
+
+TEST(HostSerialCharset, AutoSendsWhatTheDoorLearnt) {
+  const std::string kBox = "\xc9\xcd\xbb ok";
+  const std::string kBoxUtf8 = "\u2554\u2550\u2557 ok";
+  struct Case {
+    const char* name;
+    std::optional<std::string> charset;
+    std::vector<Charset> learnt;  // what the door tells the link, in order
+    bool learns;
+    std::string wire;
+  } cases[] = {
+      {"auto, nothing learnt yet", "auto", {}, true, kBox},
+      {"auto, a UTF-8 terminal", "auto", {Charset::kUtf8}, true, kBoxUtf8},
+      {"auto in capitals", "AUTO", {Charset::kUtf8}, true, kBoxUtf8},
+      {"auto, the last word holds",
+       "auto",
+       {Charset::kUtf8, Charset::kCp437},
+       true,
+       kBox},
+      {"CP437 by default, whatever is learnt",
+       std::nullopt,
+       {Charset::kUtf8},
+       false,
+       kBox},
+      {"utf8 stays utf8", "utf8", {Charset::kCp437}, false, kBoxUtf8},
+  };
+  for (const Case& c : cases) {
+    SocketPair link;
+    std::map<std::string, std::string> variables = {
+        {"TARVEL_COM1", Fd(link.Door())}};
+    if (c.charset) variables["TARVEL_CHARSET"] = *c.charset;
+    Port port(variables);
+    port.Open();
+    ReadFor(link.Caller(), 100, kOffers.size());
+    EXPECT_EQ(port->LearnsCharset(), c.learns) << c.name;
+    for (Charset charset : c.learnt) port->UseCharset(charset);
+    port->Send(kBox);
+    EXPECT_EQ(ReadFor(link.Caller(), 200, c.wire.size()), c.wire) << c.name;
+    // The port refresh keeps it.
+    port->Close();
+    port.Open();
+    port->Send(kBox);
+    EXPECT_EQ(ReadFor(link.Caller(), 200, c.wire.size()), c.wire) << c.name;
+  }
+}
+
+TEST(HostSerialCharset, ANewConnectionStartsOnCp437Again) {
+  SocketPair first;
+  SocketPair second;
+  Port port({{"TARVEL_COM1", Fd(first.Door())},
+             {"TARVEL_COM2", Fd(second.Door())},
+             {"TARVEL_CHARSET", "auto"}});
+  port.Open(0, 1);
+  ReadFor(first.Caller(), 100, kOffers.size());
+  port->UseCharset(Charset::kUtf8);
+  port->Close();
+  port.Open(0, 2);
+  ReadFor(second.Caller(), 100, kOffers.size());
+  port->Send("\xdb");
+  EXPECT_EQ(ReadFor(second.Caller(), 200, 1), "\xdb");
 }
 
 TEST(HostSerialTerminal, DeviceIsRawWhileOpenAndRestoredOnClose) {

@@ -4,6 +4,12 @@
 // connection the door opens; a socket speaks telnet. Tests use a fake that
 // scripts the caller and records every byte the door sent.
 //
+// The caller's character set: bytes 0x80 to 0xFF go out as they are (CP437,
+// what BBS terminals show and what BBSes that translate for their callers
+// expect) or as the UTF-8 of their CP437 glyphs. TARVEL_CHARSET picks one
+// for every caller, or leaves it to the door to learn from each caller's
+// terminal (auto).
+//
 // The carrier-loss event: when Send or ByteWaiting finds the carrier gone
 // (or SIGHUP or SIGTERM reached the door), the component raises the event
 // before it returns; the door takes it between its own steps.
@@ -16,6 +22,9 @@ namespace serial {
 
 // The signature a FOSSIL driver answers with.
 constexpr int kFossilSignature = 0x1954;
+
+// The form of the bytes 0x80 to 0xFF on their way to the caller.
+enum class Charset { kCp437, kUtf8 };
 
 class SerialPort {
  public:
@@ -36,6 +45,12 @@ class SerialPort {
   // True once the carrier-loss event has been raised.
   virtual bool CarrierEventRaised() = 0;
   virtual void ClearCarrierEvent() = 0;
+  // Whether the character set is the door's to learn (TARVEL_CHARSET=auto);
+  // until it is told one, the link sends bytes as they are.
+  virtual bool LearnsCharset() const = 0;
+  // The character set the door learnt for this caller. With auto the link
+  // sends in it for the rest of the connection, across Close and Open.
+  virtual void UseCharset(Charset charset) = 0;
   // A descriptor that becomes readable when the caller sends, or -1.
   virtual int PollFd() const { return -1; }
 };

@@ -78,11 +78,16 @@ void SetLocalDefaults(Door& door) {
 }
 
 void NoConfigurationFile(Door& door) {
+  constexpr const char* kNotice = "No Configuration file has been specified!";
   dosio::VideoMemory& video = door.pc.video;
   video.ClearWindow();
   video.Bell();
   DrawErrorBanner(door.pc);
-  video.Print("No Configuration file has been specified!");
+  video.Print(kNotice);
+  // Typed at a shell without a terminal, or started by a script: nobody
+  // would see the banner, so whoever started the door is told.
+  if (!door.pc.console.Interactive())
+    door.pc.dos.WriteStandardError(std::string(kNotice) + "\n");
   dosio::DelaySeconds(door.pc, 3);
   EndProgram(door, 0);
 }

@@ -177,6 +177,31 @@ TEST(StartDoor, FailuresBeforeTheDropFile) {
   }
 }
 
+// The banner serves a sysop at the local screen; without one the notice
+// goes to standard error, for whoever typed the command or wrote the script.
+TEST(StartDoor, MissingConfigurationNameReachesStandardErrorWithoutAScreen) {
+  struct Case {
+    bool localScreen;
+    const char* standardError;
+  } cases[] = {
+      {false, "No Configuration file has been specified!\n"},
+      {true, ""},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    t.console.interactive = c.localScreen;
+    int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("")); });
+    EXPECT_EQ(code, 0) << c.localScreen;
+    EXPECT_EQ(t.dos.standardError, c.standardError) << c.localScreen;
+    EXPECT_NE(t.ScreenText().find("No Configuration file has been specified!"),
+              std::string::npos)
+        << c.localScreen;
+    // The 3 seconds of the banner, counted in 18.2 Hz clock ticks.
+    EXPECT_NEAR(t.clock.WaitedMs(), 3000, 60) << c.localScreen;
+    EXPECT_FALSE(t.FileExists("TARVEL.ERR")) << c.localScreen;
+  }
+}
+
 TEST(StartDoor, OldDosEndsWithTheWriteErrorNotice) {
   fakes::TestDoor t;
   t.dos.major = 2;

@@ -9,6 +9,7 @@
 #include "tarvel/errors.h"
 #include "tarvel/start_door.h"
 #include "tarvel/text.h"
+#include "zembrol/version.h"
 
 namespace zembrol {
 namespace {
@@ -107,7 +108,7 @@ void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
   tarvel::DoorState& s = door.state;
   s.ProgramName = "Zembrol";
   s.ProgramFileName = "Zembrol.EXE";
-  s.ProgramVersion = "1.0";
+  s.ProgramVersion = kVersion;
   s.KeyboardTimeoutSeconds = 120;
   tarvel::StartDoor(door, line);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {

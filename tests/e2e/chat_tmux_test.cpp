@@ -23,6 +23,7 @@
 #include "run_door.h"
 #include "tarvel/line_file.h"
 #include "tmux_pane.h"
+#include "tools.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class Drain {
 class ChatInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fakes::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
     folder.CopyExample();  // a DOOR.SYS caller far above the ratio limit
     std::vector<std::string> lines =
         tarvel::SplitLines(folder.Read("DOOR.SYS"));

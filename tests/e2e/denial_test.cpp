@@ -10,6 +10,7 @@
 #include "run_door.h"
 #include "tarvel/line_file.h"
 #include "tmux_pane.h"
+#include "tools.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using fakes::WaitForFile;
 class Denial : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fakes::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
     folder.CopyExample();
     std::vector<std::string> lines =
         tarvel::SplitLines(folder.Read("DOOR.SYS"));

@@ -78,6 +78,9 @@ class FakeDos : public dosio::Dos {
   void GetVersion(int& major, int& minor) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override {
+    standardError += text;
+  }
 
   std::map<std::string, std::string> environment;
   int major = 5;
@@ -88,6 +91,8 @@ class FakeDos : public dosio::Dos {
   std::vector<std::string> missingPrograms;
   int shells = 0;
   std::function<void()> onShell;
+  // What the door wrote to its standard error.
+  std::string standardError;
 };
 
 // The disk in memory, with an injectable write failure.
@@ -117,6 +122,8 @@ class FakeSerial : public serial::SerialPort {
   void SetDtr(int flag) override;
   bool CarrierEventRaised() override { return carrierEvent_; }
   void ClearCarrierEvent() override { carrierEvent_ = false; }
+  bool LearnsCharset() const override { return learnsCharset; }
+  void UseCharset(serial::Charset set) override { charsets.push_back(set); }
 
   // The caller types these bytes at `atMs` (now when omitted).
   void Type(const std::string& bytes, std::optional<std::int64_t> atMs = {});
@@ -135,6 +142,10 @@ class FakeSerial : public serial::SerialPort {
   std::vector<int> openStatus;  // the status argument of every Open
   std::vector<int> openFossil;  // the FOSSIL flag of every Open
   std::function<void(std::string_view)> onSend;
+
+  // As with TARVEL_CHARSET=auto: the door is to learn the character set.
+  bool learnsCharset = false;
+  std::vector<serial::Charset> charsets;  // every UseCharset, in order
 
  private:
   bool Lost();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -112,35 +113,51 @@ DoorRun RunDoor(const std::filesystem::path& folder,
                 const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment,
                 int timeoutSeconds) {
+  std::vector<std::string> command{ZembrolBinary()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunProgram(folder, command, environment, timeoutSeconds);
+}
+
+DoorRun RunProgram(const std::filesystem::path& folder,
+                   const std::vector<std::string>& command,
+                   const std::map<std::string, std::string>& environment,
+                   int timeoutSeconds) {
   std::vector<std::string> envStrings = EnvironmentFor(environment);
   std::vector<char*> envp = Pointers(envStrings);
-
-  std::string binary = ZembrolBinary();
-  std::vector<std::string> words{binary};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> words = command;
   std::vector<char*> argv = Pointers(words);
 
-  int out[2];
+  int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return {};
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid;
   DoorRun run;
-  int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr,
-                            argv.data(), envp.data());
+  int spawned = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr,
+                             argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
+  ::close(err[1]);
   if (spawned != 0) {
     ::close(out[0]);
+    ::close(err[0]);
     return run;
   }
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   char buffer[4096];
-  for (;;) {
+  pollfd polled[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&run.output, &run.errors};
+  while (polled[0].fd >= 0 || polled[1].fd >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
@@ -148,16 +165,25 @@ DoorRun RunDoor(const std::filesystem::path& folder,
       ::kill(pid, SIGKILL);
       break;
     }
-    pollfd polled{out[0], POLLIN, 0};
-    if (::poll(&polled, 1, static_cast<int>(left)) <= 0) continue;
-    ssize_t got = ::read(out[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    run.output.append(buffer, static_cast<std::size_t>(got));
+    if (::poll(polled, 2, static_cast<int>(left)) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (polled[i].fd < 0 || polled[i].revents == 0) continue;
+      ssize_t got = ::read(polled[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        ::close(polled[i].fd);
+        polled[i].fd = -1;  // poll passes over it
+      }
+    }
   }
-  ::close(out[0]);
+  for (const pollfd& end : polled)
+    if (end.fd >= 0) ::close(end.fd);
   int status = 0;
   ::waitpid(pid, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A sanitizer's report, say, stays in the test's own output.
+  std::fputs(run.errors.c_str(), stderr);
   return run;
 }
 

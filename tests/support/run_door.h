@@ -20,6 +20,7 @@ namespace fakes {
 struct DoorRun {
   int exitCode = -1;
   std::string output;  // what the door wrote on standard output
+  std::string errors;  // and on standard error (also passed on to the test's)
 };
 
 // A scratch folder that is removed with the object.
@@ -48,6 +49,13 @@ DoorRun RunDoor(const std::filesystem::path& folder,
                 const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment = {},
                 int timeoutSeconds = 30);
+
+// Runs another program the same way: `command` is its path (or a name found
+// on PATH) and its arguments.
+DoorRun RunProgram(const std::filesystem::path& folder,
+                   const std::vector<std::string>& command,
+                   const std::map<std::string, std::string>& environment = {},
+                   int timeoutSeconds = 30);
 
 // How a door is started in the background.
 struct DoorLaunch {

@@ -1,0 +1,205 @@
+// The built door asked about itself at a shell: --help is the first lines
+// of its manual page as man shows them, --version the version in the
+// page's footer, and neither touches a file of the folder it runs in. An
+// empty command line says what is wrong on standard error when there is no
+// local screen. The manual page renders without a warning and has every
+// section a sysop looks for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_door.h"
+#include "tools.h"
+
+namespace {
+
+using fakes::DoorRun;
+using fakes::ScratchFolder;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The manual page as a sysop's man shows it at 80 columns.
+DoorRun RenderManual(const std::filesystem::path& page) {
+  ScratchFolder folder;
+  return fakes::RunProgram(folder.Path(),
+                           {"man", "--warnings", "-l", page.string()},
+                           {{"LC_ALL", "C"},
+                            {"MANWIDTH", "80"},
+                            {"MANPAGER", "cat"},
+                            {"PAGER", "cat"}});
+}
+
+std::filesystem::path SourcePage() {
+  return fakes::SourceDir() / "man" / "zembrol.1";
+}
+
+// Every file below `root` with its bytes and time of change, to see that a
+// run left the folder exactly as it was.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(root)) {
+    std::string name = std::filesystem::relative(entry.path(), root).string();
+    std::string state = entry.is_directory() ? "folder" : "";
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      state = bytes.str();
+    }
+    state += "@" + std::to_string(std::filesystem::last_write_time(entry.path())
+                                      .time_since_epoch()
+                                      .count());
+    files[name] = state;
+  }
+  return files;
+}
+
+TEST(Information, AnsweredWithoutTouchingAFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* starts;
+  } cases[] = {
+      {{"--help"}, "NAME\n"},
+      {{"--version"}, "zembrol "},
+      {{"--help", "ZEMBROL.CFG", "/FD"}, "NAME\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    folder.CopyExample();
+    folder.Write("TARVEL.ERR", "an earlier line\r\n");
+    std::map<std::string, std::string> before = Snapshot(folder.Path());
+    DoorRun run = fakes::RunDoor(folder.Path(), c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments[0];
+    EXPECT_TRUE(run.output.starts_with(c.starts)) << run.output;
+    EXPECT_EQ(run.errors, "") << c.arguments[0];
+    EXPECT_EQ(Snapshot(folder.Path()), before) << c.arguments[0];
+  }
+}
+
+TEST(Information, HelpIsTheManualPagesNameAndSynopsis) {
+  if (!fakes::HaveProgram("man")) GTEST_SKIP() << fakes::MissingTool("man");
+  DoorRun page = RenderManual(SourcePage());
+  ASSERT_EQ(page.exitCode, 0) << page.errors;
+  std::vector<std::string> lines = Lines(page.output);
+  // From the NAME heading to the last line of the SYNOPSIS section.
+  auto heading = [&](const std::string& name) {
+    return std::find(lines.begin(), lines.end(), name) - lines.begin();
+  };
+  std::size_t first = heading("NAME"), synopsis = heading("SYNOPSIS");
+  ASSERT_LT(synopsis, lines.size()) << page.output;
+  std::size_t end = synopsis + 1;
+  while (end < lines.size() && (lines[end].empty() || lines[end][0] == ' '))
+    ++end;
+  while (lines[end - 1].empty()) --end;
+  std::string expected;
+  for (std::size_t i = first; i < end; ++i) expected += lines[i] + "\n";
+
+  ScratchFolder folder;
+  DoorRun help = fakes::RunDoor(folder.Path(), {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  ASSERT_TRUE(help.output.starts_with(expected + "\n"))
+      << "--help:\n"
+      << help.output << "manual page:\n"
+      << expected;
+  EXPECT_NE(help.output.find("man zembrol", expected.size()), std::string::npos)
+      << help.output;
+}
+
+TEST(Information, VersionIsTheManualPagesVersion) {
+  if (!fakes::HaveProgram("man")) GTEST_SKIP() << fakes::MissingTool("man");
+  DoorRun page = RenderManual(SourcePage());
+  ASSERT_EQ(page.exitCode, 0) << page.errors;
+  std::vector<std::string> lines = Lines(page.output);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  ASSERT_FALSE(lines.empty());
+  // The footer: "zembrol 1.0   <date>   ZEMBROL(1)".
+  std::istringstream footer(lines.back());
+  std::string program, version;
+  footer >> program >> version;
+
+  ScratchFolder folder;
+  DoorRun run = fakes::RunDoor(folder.Path(), {"--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(program, "zembrol") << lines.back();
+  EXPECT_EQ(run.output, program + " " + version + "\n");
+}
+
+// A door started by hand or by a script with nothing on its command line,
+// and no screen for the sysop (none named, no terminal to fall back on).
+TEST(EmptyCommandLine, SaysWhatIsMissingOnStandardError) {
+  const std::vector<std::string> cases[] = {{}, {"  "}};
+  for (const std::vector<std::string>& arguments : cases) {
+    ScratchFolder folder;
+    DoorRun run = fakes::RunDoor(folder.Path(), arguments);
+    EXPECT_EQ(run.exitCode, 0) << arguments.size();
+    EXPECT_EQ(run.errors, "No Configuration file has been specified!\n")
+        << arguments.size();
+    EXPECT_EQ(run.output, "") << arguments.size();
+    EXPECT_FALSE(folder.Exists("TARVEL.ERR")) << arguments.size();
+  }
+}
+
+TEST(ManualPage, RendersWithoutWarningsWithEverySection) {
+  if (!fakes::HaveProgram("man")) GTEST_SKIP() << fakes::MissingTool("man");
+  DoorRun page = RenderManual(SourcePage());
+  EXPECT_EQ(page.exitCode, 0);
+  EXPECT_EQ(page.errors, "");
+  std::vector<std::string> lines = Lines(page.output);
+  std::vector<std::string> headings;
+  for (const std::string& line : lines)
+    if (!line.empty() && line[0] != ' ' &&
+        line.find("ZEMBROL(1)") == std::string::npos)
+      headings.push_back(line);
+  const std::vector<std::string> expected = {"NAME",
+                                             "SYNOPSIS",
+                                             "DESCRIPTION",
+                                             "OPTIONS",
+                                             "CONFIGURATION FILE",
+                                             "DROP FILES",
+                                             "ENVIRONMENT",
+                                             "LAUNCH STYLES",
+                                             "SYSOP KEYS",
+                                             "EXIT STATUS",
+                                             "FILES",
+                                             "DIAGNOSTICS",
+                                             "EXAMPLES",
+                                             "SEE ALSO"};
+  EXPECT_EQ(headings, expected) << page.output;
+  // Every switch and every variable the door reads is explained.
+  for (const char* name : {"LOCAL",
+                           "/FD",
+                           "%IRQ%",
+                           "--help",
+                           "--version",
+                           "PCBDRIVE",
+                           "PCBDIR",
+                           "PCBNODE",
+                           "WCNODEID",
+                           "PCBDAT",
+                           "IRQ",
+                           "TARVEL_COMn",
+                           "TARVEL_FOSSIL",
+                           "TARVEL_CHARSET",
+                           "TARVEL_CONSOLE",
+                           "NOWAY.TXT",
+                           "Zembrol.IMP",
+                           "ZEMBROL.ANS",
+                           "ZEMBROL.ASC",
+                           "TARVEL.ERR",
+                           "POSTMSTR"})
+    EXPECT_NE(page.output.find(name), std::string::npos) << name;
+}
+
+}  // namespace
