@@ -20,14 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   s.LocalMode = 0;
   s.LocalDisplay = (data[0] & 4) ? -1 : 0;
   s.LiteralOutput = (data[0] & 8) ? 1 : 0;
-  display::TextOptions options{
-      .foreground = static_cast<int>(data[1] % 40) - 4,
-      .background = static_cast<int>(data[2] % 12) - 2,
-      .blink = data[0] & 16,
-      .row = static_cast<int>(data[3] % 30),
-      .column = static_cast<int>(data[3] % 90),
-      .centre = (data[0] & 32) ? 1 : 0,
-      .colourCodes = (data[0] & 64) ? 1 : 0};
+  display::TextOptions options{.foreground = static_cast<int>(data[1] % 40) - 4,
+                               .background = static_cast<int>(data[2] % 12) - 2,
+                               .blink = data[0] & 16,
+                               .row = static_cast<int>(data[3] % 30),
+                               .column = static_cast<int>(data[3] % 90),
+                               .centre = (data[0] & 32) ? 1 : 0,
+                               .colourCodes = (data[0] & 64) ? 1 : 0};
   std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
   t->serial.sent.clear();
   t->serial.sends.clear();

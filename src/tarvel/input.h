@@ -10,17 +10,17 @@ namespace tarvel {
 struct Door;
 
 struct InputOptions {
-  int maxLength = 0;              // above 0: most characters of the input
+  int maxLength = 0;                // above 0: most characters of the input
   std::int32_t timeoutSeconds = 0;  // 0: none; else "-1" after that many
-  int foreground = 10;            // colour of the echo
+  int foreground = 10;              // colour of the echo
   int background = 0;
-  int returnWhenFull = 0;         // 1: the input ends when it is full
-  std::string prompt{};           // shown first, colour codes interpreted
+  int returnWhenFull = 0;  // 1: the input ends when it is full
+  std::string prompt{};    // shown first, colour codes interpreted
   int promptForeground = 11;
   int promptBackground = 0;
-  int promptRow = 0;              // 0 keeps CursorRow
-  int promptColumn = 0;           // 0 keeps CursorColumn
-  int echo = 1;                   // 1: accepted characters are echoed
+  int promptRow = 0;     // 0 keeps CursorRow
+  int promptColumn = 0;  // 0 keeps CursorColumn
+  int echo = 1;          // 1: accepted characters are echoed
 };
 
 // The one-key input of the prompts and the top-ten offer: at most one
