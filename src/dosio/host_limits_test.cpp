@@ -11,13 +11,13 @@
 #include <string>
 
 #include "dosio/host_pc.h"
-#include "test_door.h"
+#include "run_door.h"
 
 namespace dosio {
 namespace {
 
 TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
-  fakes::HostFolder folder;  // a scratch folder as the current directory
+  fakes::CurrentFolder folder;  // a scratch folder as the current directory
   ::setenv("TARVEL_CONSOLE", "none", 1);
   HostPc pc(HostSwitches{});
   ::unsetenv("TARVEL_CONSOLE");
@@ -26,7 +26,7 @@ TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   EXPECT_EQ(disposition.sa_handler, SIG_IGN);
 
   const std::string old = "COM1:\r\n38400\r\n";
-  folder.WriteFile("DOOR.SYS", old);
+  folder.Write("DOOR.SYS", old);
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit limited = before;
@@ -39,10 +39,9 @@ TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
 
   EXPECT_NE(error, 0);
   EXPECT_EQ(small, 0);
-  EXPECT_EQ(folder.ReadFile("DOOR.SYS"), old);
+  EXPECT_EQ(folder.Read("DOOR.SYS"), old);
   int entries = 0;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(folder.Folder())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
     ++entries;
   }

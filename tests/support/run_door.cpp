@@ -32,6 +32,15 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+CurrentFolder::CurrentFolder() : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(Path());
+}
+
+CurrentFolder::~CurrentFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
 void ScratchFolder::Write(const std::string& name,
                           const std::string& bytes) const {
   std::filesystem::path path = path_ / name;

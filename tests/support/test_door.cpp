@@ -1,10 +1,5 @@
-// The test PC of test_door.h and the host scratch folder.
+// The test PC of test_door.h.
 #include "test_door.h"
-
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace fakes {
 
@@ -46,37 +41,6 @@ std::string TestDoor::ScreenText() const {
   for (int row = 1; row <= dosio::kScreenRows; ++row)
     text += ScreenRow(row) + "\n";
   return text;
-}
-
-HostFolder::HostFolder() {
-  previous_ = std::filesystem::current_path();
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "zembrol-test-XXXXXX").string();
-  folder_ = ::mkdtemp(pattern.data());
-  std::filesystem::current_path(folder_);
-}
-
-HostFolder::~HostFolder() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-void HostFolder::WriteFile(const std::string& name, const std::string& bytes) {
-  std::filesystem::path path = folder_ / name;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string HostFolder::ReadFile(const std::string& name) const {
-  std::ifstream in(folder_ / name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool HostFolder::FileExists(const std::string& name) const {
-  return std::filesystem::exists(folder_ / name);
 }
 
 }  // namespace fakes

@@ -58,23 +58,4 @@ class TestDoor {
   tarvel::Door door;
 };
 
-// A scratch folder on the host's disk that is the current directory for
-// the object's lifetime, for tests of the host's own services.
-class HostFolder {
- public:
-  HostFolder();
-  ~HostFolder();
-  HostFolder(const HostFolder&) = delete;
-  HostFolder& operator=(const HostFolder&) = delete;
-
-  void WriteFile(const std::string& name, const std::string& bytes);
-  std::string ReadFile(const std::string& name) const;
-  bool FileExists(const std::string& name) const;
-  const std::filesystem::path& Folder() const { return folder_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
-};
-
 }  // namespace fakes
