@@ -140,9 +140,9 @@ bool CallerStops(Door& door) {
   return StopKey(tarvel::SerialReadByte(door));
 }
 
-bool SysopStops(Door& door) {
-  if (!door.pc.console.KeyWaiting()) return false;
-  door.pc.console.ReadKey();
+bool SysopStops(dosio::LocalConsole& console) {
+  if (!console.KeyWaiting()) return false;
+  console.ReadKey();
   return true;
 }
 
@@ -153,7 +153,7 @@ void SendBlocks(Door& door, const std::string& name) {
   std::int64_t position = 1;  // the first byte is 1
   for (;;) {
     if (position > size) break;
-    if (CallerStops(door) || SysopStops(door)) break;
+    if (CallerStops(door) || SysopStops(door.pc.console)) break;
     bool last = position + kBlockSize > size;
     std::int64_t length = last ? size - position + 1 : kBlockSize;
     std::string block;
@@ -175,7 +175,7 @@ void WaitForStopKey(Door& door) {
     if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0 &&
         StopKey(tarvel::SerialReadByte(door)))
       return;
-    if (SysopStops(door)) return;
+    if (SysopStops(door.pc.console)) return;
     if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0) continue;
     tarvel::WaitForActivity(door);
   }
