@@ -83,19 +83,15 @@ std::unique_ptr<Line> OpenDevice(const std::string& path,
   return Line::Make(fd, fd, true);
 }
 
-std::unique_ptr<Line> OpenLine(const std::string& text, std::string& problem) {
-  std::optional<LinkName> name = ParseLinkName(text);
-  if (!name) {
-    problem = "\"" + text + "\" names no connection";
-    return nullptr;
-  }
-  switch (name->kind) {
+std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
+                               std::string& problem) {
+  switch (name.kind) {
     case LinkName::Kind::kStdio:
       return TakeDescriptors(STDIN_FILENO, STDOUT_FILENO, problem);
     case LinkName::Kind::kDescriptor:
-      return TakeDescriptors(name->descriptor, name->descriptor, problem);
+      return TakeDescriptors(name.descriptor, name.descriptor, problem);
     case LinkName::Kind::kTcp: {
-      int fd = ConnectTcp(name->host, name->port, problem);
+      int fd = ConnectTcp(name.host, name.port, problem);
       if (fd < 0) {
         problem = text + ": " + problem;
         return nullptr;
@@ -103,9 +99,21 @@ std::unique_ptr<Line> OpenLine(const std::string& text, std::string& problem) {
       return Line::Make(fd, fd, true);
     }
     case LinkName::Kind::kDevice:
-      return OpenDevice(name->device, problem);
+      return OpenDevice(name.device, problem);
   }
   return nullptr;
+}
+
+bool SpeaksTelnet(const LinkName& name, const Line& line) {
+  switch (name.telnet) {
+    case LinkName::Telnet::kOn:
+      return true;
+    case LinkName::Telnet::kOff:
+      return false;
+    case LinkName::Telnet::kWhenSocket:
+      return line.IsSocket();
+  }
+  return false;
 }
 
 }  // namespace
@@ -122,8 +130,13 @@ void HostSerialPort::Acquire(const std::string& name) {
   Release();
   problem_.clear();
   name_ = name;
-  line_ = OpenLine(name, problem_);
-  if (line_ && line_->IsSocket()) {
+  std::optional<LinkName> parsed = ParseLinkName(name);
+  if (!parsed) {
+    problem_ = "\"" + name + "\" names no connection";
+    return;
+  }
+  line_ = OpenLine(name, *parsed, problem_);
+  if (line_ && SpeaksTelnet(*parsed, *line_)) {
     telnet_ = std::make_unique<TelnetCodec>();
     telnet_->Start(replies_);
   }

@@ -390,23 +390,48 @@ TEST(HostSerialOpen, UartLinkThatCannotBeHadHasNoCarrier) {
   EXPECT_EQ(port->PollFd(), -1);
 }
 
+// A port on the loopback where a BBS waits for the door to connect back.
+class BbsListener {
+ public:
+  BbsListener() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address),
+                     sizeof address),
+              0);
+    EXPECT_EQ(::listen(listener_, 4), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~BbsListener() { ::close(listener_); }
+  std::string Name() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
+  // The door's connection, or -1 when none came within two seconds.
+  int Accept() {
+    if (!Pending(2000)) return -1;
+    return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+  bool Pending(int ms) {
+    pollfd pending{listener_, POLLIN, 0};
+    return ::poll(&pending, 1, ms) > 0;
+  }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+};
+
 TEST(HostSerialTcp, ConnectsOnceAndReleasesAtTheEnd) {
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(
-      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address),
-      0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  socklen_t size = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  std::string name = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  // Told to speak telnet, the connect-back link does so as an inherited
+  // socket does.
+  BbsListener listener;
   int bbs = -1;
   {
-    Port port({{"TARVEL_COM3", name}});
+    Port port({{"TARVEL_COM3", listener.Name() + ":telnet"}});
     port.Open(0, 3);
-    bbs = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    bbs = listener.Accept();
     ASSERT_GE(bbs, 0);
     EXPECT_EQ(ReadFor(bbs, 200, kOffers.size()), kOffers);
     WriteAll(bbs, "hi");
@@ -414,8 +439,7 @@ TEST(HostSerialTcp, ConnectsOnceAndReleasesAtTheEnd) {
     // The port refresh must not make the door call the BBS a second time.
     port->Close();
     port.Open(0, 3);
-    pollfd pending{listener, POLLIN, 0};
-    EXPECT_EQ(::poll(&pending, 1, 100), 0);
+    EXPECT_FALSE(listener.Pending(100));
     port->Send("\xff");
     EXPECT_EQ(ReadFor(bbs, 200, 2), "\xff\xff");
   }
@@ -424,7 +448,50 @@ TEST(HostSerialTcp, ConnectsOnceAndReleasesAtTheEnd) {
   char byte;
   EXPECT_EQ(::read(bbs, &byte, 1), 0);
   ::close(bbs);
-  ::close(listener);
+}
+
+// A raw link passes bytes as they are both ways: no offers, 0xFF sent once,
+// and the caller's 0xFF and what would be telnet commands reach the door.
+// The BBSes that wait for the door to connect back decode telnet for their
+// callers, so that is how tcp: speaks; an inherited socket can be told so.
+TEST(HostSerialRaw, BytesGoAsTheyAreBothWays) {
+  const std::string typed = "a\xff\xfb\x01\xff\xff\r\n";
+  const std::string sent = "\xba\xff\xba\x1b[2J";
+  for (const char* form : {"tcp", "fd:<k>:raw"}) {
+    std::string name(form);
+    BbsListener listener;
+    SocketPair link;
+    int bbs = -1;
+    std::map<std::string, std::string> environment;
+    if (name == "tcp") {
+      environment["TARVEL_COM1"] = listener.Name();
+    } else {
+      environment["TARVEL_COM1"] = Fd(link.Door()) + ":raw";
+      bbs = link.Caller();
+    }
+    Port port(environment);
+    port.Open();
+    if (bbs < 0) bbs = listener.Accept();
+    ASSERT_GE(bbs, 0) << form;
+    port->Send(sent);
+    EXPECT_EQ(ReadFor(bbs, 300), sent) << form;
+    WriteAll(bbs, typed);
+    EXPECT_EQ(port.Typed(), typed) << form;
+    EXPECT_EQ(ReadFor(bbs, 100), "") << form << ": no answer to a command";
+    EXPECT_EQ(port->CarrierLost(), 0) << form;
+    if (name == "tcp") ::close(bbs);
+  }
+}
+
+// Told telnet, a link that is no socket speaks it too (a BBS that bridges
+// its caller's telnet connection through a pty or a pipe).
+TEST(HostSerialTelnet, NameSaysTelnetOnATerminal) {
+  Pty pty;
+  Port port({{"TARVEL_COM1", Fd(pty.slave) + ":telnet"}});
+  port.Open();
+  EXPECT_EQ(ReadFor(pty.master, 200, kOffers.size()), kOffers);
+  port->Send("\xff");
+  EXPECT_EQ(ReadFor(pty.master, 200, 2), "\xff\xff");
 }
 
 // A hang-up signal sent to the thread that runs the door, after a pause.

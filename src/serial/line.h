@@ -29,7 +29,8 @@ class Line {
 
   int InputFd() const { return inputFd_; }
   int OutputFd() const { return outputFd_; }
-  // A socket, which speaks telnet.
+  // A socket: read and written with recv and send, ended by shutdown, and
+  // by default the link of a telnet caller (link_name.h).
   bool IsSocket() const { return socket_; }
 
   // `handshake`: 1 XON/XOFF, 2 RTS/CTS, 3 both (terminal devices only).

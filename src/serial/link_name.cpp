@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kDescriptorPrefix = "fd:";
 constexpr std::string_view kTcpPrefix = "tcp:";
 constexpr std::string_view kStdio = "stdio";
+constexpr std::string_view kRawSuffix = ":raw";
+constexpr std::string_view kTelnetSuffix = ":telnet";
 
 std::optional<int> Number(std::string_view text) {
   int value = 0;
@@ -19,35 +21,67 @@ std::optional<int> Number(std::string_view text) {
   return value;
 }
 
+// The way of speaking that ends a name (":raw", ":telnet"), taken off it.
+std::optional<LinkName::Telnet> TakeSpeech(std::string_view& text) {
+  if (text.ends_with(kRawSuffix)) {
+    text.remove_suffix(kRawSuffix.size());
+    return LinkName::Telnet::kOff;
+  }
+  if (text.ends_with(kTelnetSuffix)) {
+    text.remove_suffix(kTelnetSuffix.size());
+    return LinkName::Telnet::kOn;
+  }
+  return std::nullopt;
+}
+
+// tcp:<host>:<port>, the prefix taken off: host and port, nullopt when
+// either is missing. An IPv6 address is written in brackets: [::1]:2323.
+bool SplitHostAndPort(std::string_view rest, LinkName& name) {
+  std::size_t colon = rest.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view host = rest.substr(0, colon);
+  std::string_view port = rest.substr(colon + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  if (host.empty() || port.empty()) return false;
+  name.host = host;
+  name.port = port;
+  return true;
+}
+
 }  // namespace
 
 std::optional<LinkName> ParseLinkName(std::string_view text) {
   LinkName name;
   if (text.empty()) return std::nullopt;
-  if (text == kStdio) {
+  std::string_view body = text;
+  std::optional<LinkName::Telnet> said = TakeSpeech(body);
+  if (body == kStdio) {
     name.kind = LinkName::Kind::kStdio;
+    name.telnet = said.value_or(LinkName::Telnet::kWhenSocket);
     return name;
   }
   if (text.starts_with(kDescriptorPrefix)) {
-    std::optional<int> fd = Number(text.substr(kDescriptorPrefix.size()));
+    // "fd:raw" is no number with a way of speaking after it.
+    if (!body.starts_with(kDescriptorPrefix)) return std::nullopt;
+    std::optional<int> fd = Number(body.substr(kDescriptorPrefix.size()));
     if (!fd) return std::nullopt;
     name.kind = LinkName::Kind::kDescriptor;
     name.descriptor = *fd;
+    name.telnet = said.value_or(LinkName::Telnet::kWhenSocket);
     return name;
   }
   if (text.starts_with(kTcpPrefix)) {
-    std::string_view rest = text.substr(kTcpPrefix.size());
-    std::size_t colon = rest.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    std::string_view host = rest.substr(0, colon);
-    std::string_view port = rest.substr(colon + 1);
-    // An IPv6 address is written in brackets: tcp:[::1]:2323.
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-      host = host.substr(1, host.size() - 2);
-    if (host.empty() || port.empty()) return std::nullopt;
     name.kind = LinkName::Kind::kTcp;
-    name.host = host;
-    name.port = port;
+    // A last part that is no way of speaking is the port, also when it
+    // reads "telnet" (the service name of port 23): tcp:host:telnet.
+    if (said && SplitHostAndPort(body.substr(kTcpPrefix.size()), name)) {
+      name.telnet = *said;
+      return name;
+    }
+    if (!SplitHostAndPort(text.substr(kTcpPrefix.size()), name))
+      return std::nullopt;
+    name.telnet = LinkName::Telnet::kOff;
     return name;
   }
   name.kind = LinkName::Kind::kDevice;

@@ -8,6 +8,8 @@
 //   fd:<k>              descriptor k, left open by the BBS
 //   stdio               standard input and output
 //   tcp:<host>:<port>   a TCP connection the door opens to the BBS
+// and fd:, stdio and tcp: may end in ":raw" or ":telnet", which says how
+// the link speaks (below).
 #pragma once
 
 #include <functional>
@@ -20,7 +22,14 @@ namespace serial {
 
 struct LinkName {
   enum class Kind { kDevice, kDescriptor, kStdio, kTcp };
+  // How the link speaks. A descriptor or standard input and output speaks
+  // telnet when it is a socket: it is then usually the caller's own
+  // connection. The BBSes that wait for the door to connect back decode
+  // telnet themselves and pass the caller's bytes as they are, so tcp: is
+  // raw. ":telnet" or ":raw" at the end of the name says the other.
+  enum class Telnet { kWhenSocket, kOn, kOff };
   Kind kind = Kind::kDevice;
+  Telnet telnet = Telnet::kOff;
   std::string device;   // kDevice
   int descriptor = -1;  // kDescriptor
   std::string host;     // kTcp (without brackets)

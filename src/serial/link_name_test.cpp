@@ -18,6 +18,7 @@ Environment EnvironmentOf(std::map<std::string, std::string> variables) {
 
 TEST(LinkName, ReadsEveryForm) {
   using Kind = LinkName::Kind;
+  using Telnet = LinkName::Telnet;
   struct Case {
     const char* text;
     bool valid;
@@ -26,15 +27,17 @@ TEST(LinkName, ReadsEveryForm) {
     int descriptor;
     std::string host;
     std::string port;
+    Telnet telnet = Telnet::kOff;
   } cases[] = {
       {"/dev/ttyS0", true, Kind::kDevice, "/dev/ttyS0", -1, "", ""},
       {"/dev/pts/7", true, Kind::kDevice, "/dev/pts/7", -1, "", ""},
-      {"stdio", true, Kind::kStdio, "", -1, "", ""},
-      {"fd:3", true, Kind::kDescriptor, "", 3, "", ""},
-      {"fd:0", true, Kind::kDescriptor, "", 0, "", ""},
+      {"stdio", true, Kind::kStdio, "", -1, "", "", Telnet::kWhenSocket},
+      {"fd:3", true, Kind::kDescriptor, "", 3, "", "", Telnet::kWhenSocket},
+      {"fd:0", true, Kind::kDescriptor, "", 0, "", "", Telnet::kWhenSocket},
       {"fd:", false, Kind::kDevice, "", -1, "", ""},
       {"fd:3x", false, Kind::kDevice, "", -1, "", ""},
       {"fd:-1", false, Kind::kDevice, "", -1, "", ""},
+      // A connect-back link is raw unless its name says telnet.
       {"tcp:127.0.0.1:2323", true, Kind::kTcp, "", -1, "127.0.0.1", "2323"},
       {"tcp:bbs.example.org:23", true, Kind::kTcp, "", -1, "bbs.example.org",
        "23"},
@@ -43,6 +46,25 @@ TEST(LinkName, ReadsEveryForm) {
       {"tcp::23", false, Kind::kDevice, "", -1, "", ""},
       {"tcp:host:", false, Kind::kDevice, "", -1, "", ""},
       {"", false, Kind::kDevice, "", -1, "", ""},
+      // Each form told the other way of speaking.
+      {"fd:3:raw", true, Kind::kDescriptor, "", 3, "", "", Telnet::kOff},
+      {"fd:3:telnet", true, Kind::kDescriptor, "", 3, "", "", Telnet::kOn},
+      {"stdio:raw", true, Kind::kStdio, "", -1, "", "", Telnet::kOff},
+      {"stdio:telnet", true, Kind::kStdio, "", -1, "", "", Telnet::kOn},
+      {"tcp:127.0.0.1:2323:telnet", true, Kind::kTcp, "", -1, "127.0.0.1",
+       "2323", Telnet::kOn},
+      {"tcp:[::1]:2323:telnet", true, Kind::kTcp, "", -1, "::1", "2323",
+       Telnet::kOn},
+      {"tcp:bbs:2323:raw", true, Kind::kTcp, "", -1, "bbs", "2323",
+       Telnet::kOff},
+      // With nothing else after the host, "telnet" is the port's service
+      // name (23), not a way of speaking.
+      {"tcp:bbs:telnet", true, Kind::kTcp, "", -1, "bbs", "telnet",
+       Telnet::kOff},
+      {"fd:raw", false, Kind::kDevice, "", -1, "", ""},
+      {"fd::telnet", false, Kind::kDevice, "", -1, "", ""},
+      {"fd:3:ssh", false, Kind::kDevice, "", -1, "", ""},
+      {"tcp::raw", false, Kind::kDevice, "", -1, "", ""},
   };
   for (const Case& c : cases) {
     std::optional<LinkName> name = ParseLinkName(c.text);
@@ -53,6 +75,7 @@ TEST(LinkName, ReadsEveryForm) {
     EXPECT_EQ(name->descriptor, c.descriptor) << c.text;
     EXPECT_EQ(name->host, c.host) << c.text;
     EXPECT_EQ(name->port, c.port) << c.text;
+    EXPECT_EQ(name->telnet, c.telnet) << c.text;
   }
 }
 

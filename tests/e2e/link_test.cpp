@@ -1,14 +1,11 @@
 // The built door with a real link to the caller, handed over the ways BBSes
 // hand callers to doors today: standard input and output on a pty (/FD), a
 // pty standing in for a serial device (TARVEL_COM1=/dev/pts/N), an
-// inherited socket (fd:<k>) and a TCP connection the door opens itself
-// (tcp:<host>:<port>). The test is the caller: a terminal on a pty, a
-// telnet client on a socket.
+// inherited socket (fd:<k>, telnet; fd:<k>:raw) and a TCP connection the
+// door opens itself (tcp:<host>:<port>, raw; tcp:<host>:<port>:telnet). The
+// test is the caller: a terminal on a pty, a telnet client on a socket, or
+// a BBS that passes its caller's decoded bytes.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "links.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
 
@@ -24,7 +22,11 @@ namespace {
 using fakes::Caller;
 using fakes::DoorLaunch;
 using fakes::DoorProcess;
+using fakes::InheritedSocket;
+using fakes::Link;
+using fakes::MakeLink;
 using fakes::PtyPair;
+using fakes::SameTerminalSettings;
 using fakes::ScratchFolder;
 
 const std::string kCursorRequest = "\x1b[6n";
@@ -73,142 +75,6 @@ std::string DoorSys() {
   return bytes;
 }
 
-// One way of handing the caller to the door.
-class Link {
- public:
-  virtual ~Link() = default;
-  // Arguments after the configuration file's name, environment, descriptors.
-  virtual void Prepare(DoorLaunch& launch) = 0;
-  // After the door has started: makes the caller's side ready.
-  virtual bool Connect() { return true; }
-  virtual int CallerFd() const = 0;
-  virtual bool Telnet() const = 0;
-  // The caller's side hangs up.
-  virtual void HangUp() = 0;
-  // The terminal the door was given, for its settings; nullptr for a socket.
-  virtual const PtyPair* Terminal() const { return nullptr; }
-};
-
-// A BBS that runs its doors under a pty on standard input and output.
-class StdioPty : public Link {
- public:
-  void Prepare(DoorLaunch& launch) override {
-    launch.arguments.push_back("/FD");
-    launch.stdinFd = pty_.Slave();
-    launch.stdoutFd = pty_.Slave();
-  }
-  int CallerFd() const override { return pty_.Master(); }
-  bool Telnet() const override { return false; }
-  void HangUp() override { pty_.CloseMaster(); }
-  const PtyPair* Terminal() const override { return &pty_; }
-
- private:
-  PtyPair pty_;
-};
-
-// A pty standing in for the serial device the door opens by name.
-class DevicePty : public Link {
- public:
-  void Prepare(DoorLaunch& launch) override {
-    launch.environment["TARVEL_COM1"] = pty_.SlaveName();
-  }
-  int CallerFd() const override { return pty_.Master(); }
-  bool Telnet() const override { return false; }
-  void HangUp() override { pty_.CloseMaster(); }
-  const PtyPair* Terminal() const override { return &pty_; }
-
- private:
-  PtyPair pty_;
-};
-
-// A telnet socket the BBS leaves open as descriptor 3.
-class InheritedSocket : public Link {
- public:
-  InheritedSocket() {
-    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_);
-  }
-  ~InheritedSocket() override {
-    HangUp();
-    CloseDoorEnd();
-  }
-  void Prepare(DoorLaunch& launch) override {
-    launch.descriptors.emplace_back(ends_[1], 3);
-    launch.environment["TARVEL_COM1"] = "fd:3";
-  }
-  bool Connect() override {
-    // Only the door holds its end now, so its end is the connection's end.
-    CloseDoorEnd();
-    return true;
-  }
-  int CallerFd() const override { return ends_[0]; }
-  bool Telnet() const override { return true; }
-  void HangUp() override {
-    if (ends_[0] >= 0) ::close(ends_[0]);
-    ends_[0] = -1;
-  }
-
- private:
-  void CloseDoorEnd() {
-    if (ends_[1] >= 0) ::close(ends_[1]);
-    ends_[1] = -1;
-  }
-  int ends_[2] = {-1, -1};
-};
-
-// A BBS that waits on a TCP port for the door to connect.
-class TcpConnection : public Link {
- public:
-  TcpConnection() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~TcpConnection() override {
-    HangUp();
-    ::close(listener_);
-  }
-  void Prepare(DoorLaunch& launch) override {
-    launch.environment["TARVEL_COM1"] =
-        "tcp:127.0.0.1:" + std::to_string(port_);
-  }
-  bool Connect() override {
-    pollfd waiting{listener_, POLLIN, 0};
-    if (::poll(&waiting, 1, kDoorMs) != 1) return false;
-    connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    return connection_ >= 0;
-  }
-  int CallerFd() const override { return connection_; }
-  bool Telnet() const override { return true; }
-  void HangUp() override {
-    if (connection_ >= 0) ::close(connection_);
-    connection_ = -1;
-  }
-
- private:
-  int listener_ = -1;
-  int connection_ = -1;
-  int port_ = 0;
-};
-
-std::unique_ptr<Link> MakeLink(const std::string& kind) {
-  if (kind == "StdioPty") return std::make_unique<StdioPty>();
-  if (kind == "DevicePty") return std::make_unique<DevicePty>();
-  if (kind == "InheritedSocket") return std::make_unique<InheritedSocket>();
-  return std::make_unique<TcpConnection>();
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
-
 class LinkRun : public ::testing::TestWithParam<std::string> {
  protected:
   LinkRun() : link(MakeLink(GetParam())) {
@@ -223,10 +89,8 @@ class LinkRun : public ::testing::TestWithParam<std::string> {
   // Starts the door with the ratio limit; answers whether the caller's side
   // is connected.
   bool Start(const std::string& limit) {
-    folder.Write("ZEMBROL.CFG",
-                 "DOOR.SYS\r\nLink Test BBS\r\nJoe\r\nSysop\r\n" + limit +
-                     "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
-    dropFileBefore = Inode("DOOR.SYS");
+    folder.Write("ZEMBROL.CFG", fakes::DoorConfig("DOOR.SYS", limit));
+    dropFileBefore = fakes::InodeOf(folder.Path() / "DOOR.SYS");
     DoorLaunch launch;
     launch.arguments = {"ZEMBROL.CFG"};
     link->Prepare(launch);
@@ -243,17 +107,12 @@ class LinkRun : public ::testing::TestWithParam<std::string> {
     caller->Type(kCursorReply);
   }
 
-  ino_t Inode(const std::string& name) {
-    struct stat info {};
-    ::stat((folder.Path() / name).c_str(), &info);
-    return info.st_ino;
-  }
-
   // What every end of the door leaves: the drop file written back whole
   // (by rename, so a new file) and the terminal as it was (unless the
   // caller hung it up: a pty whose far side is gone is no terminal).
   void ExpectOrderlyEnd(bool terminalRemains = true) {
-    EXPECT_NE(Inode("DOOR.SYS"), dropFileBefore) << "DOOR.SYS not written";
+    EXPECT_NE(fakes::InodeOf(folder.Path() / "DOOR.SYS"), dropFileBefore)
+        << "DOOR.SYS not written";
     std::vector<std::string> lines =
         tarvel::SplitLines(folder.Read("DOOR.SYS"));
     ASSERT_EQ(lines.size(), 52u);
@@ -261,7 +120,8 @@ class LinkRun : public ::testing::TestWithParam<std::string> {
     EXPECT_EQ(lines[47], "100");
     const PtyPair* terminal = link->Terminal();
     if (terminal != nullptr && terminalRemains) {
-      EXPECT_TRUE(SameSettings(terminal->SlaveSettings(), terminalBefore))
+      EXPECT_TRUE(
+          SameTerminalSettings(terminal->SlaveSettings(), terminalBefore))
           << "the terminal's settings were not restored";
     }
   }
@@ -284,6 +144,11 @@ TEST_P(LinkRun, AllowedCallerIsAskedForAnsiAndGoesBack) {
   EXPECT_EQ(caller->Data(), kCursorRequest);
   if (link->Telnet()) {
     EXPECT_TRUE(caller->Wire().starts_with(kTelnetOffers)) << caller->Wire();
+  } else {
+    // A raw link carries no telnet: not one IAC byte on the wire.
+    EXPECT_EQ(caller->Wire(), kCursorRequest);
+  }
+  if (link->Terminal() == nullptr) {
     // The door's end of the connection is closed with the door.
     EXPECT_TRUE(caller->Ended());
   }
@@ -301,6 +166,10 @@ TEST_P(LinkRun, DeniedCallerReceivesTheScreenByteForByte) {
   if (link->Telnet()) {
     EXPECT_NE(caller->Wire().find("\xba\xff\xff\xba"), std::string::npos)
         << "0xFF not doubled";
+  } else {
+    // The screen's one 0xFF goes once, and nothing else is an IAC.
+    EXPECT_NE(caller->Wire().find("\xba\xff\xba"), std::string::npos);
+    EXPECT_EQ(fakes::CountOf(caller->Wire(), "\xff"), 1u) << caller->Wire();
   }
   caller->Type("\r");
   EXPECT_EQ(door->Wait(kDoorMs), 0);
@@ -341,9 +210,7 @@ TEST_P(LinkRun, HangupSignalAtThePromptEndsTheDoorInOrder) {
 TEST(SysopConsoleWithLink, PaintsTheSysopsTerminalAndRestoresIt) {
   ScratchFolder folder;
   folder.Write("DOOR.SYS", DoorSys());
-  folder.Write("ZEMBROL.CFG",
-               "DOOR.SYS\r\nLink Test BBS\r\nJoe\r\nSysop\r\n10\r\nN\r\n1\r\n"
-               "VIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  folder.Write("ZEMBROL.CFG", fakes::DoorConfig("DOOR.SYS", "10"));
   PtyPair console;
   termios consoleBefore = console.SlaveSettings();
   InheritedSocket link;
@@ -370,12 +237,15 @@ TEST(SysopConsoleWithLink, PaintsTheSysopsTerminalAndRestoresIt) {
   watcher.join();
   EXPECT_EQ(caller.Data(), kCursorRequest);
   EXPECT_NE(sysop.Wire().find("JANE CALLER"), std::string::npos);
-  EXPECT_TRUE(SameSettings(console.SlaveSettings(), consoleBefore));
+  EXPECT_TRUE(SameTerminalSettings(console.SlaveSettings(), consoleBefore));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkRun,
                          ::testing::Values("StdioPty", "DevicePty",
-                                           "InheritedSocket", "TcpConnection"),
+                                           "InheritedSocket",
+                                           "InheritedSocketRaw",
+                                           "TcpConnection",
+                                           "TcpConnectionTelnet"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

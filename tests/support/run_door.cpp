@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -200,7 +201,8 @@ DoorProcess::DoorProcess(const std::filesystem::path& folder,
                          const DoorLaunch& launch) {
   std::vector<std::string> envStrings = EnvironmentFor(launch.environment);
   std::vector<char*> envp = Pointers(envStrings);
-  std::string binary = ZembrolBinary();
+  std::string binary =
+      launch.program.empty() ? ZembrolBinary() : launch.program;
   std::vector<std::string> words{binary};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv = Pointers(words);
@@ -451,6 +453,18 @@ std::string DoorSysFor(const std::string& port, const std::string& userName,
     bytes += "\r\n";
   }
   return bytes;
+}
+
+std::string DoorConfig(const std::string& dropFileLine,
+                       const std::string& limit) {
+  return dropFileLine + "\r\nTest BBS\r\nJoe\r\nSysop\r\n" + limit +
+         "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n";
+}
+
+ino_t InodeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_ino;
 }
 
 bool SameTerminalSettings(const termios& a, const termios& b) {

@@ -70,6 +70,10 @@ DoorRun RunProgram(const std::filesystem::path& folder,
 
 // How a door is started in the background.
 struct DoorLaunch {
+  // The program the BBS starts: empty for the built door itself; otherwise
+  // a command that starts the door (/usr/bin/env, a wrapper script), with
+  // `arguments` as its own arguments.
+  std::string program;
   std::vector<std::string> arguments;
   // Added to the same clean environment as RunDoor's (TARVEL_CONSOLE=none
   // unless given).
@@ -170,6 +174,16 @@ class Caller {
 // down and 60 minutes left; line 17, the last call's date, is "12/20/93".
 std::string DoorSysFor(const std::string& port, const std::string& userName,
                        int uploadK, int downloadK);
+
+// A door configuration file (CR LF): the drop file's line as the sysop
+// writes it, the BBS's name, the sysop Joe Sysop, the ratio limit, no
+// messages, conference 1, and the exemptions VIP, FRIEND and COSYSOP.
+std::string DoorConfig(const std::string& dropFileLine,
+                       const std::string& limit);
+
+// The file's inode number (0 when it does not exist): a write-back by
+// rename gives the drop file a new one.
+ino_t InodeOf(const std::filesystem::path& path);
 
 // Whether two terminal settings are the same (flags and control characters).
 bool SameTerminalSettings(const termios& a, const termios& b);
