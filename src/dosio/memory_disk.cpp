@@ -55,15 +55,10 @@ std::string MemoryDisk::ResolvePath(const std::string& dosPath) {
   std::string resolved = "/";
   for (const std::string& component : Components(dosPath)) {
     std::string exact = Join(resolved, component);
-    if (files_.count(exact) == 0 && folders_.count(exact) == 0) {
-      for (const std::string& name : Names(resolved)) {
-        if (SameWithoutCase(name, component)) {
-          exact = Join(resolved, name);
-          break;
-        }
-      }
-    }
-    resolved = exact;
+    if (files_.count(exact) == 0 && folders_.count(exact) == 0)
+      if (std::optional<std::string> other = MatchWithoutCase(exact))
+        exact = std::move(*other);
+    resolved = std::move(exact);
   }
   return resolved;
 }
@@ -196,6 +191,23 @@ bool MemoryDisk::HasFolder(const std::string& path) const {
   for (const std::string& component : Components(path))
     resolved = Join(resolved, component);
   return IsFolder(resolved);
+}
+
+std::optional<std::string> MemoryDisk::MatchWithoutCase(
+    const std::string& path) const {
+  // Names of another case have the same length and the same folder.
+  std::size_t folderEnd = path.rfind('/') + 1;
+  auto matches = [&](const std::string& other) {
+    return other.size() == path.size() &&
+           other.compare(0, folderEnd, path, 0, folderEnd) == 0 &&
+           other.find('/', folderEnd) == std::string::npos &&
+           SameWithoutCase(other, path);
+  };
+  for (const auto& [other, bytes] : files_)
+    if (matches(other)) return other;
+  for (const std::string& other : folders_)
+    if (matches(other)) return other;
+  return std::nullopt;
 }
 
 std::string* MemoryDisk::File(const std::string& resolved) {

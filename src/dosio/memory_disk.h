@@ -46,6 +46,8 @@ class MemoryDisk : public Disk {
   bool HasFolder(const std::string& path) const;
 
  private:
+  // The name of a file or folder that differs from `path` only in case.
+  std::optional<std::string> MatchWithoutCase(const std::string& path) const;
   // A file of that resolved name, or nullptr.
   std::string* File(const std::string& resolved);
   bool IsFolder(const std::string& resolved) const;
