@@ -1,6 +1,8 @@
 // Fuzzes the colour-code language of the output path: any text, in any
 // mode, must give a caller's form without its markers' pairs half-taken,
-// keep the kit's cursor in the window, and never crash.
+// keep the kit's cursor in the window, and never crash. Each input gets a
+// door of its own, which gives the process back as it found it (its working
+// directory above all, so relative corpus paths keep working).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 4) return 0;
-  static fakes::TestDoor* t = new fakes::TestDoor();
-  tarvel::DoorState& s = t->door.state;
+  fakes::TestDoor t;
+  tarvel::DoorState& s = t.door.state;
   s.NewLine = "\r\n";
   s.AnsiMode = (data[0] & 1) ? -1 : 0;
   s.GraphicsMode = (data[0] & 2) ? -1 : 0;
@@ -28,14 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                .centre = (data[0] & 32) ? 1 : 0,
                                .colourCodes = (data[0] & 64) ? 1 : 0};
   std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
-  t->serial.sent.clear();
-  t->serial.sends.clear();
-  display::SendText(t->door, text, options);
+  display::SendText(t.door, text, options);
   if (s.CursorRow < 1 || s.CursorRow > 23 || s.CursorColumn < 1 ||
       s.CursorColumn > 80)
     std::abort();
   // The plain copy never grows: markers and prefixes are only removed.
-  display::TextForms forms = display::BuildTextForms(t->door, text, options);
+  display::TextForms forms = display::BuildTextForms(t.door, text, options);
   if (forms.plain.size() > text.size()) std::abort();
   return 0;
 }

@@ -28,6 +28,10 @@ class LocalConsole {
   // Hands the terminal to another program and takes it back.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // Start-up tells which run this is once the drop file is read: whether the
+  // caller sits at the BBS's console, and the name of a remote caller's link
+  // ("" in a local run). The host chooses the sysop's terminal by it.
+  virtual void ChooseTerminal(bool /*localRun*/, const std::string& /*link*/) {}
 };
 
 // No terminal: the screen is kept in memory only and no key ever comes.

@@ -5,6 +5,11 @@
 // found, 62 input past end, 70 permission denied, 61 disk full, 76 path not
 // found, ...) or 0, so the caller can raise it at its own place.
 //
+// Every file the door opens must be a regular file, and no open ever waits
+// (a FIFO without a writer, a device): anything else answers 75, "Path/File
+// access error", the error DOS gives for a name it cannot open as a file
+// (a directory, say).
+//
 // Two disks stand behind this interface: the host's file system
 // (dosio/host_dos.h) and a disk held in memory (dosio/memory_disk.h) for
 // tests and fuzzers, as the clock has its host and virtual forms.
@@ -12,9 +17,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dosio {
+
+// A file open for reading from its start, taken a piece at a time, so that
+// a file of any size is read in bounded memory.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Appends up to `limit` bytes to `bytes`; none at the end of the file.
+  // Answers 0 or the error number of a failed read.
+  virtual int Read(std::size_t limit, std::string& bytes) = 0;
+};
 
 class Disk {
  public:
@@ -29,8 +45,13 @@ class Disk {
   virtual bool CanOpen(const std::string& dosPath) = 0;
 
   virtual int ReadFile(const std::string& dosPath, std::string& bytes) = 0;
+  // Opens the file for reading a piece at a time.
+  virtual int OpenReader(const std::string& dosPath,
+                         std::unique_ptr<FileReader>& reader) = 0;
   // Replaces the file whole: written beside it, flushed, renamed over it,
-  // keeping its permissions. The old file stays whole on any failure.
+  // keeping its permissions and owner. The old file stays whole on any
+  // failure. A symbolic link stays a link: the file it leads to is the one
+  // replaced, in that file's own folder.
   virtual int WriteFileAtomic(const std::string& dosPath,
                               const std::string& bytes) = 0;
   // Appends with one write, so several nodes can share the file.

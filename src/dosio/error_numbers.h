@@ -7,6 +7,8 @@ namespace dosio {
 enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOverflow = 6,
+  kOutOfMemory = 7,
+  kOutOfStringSpace = 14,
   kBadFileNumber = 52,
   kFileNotFound = 53,
   kDeviceIoError = 57,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,93 @@ std::string MatchComponent(const std::string& directory,
 }
 
 int OpenError() { return ErrorNumberOf(errno); }
+
+// What DOS answers for a name it cannot open as a file.
+constexpr int kNotAFile = kPathFileAccessError;
+
+// How many symbolic links a write-back follows before it gives up.
+constexpr int kMostLinks = 40;
+
+// Opens one of the door's files for reading or for writing in place. The
+// open never waits (O_NONBLOCK: a FIFO without a writer, a terminal without
+// carrier), and only a regular file is taken: a FIFO, a device or a
+// directory answers kNotAFile. Answers the descriptor, or -1 with `error`.
+int OpenRegular(const std::string& path, int flags, int& error) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = kNotAFile;
+    return -1;
+  }
+  int fd =
+      ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader, a device without its hardware.
+    error = errno == ENXIO ? kNotAFile : OpenError();
+    return -1;
+  }
+  // The name may have been changed between the look and the open.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = kNotAFile;
+    return -1;
+  }
+  // A regular file never makes a read wait; its reads and writes go as usual.
+  int fileFlags = ::fcntl(fd, F_GETFL);
+  if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  error = 0;
+  return fd;
+}
+
+// Reads once, again after a signal; answers the count or -1.
+ssize_t ReadOnce(int fd, char* buffer, std::size_t length) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, length);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+class HostFileReader : public FileReader {
+ public:
+  explicit HostFileReader(int fd) : fd_(fd) {}
+  ~HostFileReader() override { ::close(fd_); }
+  HostFileReader(const HostFileReader&) = delete;
+  HostFileReader& operator=(const HostFileReader&) = delete;
+
+  int Read(std::size_t limit, std::string& bytes) override {
+    std::size_t before = bytes.size();
+    bytes.resize(before + limit);
+    ssize_t got = ReadOnce(fd_, bytes.data() + before, limit);
+    bytes.resize(before + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    return got < 0 ? ErrorNumberOf(errno) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The file a write-back replaces: the end of a chain of symbolic links
+// (sysops link a node's files into place), so that the link stays a link
+// and the file it leads to gets the new contents. Answers "" for a chain
+// that never ends.
+std::string FileBehindLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+      return current;
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) return current;
+    target.resize(static_cast<std::size_t>(length));
+    if (!target.starts_with("/")) {
+      std::size_t slash = current.rfind('/');
+      if (slash != std::string::npos)
+        target.insert(0, current.substr(0, slash + 1));
+    }
+    current = target;
+  }
+  return "";
+}
 
 bool WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -135,10 +223,8 @@ bool HostDisk::Exists(const std::string& dosPath) {
 
 bool HostDisk::CanOpen(const std::string& dosPath) {
   if (dosPath.empty()) return false;
-  std::string path = ResolvePath(dosPath);
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int error = 0;
+  int fd = OpenRegular(ResolvePath(dosPath), O_RDONLY, error);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -146,42 +232,47 @@ bool HostDisk::CanOpen(const std::string& dosPath) {
 
 int HostDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   bytes.clear();
-  std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return OpenError();
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return kPathFileAccessError;
-  }
-  char buffer[65536];
+  std::unique_ptr<FileReader> reader;
+  if (int error = HostDisk::OpenReader(dosPath, reader); error != 0)
+    return error;
+  constexpr std::size_t kPiece = 65536;
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int error = ErrorNumberOf(errno);
-      ::close(fd);
+    std::size_t before = bytes.size();
+    if (int error = reader->Read(kPiece, bytes); error != 0) {
+      bytes.clear();
       return error;
     }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() == before) return 0;
   }
-  ::close(fd);
+}
+
+int HostDisk::OpenReader(const std::string& dosPath,
+                         std::unique_ptr<FileReader>& reader) {
+  reader.reset();
+  int error = 0;
+  int fd = OpenRegular(ResolvePath(dosPath), O_RDONLY, error);
+  if (fd < 0) return error;
+  reader = std::make_unique<HostFileReader>(fd);
   return 0;
 }
 
 int HostDisk::WriteFileAtomic(const std::string& dosPath,
                               const std::string& bytes) {
-  std::string path = ResolvePath(dosPath);
-  mode_t mode = 0666;
+  std::string path = FileBehindLinks(ResolvePath(dosPath));
+  if (path.empty()) return kNotAFile;
   struct stat info;
   bool existed = ::stat(path.c_str(), &info) == 0;
-  if (existed) mode = info.st_mode & 07777;
+  if (existed && !S_ISREG(info.st_mode)) return kNotAFile;
   std::string temporary = path + ".tmpXXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) return OpenError();
   if (existed) {
-    ::fchmod(fd, mode);
+    // The owner first: a change of owner clears the set-id bits of a mode.
+    // Only root can give a file to another user; the group is kept where
+    // the door's user may keep it.
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0)
+      (void)!::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    ::fchmod(fd, info.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -205,12 +296,12 @@ int HostDisk::WriteFileAtomic(const std::string& dosPath,
 }
 
 int HostDisk::AppendFile(const std::string& dosPath, const std::string& bytes) {
-  std::string path = ResolvePath(dosPath);
+  int error = 0;
   int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return OpenError();
+      OpenRegular(ResolvePath(dosPath), O_WRONLY | O_APPEND | O_CREAT, error);
+  if (fd < 0) return error;
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  int error = ok ? 0 : ErrorNumberOf(errno);
+  error = ok ? 0 : ErrorNumberOf(errno);
   ::close(fd);
   return error;
 }
@@ -218,9 +309,9 @@ int HostDisk::AppendFile(const std::string& dosPath, const std::string& bytes) {
 int HostDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
                      std::size_t length, std::string& bytes) {
   bytes.assign(length, '\0');
-  std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return OpenError();
+  int openError = 0;
+  int fd = OpenRegular(ResolvePath(dosPath), O_RDONLY, openError);
+  if (fd < 0) return openError;
   std::size_t total = 0;
   while (total < length) {
     ssize_t got = ::pread(fd, bytes.data() + total, length - total,
@@ -241,11 +332,10 @@ int HostDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
 
 int HostDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
                       const std::string& bytes) {
-  std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return OpenError();
-  std::size_t total = 0;
   int error = 0;
+  int fd = OpenRegular(ResolvePath(dosPath), O_WRONLY, error);
+  if (fd < 0) return error;
+  std::size_t total = 0;
   while (total < bytes.size()) {
     ssize_t put = ::pwrite(fd, bytes.data() + total, bytes.size() - total,
                            offset + static_cast<std::int64_t>(total));
@@ -264,6 +354,7 @@ int HostDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
   struct stat info;
   size = 0;
   if (::stat(ResolvePath(dosPath).c_str(), &info) != 0) return OpenError();
+  if (!S_ISREG(info.st_mode)) return kNotAFile;
   size = info.st_size;
   return 0;
 }

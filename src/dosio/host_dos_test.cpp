@@ -3,9 +3,12 @@
 #include "dosio/host_dos.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "run_door.h"
 
@@ -85,6 +88,144 @@ TEST(HostDos, ProgramsRunWithoutAShell) {
   EXPECT_TRUE(t.Exists("a;"));
   EXPECT_TRUE(t.Exists("b"));
   EXPECT_FALSE(t.Exists("a"));
+}
+
+void NoAction(int) {}
+
+// Runs `operation` with an alarm set: an open that waits for ever (a FIFO
+// without a writer) is cut short after two seconds and answers its error
+// then, instead of hanging the test.
+int WithinTwoSeconds(const std::function<int()>& operation) {
+  struct sigaction alarm {
+  }, previous{};
+  alarm.sa_handler = NoAction;
+  sigemptyset(&alarm.sa_mask);
+  ::sigaction(SIGALRM, &alarm, &previous);  // no SA_RESTART
+  ::alarm(2);
+  int result = operation();
+  ::alarm(0);
+  ::sigaction(SIGALRM, &previous, nullptr);
+  return result;
+}
+
+TEST(HostDos, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
+  fakes::CurrentFolder t;
+  std::filesystem::path folder = t.Path();
+  ASSERT_EQ(::mkfifo((folder / "FIFO.SYS").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "ZERO.ANS");
+  std::filesystem::create_symlink("FIFO.SYS", folder / "LINKED.SYS");
+  std::filesystem::create_directory(folder / "FOLDER.SYS");
+  HostDisk disk;
+  for (const char* name :
+       {"FIFO.SYS", "ZERO.ANS", "LINKED.SYS", "FOLDER.SYS"}) {
+    std::string bytes;
+    std::unique_ptr<FileReader> reader;
+    std::int64_t size = -1;
+    EXPECT_FALSE(WithinTwoSeconds([&] { return disk.CanOpen(name); })) << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.ReadFile(name, bytes); }), 75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.OpenReader(name, reader); }),
+              75)
+        << name;
+    EXPECT_EQ(reader, nullptr) << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.ReadAt(name, 0, 16, bytes); }),
+              75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.WriteAt(name, 0, "x"); }), 75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.AppendFile(name, "x"); }), 75)
+        << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.WriteFileAtomic(name, "x"); }),
+              75)
+        << name;
+    EXPECT_EQ(disk.FileSize(name, size), 75) << name;
+    EXPECT_TRUE(disk.Exists(name)) << name;  // it is there, only no file
+  }
+  // Each stays what it was, and nothing was left beside them.
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "FIFO.SYS"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "ZERO.ANS"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "FOLDER.SYS"));
+  int entries = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4);
+}
+
+TEST(HostDos, ReaderTakesAFileAPieceAtATime) {
+  fakes::CurrentFolder t;
+  t.Write("ZEMBROL.ANS", "0123456789");
+  HostDisk disk;
+  std::unique_ptr<FileReader> reader;
+  ASSERT_EQ(disk.OpenReader("zembrol.ans", reader), 0);
+  std::string bytes;
+  ASSERT_EQ(reader->Read(4, bytes), 0);
+  EXPECT_EQ(bytes, "0123");
+  ASSERT_EQ(reader->Read(100, bytes), 0);
+  EXPECT_EQ(bytes, "0123456789");
+  ASSERT_EQ(reader->Read(100, bytes), 0);  // the end: nothing more
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(disk.OpenReader("MISSING.ANS", reader), 53);
+}
+
+// A drop file linked into a node's folder: the write-back goes to the file
+// the links lead to, in that file's folder, and every link stays a link.
+TEST(HostDos, WriteBackThroughSymbolicLinksReplacesTheirTarget) {
+  fakes::CurrentFolder t;
+  std::filesystem::path folder = t.Path();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::string written;  // the name the door writes back
+  } cases[] = {
+      {"relative link",
+       {{"node1/DOOR.SYS", "../real/DOOR.SYS"}},
+       "NODE1/DOOR.SYS"},
+      {"absolute link",
+       {{"node1/DOOR.SYS", (folder / "real/DOOR.SYS")}},
+       "node1/door.sys"},
+      {"chain of links",
+       {{"node1/DOOR.SYS", "../node2/DOOR.SYS"},
+        {"node2/DOOR.SYS", "../real/DOOR.SYS"}},
+       "node1/DOOR.SYS"},
+  };
+  bool root = ::geteuid() == 0;
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder / "real");
+    std::filesystem::remove_all(folder / "node1");
+    std::filesystem::remove_all(folder / "node2");
+    t.Write("real/DOOR.SYS", "old\r\n");
+    std::filesystem::path target = folder / "real/DOOR.SYS";
+    ::chmod(target.c_str(), 0640);
+    if (root) {
+      ASSERT_EQ(::chown(target.c_str(), 1234, 4321), 0);
+    }
+    for (const auto& [name, to] : c.links) {
+      std::filesystem::create_directories((folder / name).parent_path());
+      std::filesystem::create_symlink(to, folder / name);
+    }
+    HostDisk disk;
+    ASSERT_EQ(disk.WriteFileAtomic(c.written, "new\r\n"), 0) << c.what;
+    EXPECT_EQ(t.Read("real/DOOR.SYS"), "new\r\n") << c.what;
+    for (const auto& [name, to] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << c.what;
+      EXPECT_EQ(std::filesystem::read_symlink(folder / name), to) << c.what;
+    }
+    struct stat info;
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << c.what;
+    if (root) {
+      EXPECT_EQ(info.st_uid, 1234u) << c.what;
+      EXPECT_EQ(info.st_gid, 4321u) << c.what;
+    }
+    // No temporary file is left in any of the folders.
+    for (const char* sub : {"real", "node1", "node2"}) {
+      if (!std::filesystem::exists(folder / sub)) continue;
+      for (auto& entry : std::filesystem::directory_iterator(folder / sub))
+        EXPECT_EQ(entry.path().filename(), "DOOR.SYS") << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -5,24 +5,22 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "dosio/ncurses_console.h"
 #include "serial/link_name.h"
 
 namespace dosio {
 namespace {
-
-// The descriptor is this process's controlling terminal.
-bool IsControllingTerminal(int fd) {
-  return ::isatty(fd) && ::tcgetpgrp(fd) != -1;
-}
 
 // The device number of the controlling terminal, from the process's status
 // on Linux (field 7, tty_nr, after the parenthesised command name); 0 when
@@ -41,19 +39,41 @@ dev_t ControllingTerminalDevice() {
   return static_cast<dev_t>(terminal);
 }
 
-// A connection the caller's link could be is the controlling terminal.
-bool IsControllingTerminal(const serial::LinkName& link) {
+// The node /dev/tty, which stands for whichever terminal controls the
+// process that opens it.
+bool IsControllingTerminalNode(dev_t device) { return device == makedev(5, 0); }
+
+// The terminal behind a descriptor, as a device number (also through
+// /dev/tty, which TIOCGDEV sees through); 0 when it is no terminal.
+dev_t TerminalDevice(int fd) {
+  if (fd < 0 || ::isatty(fd) != 1) return 0;
+  unsigned int device = 0;
+  if (::ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return 0;
+  if (IsControllingTerminalNode(info.st_rdev))
+    return ControllingTerminalDevice();
+  return info.st_rdev;
+}
+
+// Whether the terminal with this device number is the one this link names.
+bool IsTheLink(dev_t device, const serial::LinkName& link) {
+  if (device == 0) return false;
   switch (link.kind) {
     case serial::LinkName::Kind::kStdio:
-      return IsControllingTerminal(STDIN_FILENO) ||
-             IsControllingTerminal(STDOUT_FILENO);
+      return TerminalDevice(STDIN_FILENO) == device ||
+             TerminalDevice(STDOUT_FILENO) == device;
     case serial::LinkName::Kind::kDescriptor:
-      return IsControllingTerminal(link.descriptor);
+      return TerminalDevice(link.descriptor) == device;
     case serial::LinkName::Kind::kDevice: {
+      // By its node, without opening it: an open can raise a modem's DTR.
       struct stat info;
-      dev_t controlling = ControllingTerminalDevice();
-      return controlling != 0 && ::stat(link.device.c_str(), &info) == 0 &&
-             S_ISCHR(info.st_mode) && info.st_rdev == controlling;
+      if (::stat(link.device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+      dev_t linked = IsControllingTerminalNode(info.st_rdev)
+                         ? ControllingTerminalDevice()
+                         : info.st_rdev;
+      return linked == device;
     }
     case serial::LinkName::Kind::kTcp:
       return false;
@@ -61,24 +81,53 @@ bool IsControllingTerminal(const serial::LinkName& link) {
   return false;
 }
 
+// Whether the terminal is the caller's link, or could be: the link this run
+// uses (when known) and every link the environment names.
+bool CouldBeTheLink(const SysopTerminal& terminal, dosio::Dos& dos, bool fossil,
+                    const std::string& link) {
+  auto environment = [&dos](const std::string& name) {
+    return dos.GetEnv(name);
+  };
+  std::vector<serial::LinkName> links =
+      serial::PossibleLinks(environment, fossil);
+  if (!link.empty())
+    if (std::optional<serial::LinkName> used = serial::ParseLinkName(link))
+      links.push_back(*used);
+  for (int fd : {terminal.inputFd, terminal.outputFd})
+    for (const serial::LinkName& possible : links)
+      if (IsTheLink(TerminalDevice(fd), possible)) return true;
+  return false;
+}
+
+void Close(const SysopTerminal& terminal) {
+  if (!terminal.owned) return;
+  ::close(terminal.inputFd);
+  if (terminal.outputFd != terminal.inputFd) ::close(terminal.outputFd);
+}
+
+// Opens a terminal device for the sysop. The open never waits (a FIFO or a
+// line without carrier under that name) and takes nothing but a terminal.
 SysopTerminal OpenTerminal(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {};
   if (!::isatty(fd)) {
     ::close(fd);
     return {};
   }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return {fd, fd, true};
 }
 
 // The painter on the chosen terminal; without one, or when ncurses cannot
 // start there, the screen is kept in memory only.
-std::unique_ptr<LocalConsole> MakeConsole(const SysopTerminal& terminal) {
+std::unique_ptr<dosio::LocalConsole> MakeConsole(
+    const SysopTerminal& terminal) {
   if (terminal.inputFd >= 0)
-    if (std::unique_ptr<LocalConsole> console =
-            MakeNcursesConsole(terminal.inputFd, terminal.outputFd))
+    if (std::unique_ptr<dosio::LocalConsole> console =
+            dosio::MakeNcursesConsole(terminal.inputFd, terminal.outputFd))
       return console;
-  return std::make_unique<NullConsole>();
+  return std::make_unique<dosio::NullConsole>();
 }
 
 // A write past the file-size limit of the BBS's start script (ulimit -f)
@@ -93,28 +142,64 @@ void IgnoreFileSizeSignal() {
 
 }  // namespace
 
-SysopTerminal ChooseSysopTerminal(Dos& dos, HostSwitches switches) {
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, HostSwitches switches,
+                                  bool localRun, const std::string& link) {
+  SysopTerminal terminal;
   if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
     if (named->empty() || ::strcasecmp(named->c_str(), "NONE") == 0) return {};
-    return OpenTerminal(*named);
+    terminal = OpenTerminal(*named);
+  } else if (localRun && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    terminal = {STDIN_FILENO, STDOUT_FILENO, false};
   }
-  if (switches.local) {
-    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
-      return {STDIN_FILENO, STDOUT_FILENO, false};
+  if (terminal.inputFd < 0) return {};
+  if (!localRun && CouldBeTheLink(terminal, dos, switches.fossil, link)) {
+    Close(terminal);
     return {};
   }
-  auto environment = [&dos](const std::string& name) {
-    return dos.GetEnv(name);
-  };
-  for (const serial::LinkName& link :
-       serial::PossibleLinks(environment, switches.fossil))
-    if (IsControllingTerminal(link)) return {};
-  return OpenTerminal("/dev/tty");
+  return terminal;
+}
+
+HostConsole::HostConsole(dosio::Dos& dos, HostSwitches switches)
+    : dos_(dos),
+      switches_(switches),
+      painter_(std::make_unique<dosio::NullConsole>()) {
+  // Known from the command line alone: the LOCAL switch, or a terminal
+  // named for the sysop. Otherwise the drop file tells (ChooseTerminal).
+  if (switches.local || dos.GetEnv("TARVEL_CONSOLE")) {
+    Use(ChooseSysopTerminal(dos, switches, switches.local, ""));
+    chosen_ = true;
+  }
+}
+
+HostConsole::~HostConsole() { Release(); }
+
+void HostConsole::ChooseTerminal(bool localRun, const std::string& link) {
+  if (!chosen_) {
+    chosen_ = true;
+    Use(ChooseSysopTerminal(dos_, switches_, localRun, link));
+    return;
+  }
+  // A terminal named from the start is given up when it is the very link
+  // this run uses.
+  if (!localRun && terminal_.inputFd >= 0 &&
+      CouldBeTheLink(terminal_, dos_, switches_.fossil, link))
+    Release();
+}
+
+void HostConsole::Use(const SysopTerminal& terminal) {
+  Release();
+  terminal_ = terminal;
+  painter_ = MakeConsole(terminal_);
+}
+
+void HostConsole::Release() {
+  painter_ = std::make_unique<dosio::NullConsole>();
+  Close(terminal_);
+  terminal_ = {};
 }
 
 HostPc::HostPc(HostSwitches switches)
-    : terminal_(ChooseSysopTerminal(dos_, switches)),
-      console_(MakeConsole(terminal_)),
+    : console_(std::make_unique<HostConsole>(dos_, switches)),
       serial_(std::make_unique<serial::HostSerialPort>(
           [this](const std::string& name) { return dos_.GetEnv(name); })) {
   IgnoreFileSizeSignal();
@@ -124,10 +209,6 @@ HostPc::~HostPc() {
   std::string problem = serial_->Problem();
   serial_.reset();
   console_.reset();
-  if (terminal_.owned) {
-    ::close(terminal_.inputFd);
-    if (terminal_.outputFd != terminal_.inputFd) ::close(terminal_.outputFd);
-  }
   // Told once the sysop's terminal is itself again.
   if (!problem.empty())
     std::fprintf(stderr, "zembrol: no link to the caller: %s\n",

@@ -1,10 +1,17 @@
 // The real PC under the door: the host clock and DOS services, the sysop's
 // terminal and the caller's link, chosen from the environment.
 //
-// The sysop's terminal: TARVEL_CONSOLE names a terminal device, or "none".
-// Unset: in a local run the door's own standard input and output when they
-// are a terminal; otherwise the controlling terminal, unless it could be
-// the caller's link; otherwise none (the screen is kept in memory only).
+// The sysop's terminal is trusted (its keys open a shell), so it is never
+// guessed in a run with a remote caller: under a BBS that runs doors on a
+// pty, the door's own and controlling terminal is the caller's. It is
+// TARVEL_CONSOLE's device when that names one ("none": no terminal). Unset,
+// a local run (the LOCAL switch, or a drop file whose caller logged on at
+// the BBS's console) has the door's own standard input and output when they
+// are a terminal; a remote run has none (the screen is kept in memory
+// only). A terminal that is, or could be, the caller's link is refused in
+// every case. Start-up tells the console which run it is once the drop file
+// is read (LocalConsole::ChooseTerminal); with the LOCAL switch or
+// TARVEL_CONSOLE set, the terminal is open from the start.
 //
 // The destructor gives both back on every end of the run: the link is
 // released (terminal settings restored, the connections the door opened
@@ -37,8 +44,44 @@ struct SysopTerminal {
   bool owned = false;  // opened for the door, closed when it ends
 };
 
-// Chooses the sysop's terminal as the header says.
-SysopTerminal ChooseSysopTerminal(Dos& dos, HostSwitches switches);
+// Chooses the sysop's terminal as the header says. `switches` are the
+// command line's; `localRun` whether the caller sits
+// at the BBS's console; `link` the name of the remote caller's link ("" in
+// a local run, or while it is not yet known).
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, HostSwitches switches,
+                                  bool localRun, const std::string& link);
+
+// The sysop's terminal as the door sees it: the painter on the chosen
+// terminal, or no terminal until one is chosen.
+class HostConsole : public dosio::LocalConsole {
+ public:
+  HostConsole(dosio::Dos& dos, HostSwitches switches);
+  ~HostConsole() override;
+  HostConsole(const HostConsole&) = delete;
+  HostConsole& operator=(const HostConsole&) = delete;
+
+  std::string ReadKey() override { return painter_->ReadKey(); }
+  bool KeyWaiting() override { return painter_->KeyWaiting(); }
+  void Present(const dosio::VideoMemory& video) override {
+    painter_->Present(video);
+  }
+  int PollFd() const override { return painter_->PollFd(); }
+  int TerminalFd() const override { return painter_->TerminalFd(); }
+  bool Interactive() const override { return painter_->Interactive(); }
+  void Suspend() override { painter_->Suspend(); }
+  void Resume() override { painter_->Resume(); }
+  void ChooseTerminal(bool localRun, const std::string& link) override;
+
+ private:
+  void Use(const SysopTerminal& terminal);
+  void Release();
+
+  dosio::Dos& dos_;
+  HostSwitches switches_;
+  bool chosen_ = false;
+  SysopTerminal terminal_;
+  std::unique_ptr<dosio::LocalConsole> painter_;
+};
 
 class HostPc {
  public:
@@ -49,13 +92,12 @@ class HostPc {
   dosio::Platform Platform();
 
  private:
-  HostClock clock_;
-  VideoMemory video_;
-  ConsDevice cons_{video_};
-  HostDos dos_;
-  HostDisk disk_;
-  SysopTerminal terminal_;
-  std::unique_ptr<LocalConsole> console_;
+  dosio::HostClock clock_;
+  dosio::VideoMemory video_;
+  dosio::ConsDevice cons_{video_};
+  dosio::HostDos dos_;
+  dosio::HostDisk disk_;
+  std::unique_ptr<HostConsole> console_;
   std::unique_ptr<serial::HostSerialPort> serial_;
 };
 

@@ -1,4 +1,3 @@
-// Tests of the choice of the sysop's terminal on the host.
 #include "dosio/host_pc.h"
 
 #include <fcntl.h>
@@ -10,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -65,8 +65,10 @@ TEST(SysopTerminalChoice, NamedByTarvelConsole) {
     fakes::FakeDos dos;
     dos.environment["TARVEL_CONSOLE"] = c.value;
     // The named terminal wins in either mode.
-    for (const char* tail : {"ZEMBROL.CFG", "ZEMBROL.CFG LOCAL"}) {
-      SysopTerminal terminal = ChooseSysopTerminal(dos, SwitchesOf(tail));
+    for (bool local : {false, true}) {
+      std::string tail = local ? "ZEMBROL.CFG LOCAL" : "ZEMBROL.CFG";
+      SysopTerminal terminal =
+          ChooseSysopTerminal(dos, SwitchesOf(tail), local, "");
       EXPECT_EQ(terminal.inputFd >= 0, c.terminal) << c.value << tail;
       if (c.terminal) {
         EXPECT_TRUE(terminal.owned);
@@ -80,12 +82,18 @@ TEST(SysopTerminalChoice, NamedByTarvelConsole) {
 }
 
 // Runs the choice in a child whose controlling terminal is a fresh pty on
-// standard input and output, as under a BBS that runs doors on a pty.
-// Answers "none", "stdio" or "tty" (the controlling terminal opened).
+// standard input and output, as under a BBS that runs doors on a pty (the
+// caller's). "$PTY" in a value or in `link` stands for that pty's name.
+// Answers "none", "stdio" or "tty" (a terminal opened by name).
 std::string ChoiceUnderControllingPty(
-    const std::map<std::string, std::string>& environment,
-    const std::string& tail) {
+    std::map<std::string, std::string> environment, const std::string& tail,
+    bool localRun, std::string link) {
   Pty pty;
+  auto named = [&pty](std::string text) {
+    return text == "$PTY" ? pty.slaveName : text;
+  };
+  for (auto& [name, value] : environment) value = named(value);
+  link = named(link);
   int report[2];
   EXPECT_EQ(::pipe(report), 0);
   pid_t child = ::fork();
@@ -97,12 +105,11 @@ std::string ChoiceUnderControllingPty(
     ::dup2(pty.slave, STDOUT_FILENO);
     fakes::FakeDos dos;
     dos.environment = environment;
-    SysopTerminal terminal = ChooseSysopTerminal(dos, SwitchesOf(tail));
+    SysopTerminal terminal =
+        ChooseSysopTerminal(dos, SwitchesOf(tail), localRun, link);
     const char* answer = terminal.inputFd < 0 ? "none"
                          : terminal.owned     ? "tty"
                                               : "stdio";
-    // /dev/tty opened: it answers as the controlling terminal does.
-    if (terminal.owned && ::tcgetpgrp(terminal.inputFd) == -1) answer = "other";
     ssize_t ignored = ::write(report[1], answer, std::strlen(answer));
     (void)ignored;
     ::_exit(0);
@@ -115,64 +122,119 @@ std::string ChoiceUnderControllingPty(
   return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : "";
 }
 
-TEST(SysopTerminalChoice, ControllingTerminalUnlessItCouldBeTheLink) {
+// The door's own terminal is the sysop's only when the caller sits at the
+// BBS's console; with a remote caller only a terminal named for the sysop
+// is, and never one that is the caller's link.
+TEST(SysopTerminalChoice, OwnTerminalOnlyInALocalRun) {
   Pty other;
   struct Case {
     const char* what;
     std::map<std::string, std::string> environment;
     std::string tail;
+    bool localRun;
+    std::string link;
     std::string choice;
   } cases[] = {
-      {"local mode on a terminal", {}, "ZEMBROL.CFG local", "stdio"},
-      {"UART on a serial port", {}, "ZEMBROL.CFG /5", "tty"},
-      {"FOSSIL on standard input and output", {}, "ZEMBROL.CFG /FD", "none"},
+      {"LOCAL switch on a terminal",
+       {},
+       "ZEMBROL.CFG local",
+       true,
+       "",
+       "stdio"},
+      {"caller logged on at the BBS's console",
+       {},
+       "ZEMBROL.CFG",
+       true,
+       "",
+       "stdio"},
+      {"UART on a serial port",
+       {},
+       "ZEMBROL.CFG /5",
+       false,
+       "/dev/ttyS0",
+       "none"},
+      {"FOSSIL on standard input and output",
+       {},
+       "ZEMBROL.CFG /FD",
+       false,
+       "stdio",
+       "none"},
       {"FOSSIL elsewhere",
        {{"TARVEL_FOSSIL", other.slaveName}},
        "ZEMBROL.CFG /FD",
-       "tty"},
-      {"a port on stdio", {{"TARVEL_COM2", "stdio"}}, "ZEMBROL.CFG", "none"},
-      {"FOSSIL named stdio in UART mode",
-       {{"TARVEL_FOSSIL", "stdio"}},
-       "ZEMBROL.CFG",
-       "none"},
-      {"a port on the terminal's descriptor",
-       {{"TARVEL_COM1", "fd:0"}},
-       "ZEMBROL.CFG",
+       false,
+       other.slaveName,
        "none"},
       {"a port on a socket",
        {{"TARVEL_COM1", "tcp:127.0.0.1:23"}},
        "ZEMBROL.CFG",
+       false,
+       "tcp:127.0.0.1:23",
+       "none"},
+      {"a modem BBS in a terminal window names it",
+       {{"TARVEL_CONSOLE", "/dev/tty"}},
+       "ZEMBROL.CFG",
+       false,
+       "/dev/ttyS0",
        "tty"},
+      {"named, but the controlling terminal is the link on stdio",
+       {{"TARVEL_CONSOLE", "/dev/tty"}, {"TARVEL_COM1", "stdio"}},
+       "ZEMBROL.CFG",
+       false,
+       "stdio",
+       "none"},
+      {"named, but FOSSIL is on stdio",
+       {{"TARVEL_CONSOLE", "/dev/tty"}},
+       "ZEMBROL.CFG /FD",
+       false,
+       "stdio",
+       "none"},
+      {"named, but the link is its descriptor",
+       {{"TARVEL_CONSOLE", "/dev/tty"}, {"TARVEL_COM1", "fd:0"}},
+       "ZEMBROL.CFG",
+       false,
+       "fd:0",
+       "none"},
+      {"named by its own name, and the link by /dev/tty",
+       {{"TARVEL_CONSOLE", "$PTY"}, {"TARVEL_COM1", "/dev/tty"}},
+       "ZEMBROL.CFG",
+       false,
+       "/dev/tty",
+       "none"},
+      {"named, and the link the same device by name",
+       {{"TARVEL_CONSOLE", "/dev/tty"}},
+       "ZEMBROL.CFG",
+       false,
+       "$PTY",
+       "none"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ChoiceUnderControllingPty(c.environment, c.tail), c.choice)
+    EXPECT_EQ(
+        ChoiceUnderControllingPty(c.environment, c.tail, c.localRun, c.link),
+        c.choice)
         << c.what;
 }
 
-TEST(SysopTerminalChoice, PortNamingTheControllingTerminalsDevice) {
-  // The pty's own name, as a BBS might pass it: still the link.
+// A terminal named from the start is given up when the drop file names the
+// very same device as the caller's link.
+TEST(SysopTerminalChoice, NamedTerminalThatTurnsOutToBeTheLinkIsGivenUp) {
   Pty pty;
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    ::ioctl(pty.slave, TIOCSCTTY, 0);
+  const char* term = std::getenv("TERM");
+  std::string savedTerm = term ? term : "";
+  ::setenv("TERM", "xterm", 1);
+  for (bool sameDevice : {false, true}) {
     fakes::FakeDos dos;
-    dos.environment["TARVEL_COM1"] = pty.slaveName;
-    SysopTerminal terminal =
-        ChooseSysopTerminal(dos, SwitchesOf("ZEMBROL.CFG"));
-    char answer = terminal.inputFd < 0 ? 'n' : 'y';
-    ssize_t ignored = ::write(report[1], &answer, 1);
-    (void)ignored;
-    ::_exit(0);
+    dos.environment["TARVEL_CONSOLE"] = pty.slaveName;
+    HostConsole console(dos, SwitchesOf("ZEMBROL.CFG"));
+    EXPECT_TRUE(console.Interactive());
+    console.ChooseTerminal(false, sameDevice ? pty.slaveName : "/dev/ttyS0");
+    EXPECT_EQ(console.Interactive(), !sameDevice);
+    EXPECT_EQ(console.TerminalFd() >= 0, !sameDevice);
   }
-  ::close(report[1]);
-  char answer = 0;
-  EXPECT_EQ(::read(report[0], &answer, 1), 1);
-  ::close(report[0]);
-  ::waitpid(child, nullptr, 0);
-  EXPECT_EQ(answer, 'n');
+  if (term)
+    ::setenv("TERM", savedTerm.c_str(), 1);
+  else
+    ::unsetenv("TERM");
 }
 
 }  // namespace

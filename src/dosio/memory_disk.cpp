@@ -49,6 +49,22 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// A file's bytes, handed out a piece at a time.
+class MemoryReader : public FileReader {
+ public:
+  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  int Read(std::size_t limit, std::string& bytes) override {
+    std::size_t length = std::min(limit, bytes_.size() - position_);
+    bytes.append(bytes_, position_, length);
+    position_ += length;
+    return 0;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
 }  // namespace
 
 std::string MemoryDisk::ResolvePath(const std::string& dosPath) {
@@ -81,6 +97,15 @@ int MemoryDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   std::string* file = File(resolved);
   if (file == nullptr) return kFileNotFound;
   bytes = *file;
+  return 0;
+}
+
+int MemoryDisk::OpenReader(const std::string& dosPath,
+                           std::unique_ptr<FileReader>& reader) {
+  std::string bytes;
+  // The disk's own read: a disk built on this one counts its reads itself.
+  if (int error = MemoryDisk::ReadFile(dosPath, bytes)) return error;
+  reader = std::make_unique<MemoryReader>(std::move(bytes));
   return 0;
 }
 
@@ -129,7 +154,7 @@ int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
 int MemoryDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
   size = 0;
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return 0;
+  if (IsFolder(resolved)) return kPathFileAccessError;
   std::string* file = File(resolved);
   if (file == nullptr) return kFileNotFound;
   size = static_cast<std::int64_t>(file->size());

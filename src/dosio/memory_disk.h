@@ -26,6 +26,9 @@ class MemoryDisk : public Disk {
   bool Exists(const std::string& dosPath) override;
   bool CanOpen(const std::string& dosPath) override;
   int ReadFile(const std::string& dosPath, std::string& bytes) override;
+  // A reader of the file's bytes as they stand when it is opened.
+  int OpenReader(const std::string& dosPath,
+                 std::unique_ptr<FileReader>& reader) override;
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
   int AppendFile(const std::string& dosPath, const std::string& bytes) override;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dosio/cp437.h"
 
@@ -29,6 +30,9 @@
 
 namespace dosio {
 namespace {
+
+// The rows of the door's own text; the status line takes the two below.
+constexpr int kDoorRows = 23;
 
 // How long a lone Esc waits for the rest of a key sequence, in ms. Short,
 // because the sysop's Esc ends a chat input.
@@ -115,6 +119,7 @@ class NcursesConsole final : public LocalConsole {
     set_term(screen_);
     if (!suspended_) endwin();
     delscreen(screen_);
+    if (!suspended_ && !hungUp_) LeaveLastScreen();
     std::fclose(input_);
     std::fclose(output_);
   }
@@ -266,7 +271,38 @@ class NcursesConsole final : public LocalConsole {
     }
   }
 
+  // On xterm, tmux and the like the painted screen goes with the alternate
+  // screen when curses ends; the door's last words ("Returning you to DOS")
+  // must stay. So the door's rows of the last screen painted, up to the
+  // last that holds text, are written again as plain glyphs after curses
+  // has given the terminal back: text drawn from cells, nothing else.
+  void LeaveLastScreen() {
+    std::size_t rows = lastScreen_.size();
+    while (rows > 0 && lastScreen_[rows - 1].empty()) --rows;
+    std::string text;
+    for (std::size_t row = 0; row < rows; ++row)
+      text += lastScreen_[row] + "\r\n";
+    std::fwrite(text.data(), 1, text.size(), output_);
+    std::fflush(output_);
+  }
+
+  // The door's rows as text: each cell's glyph, blanks at the end left out.
+  void KeepText(const VideoMemory& video) {
+    lastScreen_.assign(kDoorRows, "");
+    for (int row = 1; row <= kDoorRows; ++row) {
+      std::string& line = lastScreen_[row - 1];
+      std::size_t kept = 0;
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        char32_t glyph = Cp437Glyph(video.At(row, column).character);
+        AppendUtf8(line, glyph);
+        if (glyph != U' ') kept = line.size();
+      }
+      line.resize(kept);
+    }
+  }
+
   void Paint(const VideoMemory& video) {
+    KeepText(video);
     // A terminal smaller than the PC screen shows its top left part.
     int height = std::min(getmaxy(stdscr), kScreenRows);
     int width = std::min(getmaxx(stdscr), kScreenColumns);
@@ -321,6 +357,7 @@ class NcursesConsole final : public LocalConsole {
   int bellsHeard_ = 0;
   std::deque<std::string> keys_;
   std::optional<std::pair<int, wint_t>> pushedBack_;
+  std::vector<std::string> lastScreen_;  // the door's rows, last painted
 };
 
 void SetUpColours() {

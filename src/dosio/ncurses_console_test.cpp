@@ -255,6 +255,28 @@ TEST_F(NcursesTerminal, EndingTheConsoleRestoresTheTerminal) {
   EXPECT_EQ(after.c_iflag & ICRNL, before.c_iflag & ICRNL);
 }
 
+// The alternate screen of xterm goes when curses ends; the door's last
+// screen is left on the terminal after it, as text drawn from its cells.
+TEST_F(NcursesTerminal, LastScreenStaysOnTheTerminalAfterTheEnd) {
+  Open();
+  video.Locate(3, 1);
+  video.PrintLine("Returning you to DOS");
+  video.Poke(5, 1, 0xC9, 0x1E);  // a double corner, as its glyph
+  video.Poke(24, 1, '#', 0x70);  // the status line is not left
+  console->Present(video);
+  ASSERT_TRUE(Received("Returning you to DOS"));
+  console.reset();
+  std::size_t end = Settled();
+  std::string output = Output().substr(0, end);
+  std::size_t gone = output.rfind("\x1b[?1049l");
+  ASSERT_NE(gone, std::string::npos) << "no alternate screen on xterm";
+  std::string left = output.substr(gone);
+  std::size_t words = left.find("Returning you to DOS");
+  EXPECT_NE(words, std::string::npos) << left;
+  EXPECT_NE(left.find("\u2554", words), std::string::npos) << left;
+  EXPECT_EQ(left.find('#'), std::string::npos) << left;
+}
+
 TEST_F(NcursesTerminal, ClosedTerminalNoLongerWakesTheDoor) {
   Open();
   ASSERT_GE(console->PollFd(), 0);

@@ -1,15 +1,14 @@
-// CALLINFO.BBS: its line table, which the writer shares, and the reader.
+// CALLINFO.BBS: its line table, shared by the reader and the writer.
 #include "getsys/call_info.h"
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
-#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
 
 using tarvel::Decimal;
-using tarvel::Int16Value;
+using tarvel::HeldInt16Value;
 using tarvel::Upper;
 
 namespace {
@@ -31,7 +30,7 @@ LineRule OptionalTextLine(std::string DoorState::*field) {
   return {[read = rule.read](Door& door, const std::string& text, int place) {
             if (!text.empty()) read(door, text, place);
           },
-          rule.write};
+          rule.write, rule.keptAsRead};
 }
 
 LineTable BuildCallInfoTable() {
@@ -39,41 +38,45 @@ LineTable BuildCallInfoTable() {
   return {
       TextLine(&S::UserName),
       // 2: the speed code; a text that is no code is the speed itself.
-      {[](Door& door, const std::string& text, int) {
-         DoorState& s = door.state;
-         std::optional<std::string> speed = SpeedOfCallInfoCode(text);
-         s.BaudRate = speed.value_or(text);
-         if (speed == "LOCAL") s.LocalMode = 1;
-       },
-       [](Door& door) {
-         const std::string& speed = door.state.BaudRate;
-         return CallInfoCodeOfSpeed(speed).value_or(speed);
-       }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    std::optional<std::string> speed =
+                        SpeedOfCallInfoCode(text);
+                    s.BaudRate = speed.value_or(text);
+                    if (speed == "LOCAL") s.LocalMode = 1;
+                  },
+                  [](Door& door) {
+                    const std::string& speed = door.state.BaudRate;
+                    return CallInfoCodeOfSpeed(speed).value_or(speed);
+                  }}),
       TextLine(&S::UserCity),
       Int32Line(&S::SecurityLevel),
       // 5: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        [](Door& door) { return Decimal(door.state.MinutesLeft); }},
-      {[](Door& door, const std::string& text, int) {
-         door.state.GraphicsText = text;
-         door.state.GraphicsMode = text == "COLOR" ? -1 : 0;
-       },
-       [](Door& door) { return door.state.GraphicsText; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    door.state.GraphicsText = text;
+                    door.state.GraphicsMode = text == "COLOR" ? -1 : 0;
+                  },
+                  [](Door& door) { return door.state.GraphicsText; }}),
       TextLine(&S::UserPassword),
-      {[](Door& door, const std::string& text, int place) {
-         door.state.UserRecordNumber = Int16Value(text, place);
-         door.state.IsSysop = door.state.UserRecordNumber == 1 ? 1 : 0;
-       },
-       [](Door& door) { return Decimal(door.state.UserRecordNumber); }},
+      KeptAsRead(
+          {[](Door& door, const std::string& text, int) {
+             door.state.UserRecordNumber = HeldInt16Value(text);
+             door.state.IsSysop = door.state.UserRecordNumber == 1 ? 1 : 0;
+           },
+           [](Door& door) { return Decimal(door.state.UserRecordNumber); }}),
+      // 9: the minutes used; some BBSes write seconds here, which the
+      // field holds to its range until the first time update replaces it.
       Int16Line(&S::MinutesUsed),
       TextLine(&S::CallInfoLine10),
       // 11: "hh:mm" and the logon date; the whole line goes back.
-      {[](Door& door, const std::string& text, int place) {
-         TakeLogonTimeLine(door, text, place);
-       },
-       [](Door& door) { return door.state.LogonTimeLine; }},
+      KeptAsRead({[](Door& door, const std::string& text, int place) {
+                    TakeLogonTimeLine(door, text, place);
+                  },
+                  [](Door& door) { return door.state.LogonTimeLine; }}),
       TextLine(&S::ConferencesJoined),
       Int32Line(&S::FilesDownloadedToday),
       Int32Line(&S::DailyDownloadLimitK),
@@ -82,14 +85,14 @@ LineTable BuildCallInfoTable() {
       TextLine(&S::HomePhone),
       // 18: "mm/dd/yy hh:mm"; the date is kept as mm-dd-yy, the line goes
       // back as read.
-      {[](Door& door, const std::string& text, int) {
-         DoorState& s = door.state;
-         s.LastCallDateLine = text;
-         s.LastCallDate = text.substr(0, 8);
-         for (char& c : s.LastCallDate)
-           if (c == '/') c = '-';
-       },
-       [](Door& door) { return door.state.LastCallDateLine; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    s.LastCallDateLine = text;
+                    s.LastCallDate = text.substr(0, 8);
+                    for (char& c : s.LastCallDate)
+                      if (c == '/') c = '-';
+                  },
+                  [](Door& door) { return door.state.LastCallDateLine; }}),
       TextLine(&S::ExpertMode),
       TextLine(&S::DefaultProtocol),
       TextLine(&S::LastNewFilesScan),
@@ -100,41 +103,42 @@ LineTable BuildCallInfoTable() {
       Int32Line(&S::DownloadCount),
       TextLine(&S::CallInfoLine27),
       // 28: the word LOCAL, in any case, marks a logon at the console.
-      {[](Door& door, const std::string& text, int) {
-         DoorState& s = door.state;
-         s.CallInfoLine28 = text;
-         if (Upper(text) == "LOCAL") {
-           s.BaudRate = "LOCAL";
-           s.LocalMode = 1;
-         }
-       },
-       [](Door& door) { return door.state.CallInfoLine28; }},
-      {[](Door& door, const std::string& text, int place) {
-         door.state.ComPortText = text;
-         TakePortText(door, text, place);
-       },
-       [](Door& door) { return door.state.ComPortText; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    s.CallInfoLine28 = text;
+                    if (Upper(text) == "LOCAL") {
+                      s.BaudRate = "LOCAL";
+                      s.LocalMode = 1;
+                    }
+                  },
+                  [](Door& door) { return door.state.CallInfoLine28; }}),
+      // 29: "COM1", "COM1:", or the bare port number "1".
+      KeptAsRead({[](Door& door, const std::string& text, int place) {
+                    door.state.ComPortText = text;
+                    TakePortText(door, text, place);
+                  },
+                  [](Door& door) { return door.state.ComPortText; }}),
       TextLine(&S::BirthDate),
       OptionalTextLine(&S::DteRate),
       OptionalTextLine(&S::CallInfoLine32),
       // 33: the connection type; MNP in it means an error-correcting link.
-      {[](Door& door, const std::string& text, int) {
-         if (text.empty()) return;
-         door.state.ConnectionType = text;
-         if (text.find("MNP") != std::string::npos)
-           door.state.ErrorCorrecting = -1;
-       },
-       [](Door& door) { return door.state.ConnectionType; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    if (text.empty()) return;
+                    door.state.ConnectionType = text;
+                    if (text.find("MNP") != std::string::npos)
+                      door.state.ErrorCorrecting = -1;
+                  },
+                  [](Door& door) { return door.state.ConnectionType; }}),
       OptionalTextLine(&S::CallInfoLine34),
       // 35: the node, 1 unless the line gives a higher one.
-      {[](Door& door, const std::string& text, int place) {
-         DoorState& s = door.state;
-         s.NodeNumber = 1;
-         if (text.empty()) return;
-         s.NodeNumber = Int16Value(text, place);
-         if (s.NodeNumber < 1) s.NodeNumber = 1;
-       },
-       [](Door& door) { return Decimal(door.state.NodeNumber); }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    s.NodeNumber = 1;
+                    if (text.empty()) return;
+                    s.NodeNumber = HeldInt16Value(text);
+                    if (s.NodeNumber < 1) s.NodeNumber = 1;
+                  },
+                  [](Door& door) { return Decimal(door.state.NodeNumber); }}),
       OptionalTextLine(&S::CallInfoLine36),
   };
 }
@@ -162,9 +166,8 @@ void ReadCallInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kCallInfoBbs;
   CheckDropFile(door, s.DropFilePath, kCallInfoReport);
-  ReadByTable(door, CallInfoTable(),
-              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kCallInfoLines,
-                                   true, kCallInfoReport));
+  ReadLineFileByTable(door, CallInfoTable(), s.DropFilePath, true,
+                      kCallInfoReport);
   s.LocalDisplay = -1;
 }
 

@@ -215,6 +215,30 @@ TEST_F(CallInfoTest, WriteBackCarriesWhatTheRunChanged) {
   EXPECT_EQ(back[8], "33");
 }
 
+// Line 29 as BBSes write it: "COM1", "COM1:", or the bare port number.
+TEST_F(CallInfoTest, PortLineWithOrWithoutCom) {
+  struct Case {
+    const char* line29;
+    int comPort;
+    int localMode;
+  } cases[] = {{"COM1", 1, 0}, {"COM1:", 1, 0}, {"1", 1, 0},  {"2", 2, 0},
+               {"15", 15, 0},  {"0", 0, 1},     {"16", 0, 1}, {"1:", 1, 0}};
+  for (const Case& c : cases) {
+    fakes::TestDoor u;
+    std::vector<std::string> lines = RemoteCaller();
+    lines[28] = c.line29;
+    u.WriteFile("CALLINFO.BBS", fakes::CrLfLines(lines));
+    u.door.state.DropFilePath = "CALLINFO.BBS";
+    ASSERT_EQ(u.RunToEnd([&] { SelectDropFile(u.door); }), -1) << c.line29;
+    EXPECT_EQ(u.door.state.ComPort, c.comPort) << c.line29;
+    EXPECT_EQ(u.door.state.LocalMode, c.localMode) << c.line29;
+    EXPECT_EQ(u.door.state.BaudRate, c.localMode ? "LOCAL" : "2400")
+        << c.line29;
+    putsys::WriteCallInfo(u.door);
+    EXPECT_EQ(SplitLines(u.ReadFile("CALLINFO.BBS"))[28], c.line29);
+  }
+}
+
 TEST_F(CallInfoTest, ShortPortLineIsARunTimeErrorReport) {
   std::vector<std::string> lines = RemoteCaller();
   lines[28] = "CO";

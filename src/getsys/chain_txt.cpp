@@ -8,6 +8,9 @@
 
 namespace getsys {
 
+using tarvel::HeldInt32Value;
+using tarvel::HeldToInt16;
+
 using tarvel::Int32Value;
 using tarvel::ToInt16;
 using tarvel::WholeMinutes;
@@ -17,12 +20,12 @@ namespace {
 using tarvel::Door;
 using tarvel::DoorState;
 
-// A line that holds seconds, kept as whole minutes (rounded down).
+// A line that holds seconds, kept as whole minutes (rounded down), held to
+// the field's range.
 LineRule MinutesOfSecondsLine(std::int16_t DoorState::*field) {
-  return {[field](Door& door, const std::string& text, int place) {
-            door.state.*field = ToInt16(
-                static_cast<double>(WholeMinutes(Int32Value(text, place))),
-                place);
+  return {[field](Door& door, const std::string& text, int) {
+            door.state.*field = HeldToInt16(
+                static_cast<double>(WholeMinutes(HeldInt32Value(text))));
           },
           {}};
 }

@@ -14,9 +14,12 @@ void LogonNow(tarvel::Door& door) {
 }
 
 void TakePortText(tarvel::Door& door, const std::string& text, int place) {
-  if (text.size() < 3) tarvel::RaiseError(tarvel::kIllegalFunctionCall, place);
+  bool bare = !text.empty() && text[0] >= '0' && text[0] <= '9';
+  if (!bare && text.size() < 3)
+    tarvel::RaiseError(tarvel::kIllegalFunctionCall, place);
   tarvel::DoorState& s = door.state;
-  s.ComPort = tarvel::Int16Value(std::string_view(text).substr(3), place);
+  s.ComPort = tarvel::HeldInt16Value(bare ? std::string_view(text)
+                                          : std::string_view(text).substr(3));
   if (s.ComPort < 1 || s.ComPort > 15) {
     s.ComPort = 0;
     s.LocalMode = 1;

@@ -14,9 +14,10 @@ namespace getsys {
 void LogonNow(tarvel::Door& door);
 
 // The port rule of the line formats: the value of the text after its first
-// three characters ("COM"); outside 1 to 15 the logon is local (ComPort 0,
-// LocalMode 1, BaudRate "LOCAL"). A text of fewer than three characters is
-// error 5 at `place`.
+// three characters ("COM1", "COM1:"), or of the whole text when it starts
+// with a digit (a bare "1", as some BBSes write it); outside 1 to 15 the
+// logon is local (ComPort 0, LocalMode 1, BaudRate "LOCAL"). Any other text
+// of fewer than three characters is error 5 at `place`.
 void TakePortText(tarvel::Door& door, const std::string& text, int place);
 
 // The logon line of CALLINFO.BBS and USERINFO.DAT ("14:02 12/24/93"): kept

@@ -11,6 +11,10 @@
 
 namespace getsys {
 
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
+using tarvel::LineEndOf;
+
 using tarvel::Decimal;
 using tarvel::Int16Value;
 using tarvel::Int32Value;
@@ -57,6 +61,29 @@ TEST(NumericValue, TooLargeForTheFieldIsOverflow) {
   EXPECT_THROW(Int16Value("99999999999999999999999", 0), tarvel::RunTimeError);
 }
 
+// A drop file's number that does not fit is held to the field's range.
+TEST(NumericValue, HeldToTheFieldsRange) {
+  struct Case {
+    std::string text;
+    std::int16_t held16;
+    std::int32_t held32;
+  } cases[] = {
+      {"32767", 32767, 32767},
+      {"32768", 32767, 32768},
+      {"-40000", -32768, -40000},
+      {"2.5", 2, 2},
+      {"2147483648", 32767, 2147483647},
+      {"-9999999999", -32768, -2147483647 - 1},
+      {"99999999999999999999999", 32767, 2147483647},
+      {std::string(400, '9'), 32767, 2147483647},
+      {"abc", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HeldInt16Value(c.text), c.held16) << c.text;
+    EXPECT_EQ(HeldInt32Value(c.text), c.held32) << c.text;
+  }
+}
+
 TEST(SplitLines, TakesEveryLineEndAndStopsAtCtrlZ) {
   EXPECT_EQ(SplitLines("a\r\nb\nc\rd"),
             (std::vector<std::string>{"a", "b", "c", "d"}));
@@ -66,6 +93,17 @@ TEST(SplitLines, TakesEveryLineEndAndStopsAtCtrlZ) {
                        "c\r\n"),
             (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST(SplitLines, LineEndOfTheFirstLine) {
+  struct Case {
+    const char* bytes;
+    const char* lineEnd;
+  } cases[] = {{"a\r\nb\n", "\r\n"}, {"a\nb\r\n", "\n"}, {"a\rb", "\r"},
+               {"a\r", "\r"},        {"a", "\r\n"},      {"", "\r\n"},
+               {"\x1a\n", "\r\n"},   {"\n", "\n"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(LineEndOf(c.bytes), c.lineEnd) << c.bytes;
 }
 
 TEST(NumberForms, MatchBasic) {
@@ -96,6 +134,25 @@ TEST(PortText, OutsideOneToFifteenIsALocalLogon) {
   EXPECT_EQ(t.door.state.LocalMode, 1);
   EXPECT_EQ(t.door.state.BaudRate, "LOCAL");
   EXPECT_THROW(TakePortText(t.door, "CO", 1), tarvel::RunTimeError);
+  EXPECT_THROW(TakePortText(t.door, "", 1), tarvel::RunTimeError);
+}
+
+// A bare port number is that port; "COM1" and "COM1:" as before.
+TEST(PortText, BareNumberIsThatPort) {
+  struct Case {
+    const char* text;
+    int comPort;
+    int localMode;
+  } cases[] = {{"1", 1, 0},     {"3", 3, 0},     {"15", 15, 0},
+               {"0", 0, 1},     {"99999", 0, 1}, {"COM1", 1, 0},
+               {"COM1:", 1, 0}, {"com4", 4, 0},  {"COM99999", 0, 1},
+               {"2:", 2, 0}};
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    TakePortText(t.door, c.text, 1);
+    EXPECT_EQ(t.door.state.ComPort, c.comPort) << c.text;
+    EXPECT_EQ(t.door.state.LocalMode, c.localMode) << c.text;
+  }
 }
 
 }  // namespace

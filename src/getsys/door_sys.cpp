@@ -1,20 +1,22 @@
-// DOOR.SYS: its line table, which the writer shares, and the reader.
+// DOOR.SYS: its line table, shared by the reader and the writer.
 #include "getsys/door_sys.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
-#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
 
 using tarvel::Decimal;
-using tarvel::Int16Value;
+using tarvel::HeldInt16Value;
 using tarvel::MinuteOfHhMm;
+using tarvel::Trim;
 using tarvel::TrimLeft;
 
 namespace {
@@ -22,9 +24,25 @@ namespace {
 using tarvel::Door;
 using tarvel::DoorState;
 
-std::string Middle(const std::string& text, std::size_t start,
-                   std::size_t length) {
-  return start < text.size() ? text.substr(start, length) : "";
+bool IsDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
+// A last-call date in a form the conversion knows: mm/dd/yy or mm-dd-yy,
+// and the same with a four-digit year; nothing for any other text
+// ("Never." on a caller's first call, an empty line).
+std::optional<std::string> MmDdYyOfDate(std::string_view text) {
+  if (text.size() != 8 && text.size() != 10) return std::nullopt;
+  char sign = text[2];
+  if ((sign != '/' && sign != '-') || text[5] != sign) return std::nullopt;
+  std::string_view month = text.substr(0, 2), day = text.substr(3, 2),
+                   year = text.substr(6);
+  if (!IsDigits(month) || !IsDigits(day) || !IsDigits(year))
+    return std::nullopt;
+  return std::string(month) + "-" + std::string(day) + "-" +
+         std::string(year.substr(year.size() - 2));
 }
 
 LineTable BuildDoorSysTable() {
@@ -32,18 +50,18 @@ LineTable BuildDoorSysTable() {
   return {
       // 1: the port; its test runs with line 2, once BaudRate is copied.
       TextLine(&S::ComPortText),
-      {[](Door& door, const std::string& text, int place) {
-         DoorState& s = door.state;
-         s.BaudText = text;
-         s.BaudRate = text;
-         TakePortText(door, s.ComPortText, place - 1);
-       },
-       [](Door& door) { return door.state.BaudText; }},
-      {[](Door& door, const std::string& text, int place) {
-         door.state.ParityText = text;
-         door.state.ParityBits = Int16Value(text, place);
-       },
-       [](Door& door) { return Decimal(door.state.ParityBits); }},
+      KeptAsRead({[](Door& door, const std::string& text, int place) {
+                    DoorState& s = door.state;
+                    s.BaudText = text;
+                    s.BaudRate = text;
+                    TakePortText(door, s.ComPortText, place - 1);
+                  },
+                  [](Door& door) { return door.state.BaudText; }}),
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    door.state.ParityText = text;
+                    door.state.ParityBits = HeldInt16Value(text);
+                  },
+                  [](Door& door) { return Decimal(door.state.ParityBits); }}),
       Int16Line(&S::NodeNumber),
       TextLine(&S::DteRate),
       YFlagLine(&S::LocalDisplay),
@@ -57,25 +75,28 @@ LineTable BuildDoorSysTable() {
       TextLine(&S::UserPassword),
       Int32Line(&S::SecurityLevel),
       Int16Line(&S::TimesOn),
-      // 17: mm/dd/yy kept as mm-dd-yy, and written back so.
+      // 17: mm/dd/yy kept as mm-dd-yy, and written back so. Any other text
+      // goes back as the BBS wrote it: a four-digit year would lose its
+      // century, and a text that is no date ("Never.") is not rebuilt.
       {[](Door& door, const std::string& text, int) {
-         std::string last2 =
-             text.size() >= 2 ? text.substr(text.size() - 2) : text;
-         door.state.LastCallDate =
-             Middle(text, 0, 2) + "-" + Middle(text, 3, 2) + "-" + last2;
+         door.state.LastCallDate = MmDdYyOfDate(text).value_or(text);
        },
-       [](Door& door) { return door.state.LastCallDate; }},
+       [](Door& door) { return door.state.LastCallDate; },
+       [](const std::string& asRead) {
+         std::string text = Trim(asRead);
+         return text.size() != 8 || !MmDdYyOfDate(text);
+       }},
       TextLine(&S::SecondsLeftText),
       // 19: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        [](Door& door) { return Decimal(door.state.MinutesLeft); }},
-      {[](Door& door, const std::string& text, int) {
-         door.state.GraphicsText = text;
-         door.state.GraphicsMode = text == "GR" ? -1 : 0;
-       },
-       [](Door& door) { return door.state.GraphicsText; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    door.state.GraphicsText = text;
+                    door.state.GraphicsMode = text == "GR" ? -1 : 0;
+                  },
+                  [](Door& door) { return door.state.GraphicsText; }}),
       Int16Line(&S::PageLength),
       TextLine(&S::ExpertMode),
       TextLine(&S::ConferencesJoined),
@@ -84,11 +105,12 @@ LineTable BuildDoorSysTable() {
        },
        [](Door& door) { return TrimLeft(door.state.ConferenceExitedFrom); }},
       TextLine(&S::ExpirationDate),
-      {[](Door& door, const std::string& text, int place) {
-         door.state.UserRecordNumber = Int16Value(text, place);
-         door.state.IsSysop = door.state.UserRecordNumber == 1 ? 1 : 0;
-       },
-       [](Door& door) { return Decimal(door.state.UserRecordNumber); }},
+      KeptAsRead(
+          {[](Door& door, const std::string& text, int) {
+             door.state.UserRecordNumber = HeldInt16Value(text);
+             door.state.IsSysop = door.state.UserRecordNumber == 1 ? 1 : 0;
+           },
+           [](Door& door) { return Decimal(door.state.UserRecordNumber); }}),
       TextLine(&S::DefaultProtocol),
       Int32Line(&S::UploadCount),
       Int32Line(&S::DownloadCount),
@@ -111,11 +133,11 @@ LineTable BuildDoorSysTable() {
       Int16Line(&S::DefaultColour),
       Int16Line(&S::TimeCredits),
       TextLine(&S::LastNewFilesScan),
-      {[](Door& door, const std::string& text, int place) {
-         door.state.LogonTimeText = text;
-         door.state.LogonMinute = MinuteOfHhMm(text, place);
-       },
-       [](Door& door) { return door.state.LogonTimeText; }},
+      KeptAsRead({[](Door& door, const std::string& text, int place) {
+                    door.state.LogonTimeText = text;
+                    door.state.LogonMinute = MinuteOfHhMm(text, place);
+                  },
+                  [](Door& door) { return door.state.LogonTimeText; }}),
       TextLine(&S::LastCallTime),
       Int16Line(&S::MaxDailyFiles),
       Int32Line(&S::FilesDownloadedToday),
@@ -138,13 +160,10 @@ void ReadDoorSys(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDoorSys;
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
-  std::size_t linesInFile = 0;
-  std::vector<std::string> lines =
-      tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kDoorSysLines, true,
-                           kDoorSysReport, &linesInFile);
+  ReadLineFileByTable(door, DoorSysTable(), s.DropFilePath, true,
+                      kDoorSysReport);
   s.DoorSysLinesRead = static_cast<std::int16_t>(
-      std::min<std::size_t>(linesInFile, kDoorSysLines));
-  ReadByTable(door, DoorSysTable(), lines);
+      std::min<std::size_t>(door.run.dropFile.lines.size(), kDoorSysLines));
   if (s.LogonTimeText.empty()) LogonNow(door);
 }
 

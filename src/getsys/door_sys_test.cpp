@@ -160,14 +160,49 @@ TEST_F(DoorSysTest, EveryTruncationEndsCleanly) {
   }
 }
 
-TEST_F(DoorSysTest, ValueTooLargeIsAnOverflowReport) {
+// A value too large for its field no longer ends the run with error 6: the
+// field holds the nearest value it can, and the line goes back as written.
+TEST_F(DoorSysTest, ValueTooLargeIsHeldAndGoesBackAsWritten) {
   std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
   lines[3] = "99999";
+  lines[45] = "32768";  // "always 32768", as some BBSes document it
   t.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
   s.DropFilePath = "DOOR.SYS";
-  EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0);
-  EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  6  in Line 4 "),
-            std::string::npos);
+  EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), -1);
+  EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
+  EXPECT_EQ(s.NodeNumber, 32767);
+  EXPECT_EQ(s.MaxDailyFiles, 32767);
+  s.MinutesLeft = 45;
+  std::vector<std::string> back = WrittenBack();
+  EXPECT_EQ(back[3], "99999");
+  EXPECT_EQ(back[45], "32768");
+}
+
+// Line 17 is rebuilt with hyphens only when it holds mm/dd/yy; any other
+// text goes back as the BBS wrote it ("Never." on a first call there).
+TEST_F(DoorSysTest, LastCallDatesInTheirForms) {
+  struct Case {
+    const char* line17;
+    const char* lastCallDate;  // as the status line shows it
+    const char* back;
+  } cases[] = {
+      {"12/24/93", "12-24-93", "12-24-93"},
+      {"12-24-93", "12-24-93", "12-24-93"},
+      {"Never.", "Never.", "Never."},
+      {"NEVER", "NEVER", "NEVER"},
+      {"", "", ""},
+      {"12/24/1993", "12-24-93", "12/24/1993"},
+      {"1/5/94", "1/5/94", "1/5/94"},
+      {"ab/cd/ef", "ab/cd/ef", "ab/cd/ef"},
+      {"12/24-93", "12/24-93", "12/24-93"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
+    lines[16] = c.line17;
+    Read(lines);
+    EXPECT_EQ(s.LastCallDate, c.lastCallDate) << c.line17;
+    EXPECT_EQ(WrittenBack()[16], c.back) << c.line17;
+  }
 }
 
 TEST(DropFileSelection, ByTheEndOfThePath) {

@@ -1,15 +1,15 @@
-// DORINFOx.DEF: its line table, which the writer shares, and the reader.
+// DORINFOx.DEF: its line table, shared by the reader and the writer.
 #include "getsys/dor_info.h"
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
-#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
 
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
 using tarvel::Int16Value;
-using tarvel::Int32Value;
 using tarvel::SignedForm;
 using tarvel::Trim;
 
@@ -39,36 +39,38 @@ LineTable BuildDorInfoTable() {
                                           : door.state.ComPortText;
        }},
       // 5: "2400 BAUD,N,8,1"; the speed is the text before the first blank.
-      {[](Door& door, const std::string& text, int) {
-         DoorState& s = door.state;
-         s.BaudLine = text;
-         std::size_t blank = text.find(' ');
-         if (blank != std::string::npos) s.BaudRate = text.substr(0, blank);
-         TakePortText(door, s.ComPortText, kPortLine);
-         if (s.ComPort >= 1 && s.ComPort <= 15) {
-           s.LocalMode = 0;
-         } else {
-           s.IsSysop = 1;  // TakePortText made the logon local
-         }
-       },
-       [](Door& door) { return door.state.BaudLine; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    s.BaudLine = text;
+                    std::size_t blank = text.find(' ');
+                    if (blank != std::string::npos)
+                      s.BaudRate = text.substr(0, blank);
+                    TakePortText(door, s.ComPortText, kPortLine);
+                    if (s.ComPort >= 1 && s.ComPort <= 15) {
+                      s.LocalMode = 0;
+                    } else {
+                      s.IsSysop = 1;  // TakePortText made the logon local
+                    }
+                  },
+                  [](Door& door) { return door.state.BaudLine; }}),
       TextLine(&S::RecordLockingText),
       TextLine(&S::UserFirstName),
       TextLine(&S::UserLastName),
       TextLine(&S::UserCity),
-      {[](Door& door, const std::string& text, int) {
-         door.state.GraphicsText = text;
-         door.state.GraphicsMode = text == "0" ? 0 : -1;
-       },
-       [](Door& door) { return door.state.GraphicsText; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    door.state.GraphicsText = text;
+                    door.state.GraphicsMode = text == "0" ? 0 : -1;
+                  },
+                  [](Door& door) { return door.state.GraphicsText; }}),
       // 11 and 12 go back as BASIC prints a number: a blank in front
-      // unless it is negative.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.SecurityLevel = Int32Value(text, place);
+      // unless it is negative; a level too large to hold goes back as read.
+      {[](Door& door, const std::string& text, int) {
+         door.state.SecurityLevel = HeldInt32Value(text);
        },
-       [](Door& door) { return SignedForm(door.state.SecurityLevel); }},
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+       [](Door& door) { return SignedForm(door.state.SecurityLevel); },
+       OutsideInt32},
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        [](Door& door) { return SignedForm(door.state.MinutesLeft); }},
       TextLine(&S::DorInfoLine13),
@@ -93,9 +95,8 @@ void ReadDorInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDorInfoDef;
   CheckDropFile(door, s.DropFilePath, kDorInfoReport);
-  ReadByTable(door, DorInfoTable(),
-              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kDorInfoLines,
-                                   true, kDorInfoReport));
+  ReadLineFileByTable(door, DorInfoTable(), s.DropFilePath, true,
+                      kDorInfoReport);
   s.UserName = s.UserFirstName + " " + s.UserLastName;
   s.NodeNumber = NodeOfDorInfoPath(s.DropFilePath);
   s.DteRate = s.BaudRate;

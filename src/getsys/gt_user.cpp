@@ -11,6 +11,9 @@
 
 namespace getsys {
 
+using tarvel::HeldInt16Value;
+using tarvel::HeldToInt16;
+
 using tarvel::ClockHhMm;
 using tarvel::Int16Value;
 using tarvel::MinuteOfHhMm;
@@ -74,13 +77,13 @@ LineTable BuildGtUserTable() {
        {}},
       TextLine(&S::LastCallDate),
       // 8 and 9: two time limits; the caller has the smaller one.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        {}},
-      {[](Door& door, const std::string& text, int place) {
+      {[](Door& door, const std::string& text, int) {
          door.state.TimeLeftMinutes =
-             std::min(door.state.TimeLeftMinutes, Int16Value(text, place));
+             std::min(door.state.TimeLeftMinutes, HeldInt16Value(text));
        },
        {}},
   };
@@ -146,8 +149,7 @@ void ReadGtUser(Door& door) {
   s.LogonMinute = MinuteOfHhMm(s.LogonTimeText, kGtUserReport);
   s.UserName = s.UserFirstName + " " + s.UserLastName;
   if (line.find(" SY ") != std::string::npos) s.IsSysop = 1;
-  s.TimeLeftMinutes =
-      ToInt16(s.TimeLeftMinutes - MinutesSinceLogon(door), kGtUserReport);
+  s.TimeLeftMinutes = HeldToInt16(s.TimeLeftMinutes - MinutesSinceLogon(door));
   s.LocalDisplay = -1;
 }
 

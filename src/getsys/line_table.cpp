@@ -1,36 +1,64 @@
 // The line rules of line_table.h and the two walks over a table.
 #include "getsys/line_table.h"
 
+#include <algorithm>
+
+#include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
 
 using tarvel::Decimal;
-using tarvel::Int16Value;
-using tarvel::Int32Value;
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
+using tarvel::HeldToInt16;
+using tarvel::HeldToInt32;
+using tarvel::LineEndOf;
+using tarvel::NumericValue;
+using tarvel::RoundHalfEven;
+using tarvel::SplitLines;
+using tarvel::Trim;
 
 using tarvel::Door;
 using tarvel::DoorState;
 
+LineRule KeptAsRead(LineRule rule) {
+  rule.keptAsRead = [](const std::string&) { return true; };
+  return rule;
+}
+
+bool OutsideInt16(const std::string& asRead) {
+  double value = RoundHalfEven(NumericValue(asRead));
+  return value != HeldToInt16(value);
+}
+
+bool OutsideInt32(const std::string& asRead) {
+  double value = RoundHalfEven(NumericValue(asRead));
+  return value != HeldToInt32(value);
+}
+
 LineRule TextLine(std::string DoorState::*field) {
-  return {[field](Door& door, const std::string& text, int) {
-            door.state.*field = text;
-          },
-          [field](Door& door) { return door.state.*field; }};
+  return KeptAsRead({[field](Door& door, const std::string& text, int) {
+                       door.state.*field = text;
+                     },
+                     [field](Door& door) { return door.state.*field; }});
 }
 
 LineRule Int16Line(std::int16_t DoorState::*field) {
-  return {[field](Door& door, const std::string& text, int place) {
-            door.state.*field = Int16Value(text, place);
-          },
-          [field](Door& door) { return Decimal(door.state.*field); }};
+  return KeptAsRead(
+      {[field](Door& door, const std::string& text, int) {
+         door.state.*field = HeldInt16Value(text);
+       },
+       [field](Door& door) { return Decimal(door.state.*field); }});
 }
 
 LineRule Int32Line(std::int32_t DoorState::*field) {
-  return {[field](Door& door, const std::string& text, int place) {
-            door.state.*field = Int32Value(text, place);
-          },
-          [field](Door& door) { return Decimal(door.state.*field); }};
+  return KeptAsRead(
+      {[field](Door& door, const std::string& text, int) {
+         door.state.*field = HeldInt32Value(text);
+       },
+       [field](Door& door) { return Decimal(door.state.*field); }});
 }
 
 LineRule YFlagLine(std::int16_t DoorState::*field) {
@@ -53,12 +81,49 @@ void ReadByTable(Door& door, const LineTable& table,
     table[i].read(door, lines[i], static_cast<int>(i + 1));
 }
 
+void ReadLineFileByTable(Door& door, const LineTable& table,
+                         const std::string& path, bool strip, int place) {
+  tarvel::LineFileImage& image = door.run.dropFile;
+  std::string bytes;
+  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place);
+  image.lines = SplitLines(bytes);
+  image.lineEnd = LineEndOf(bytes);
+  std::vector<std::string> lines = image.lines;
+  lines.resize(table.size());
+  if (strip)
+    for (std::string& line : lines) line = Trim(line);
+  ReadByTable(door, table, lines);
+  image.taken.assign(table.size(), std::nullopt);
+  std::size_t had = std::min(table.size(), image.lines.size());
+  for (std::size_t i = 0; i < had; ++i)
+    if (table[i].keptAsRead && table[i].keptAsRead(image.lines[i]))
+      image.taken[i] = table[i].write(door);
+}
+
 std::vector<std::string> WriteByTable(Door& door, const LineTable& table,
                                       std::size_t count) {
+  const tarvel::LineFileImage& image = door.run.dropFile;
+  bool longer = image.lines.size() > table.size();
+  if (longer) count = table.size();
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < table.size() && i < count; ++i)
-    lines.push_back(table[i].write(door));
+  for (std::size_t i = 0; i < table.size() && i < count; ++i) {
+    std::string text = table[i].write(door);
+    bool unchanged = i < image.taken.size() && image.taken[i] == text &&
+                     i < image.lines.size();
+    lines.push_back(unchanged ? image.lines[i] : text);
+  }
+  if (longer)
+    lines.insert(lines.end(), image.lines.begin() + table.size(),
+                 image.lines.end());
   return lines;
+}
+
+void WriteLineFileByTable(Door& door, const LineTable& table, std::size_t count,
+                          int place) {
+  const tarvel::LineFileImage& image = door.run.dropFile;
+  tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath,
+                        WriteByTable(door, table, count), place,
+                        image.lineEnd.empty() ? "\r\n" : image.lineEnd);
 }
 
 }  // namespace getsys

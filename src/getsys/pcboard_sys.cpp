@@ -19,8 +19,20 @@ namespace {
 using tarvel::Door;
 using tarvel::DoorState;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+bool IsYymmdd(std::string_view text) {
+  return text.size() == 6 && AllDigits(text);
+}
+
 bool IsMmDdYy(std::string_view text) {
-  return text.size() == 8 && text[2] == '-' && text[5] == '-';
+  return text.size() == 8 && text[2] == '-' && text[5] == '-' &&
+         AllDigits(text.substr(0, 2)) && AllDigits(text.substr(3, 2)) &&
+         AllDigits(text.substr(6, 2));
 }
 
 // The users-file fields that only the PCBOARD.SYS kind takes; the USERS.SYS
@@ -31,7 +43,7 @@ void TakeUsersFileFields(Door& door) {
   s.UserCity = Trim(GetText(u, pcb_user::kUserCity));
   s.DataPhone = Trim(GetText(u, pcb_user::kDataPhone));
   s.HomePhone = Trim(GetText(u, pcb_user::kHomePhone));
-  s.LastCallDate = YymmddToMmDdYy(Trim(GetText(u, pcb_user::kLastCallDate)));
+  s.LastCallDate = UsersFileLastCallDate(u);
   s.ExpertMode = GetChar(u, pcb_user::kExpertMode);
   s.DefaultProtocol = GetChar(u, pcb_user::kDefaultProtocol);
   s.LastNewFilesScan = GetText(u, pcb_user::kLastNewFilesScan);
@@ -54,7 +66,7 @@ std::int16_t PcbFlagValue(std::string_view text) {
 std::string PcbFlagText(std::int16_t flag) { return flag == -1 ? "-1" : " 0"; }
 
 std::string YymmddToMmDdYy(std::string_view yymmdd) {
-  if (yymmdd.size() != 6) return std::string(yymmdd);
+  if (!IsYymmdd(yymmdd)) return std::string(yymmdd);
   return std::string(yymmdd.substr(2, 2)) + "-" +
          std::string(yymmdd.substr(4, 2)) + "-" +
          std::string(yymmdd.substr(0, 2));
@@ -64,6 +76,10 @@ std::string MmDdYyToYymmdd(std::string_view mmddyy) {
   if (!IsMmDdYy(mmddyy)) return std::string(mmddyy);
   return std::string(mmddyy.substr(6, 2)) + std::string(mmddyy.substr(0, 2)) +
          std::string(mmddyy.substr(3, 2));
+}
+
+std::string UsersFileLastCallDate(ConstImage usersRecord) {
+  return YymmddToMmDdYy(Trim(GetText(usersRecord, pcb_user::kLastCallDate)));
 }
 
 std::uint8_t HeldToByte(std::int32_t value) {

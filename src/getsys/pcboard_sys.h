@@ -144,10 +144,13 @@ static_assert(LayoutFits(kLayout, kCallerLogRecordSize));
 std::int16_t PcbFlagValue(std::string_view text);
 std::string PcbFlagText(std::int16_t flag);
 
-// The users file's yymmdd and the door's mm-dd-yy. A text of another length
-// is kept as it stands both ways, so a blank date comes back blank.
+// The users file's yymmdd and the door's mm-dd-yy. A text in neither form
+// (not six digits, not the digits of mm-dd-yy) is kept as it stands both
+// ways, so a blank date comes back blank.
 std::string YymmddToMmDdYy(std::string_view yymmdd);
 std::string MmDdYyToYymmdd(std::string_view mmddyy);
+// The users-file last-call date as the door holds it (LastCallDate).
+std::string UsersFileLastCallDate(ConstImage usersRecord);
 
 // A security level or page length as the users file's one byte holds it:
 // a value below 0 is stored as 0, one above 255 as 255.

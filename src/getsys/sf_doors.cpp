@@ -1,21 +1,20 @@
-// SFDOORS.DAT: its line table, which the writer shares, and the reader.
+// SFDOORS.DAT: its line table, shared by the reader and the writer.
 #include "getsys/sf_doors.h"
 
 #include "dosio/clock.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "tarvel/door_clock.h"
-#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
 
 using tarvel::Decimal;
-using tarvel::Int16Value;
-using tarvel::Int32Value;
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
+using tarvel::HeldToInt32;
 using tarvel::NumericValue;
 using tarvel::RoundHalfEven;
-using tarvel::ToInt32;
 using tarvel::Upper;
 using tarvel::WholeMinutes;
 
@@ -44,39 +43,44 @@ LineTable BuildSfDoorsTable() {
        }},
       Int16Line(&S::ComPort),
       // 7: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        [](Door& door) { return Decimal(door.state.MinutesLeft); }},
       Int32Line(&S::SfDoorsLine8),
       TextLine(&S::SfDoorsLine9),
       // 10: the graphics word; TRUE switches ANSI and colour on.
-      {[](Door& door, const std::string& text, int) {
-         DoorState& s = door.state;
-         s.SfDoorsLine10 = text;
-         if (IsTrueWord(text)) {
-           s.AnsiMode = -1;
-           s.GraphicsMode = -1;
-         }
-       },
-       [](Door& door) { return door.state.SfDoorsLine10; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    s.SfDoorsLine10 = text;
+                    if (IsTrueWord(text)) {
+                      s.AnsiMode = -1;
+                      s.GraphicsMode = -1;
+                    }
+                  },
+                  [](Door& door) { return door.state.SfDoorsLine10; }}),
       Int32Line(&S::SecurityLevel),
       Int32Line(&S::UploadCount),
       Int32Line(&S::DownloadCount),
       Int16Line(&S::TimeAllowedMinutes),
       // 15: the logon as seconds after midnight, also shown as h:m.
-      {[](Door& door, const std::string& text, int place) {
-         DoorState& s = door.state;
-         s.LogonSeconds = Int32Value(text, place);
-         s.LogonTimeText = LogonTimeOfSeconds(s.LogonSeconds);
-       },
-       [](Door& door) { return Decimal(door.state.LogonSeconds); }},
-      // 16: held times 60, written back as whole sixtieths.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.SfDoorsLine16 = ToInt32(NumericValue(text) * 60, place);
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    s.LogonSeconds = HeldInt32Value(text);
+                    s.LogonTimeText = LogonTimeOfSeconds(s.LogonSeconds);
+                  },
+                  [](Door& door) { return Decimal(door.state.LogonSeconds); }}),
+      // 16: held times 60, written back as whole sixtieths; a value too
+      // large to be held times 60 goes back as the BBS wrote it.
+      {[](Door& door, const std::string& text, int) {
+         door.state.SfDoorsLine16 = HeldToInt32(NumericValue(text) * 60);
        },
        [](Door& door) {
          return Decimal(WholeMinutes(door.state.SfDoorsLine16));
+       },
+       [](const std::string& asRead) {
+         double times60 = RoundHalfEven(NumericValue(asRead) * 60);
+         return times60 != HeldToInt32(times60);
        }},
       TextLine(&S::SfDoorsLine17),
       TextLine(&S::SfDoorsLine18),
@@ -101,10 +105,10 @@ LineTable BuildSfDoorsTable() {
       TextLine(&S::HomePhone),
       TextLine(&S::UserCity),
       // 33: optional; an empty line leaves the field as it was.
-      {[](Door& door, const std::string& text, int) {
-         if (!text.empty()) door.state.DorInfoLine13 = text;
-       },
-       [](Door& door) { return door.state.DorInfoLine13; }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    if (!text.empty()) door.state.DorInfoLine13 = text;
+                  },
+                  [](Door& door) { return door.state.DorInfoLine13; }}),
   };
 }
 
@@ -130,9 +134,8 @@ void ReadSfDoors(Door& door) {
   LogonNow(door);
   s.TimesOn = 1;
   CheckDropFile(door, s.DropFilePath, kSfDoorsReport);
-  ReadByTable(door, SfDoorsTable(),
-              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kSfDoorsLines,
-                                   true, kSfDoorsReport));
+  ReadLineFileByTable(door, SfDoorsTable(), s.DropFilePath, true,
+                      kSfDoorsReport);
 }
 
 }  // namespace getsys

@@ -1,15 +1,14 @@
-// TRIBBS.SYS: its line table, which the writer shares, and the reader.
+// TRIBBS.SYS: its line table, shared by the reader and the writer.
 #include "getsys/tri_bbs.h"
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
-#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
 
 using tarvel::Decimal;
-using tarvel::Int16Value;
+using tarvel::HeldInt16Value;
 using tarvel::Trim;
 
 namespace {
@@ -35,19 +34,20 @@ std::string SpeedText(const std::string& speed) {
 LineTable BuildTriBbsTable() {
   using S = DoorState;
   return {
-      {[](Door& door, const std::string& text, int place) {
-         door.state.UserRecordNumber = Int16Value(text, place);
-         door.state.IsSysop = door.state.UserRecordNumber == 1 ? 1 : 0;
-       },
-       [](Door& door) { return Decimal(door.state.UserRecordNumber); }},
-      {[](Door& door, const std::string& text, int) {
-         DoorState& s = door.state;
-         s.UserName = text;
-         std::size_t blank = text.find(' ');
-         if (blank != std::string::npos)
-           s.UserFirstName = text.substr(0, blank);
-       },
-       [](Door& door) { return door.state.UserName; }},
+      KeptAsRead(
+          {[](Door& door, const std::string& text, int) {
+             door.state.UserRecordNumber = HeldInt16Value(text);
+             door.state.IsSysop = door.state.UserRecordNumber == 1 ? 1 : 0;
+           },
+           [](Door& door) { return Decimal(door.state.UserRecordNumber); }}),
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    DoorState& s = door.state;
+                    s.UserName = text;
+                    std::size_t blank = text.find(' ');
+                    if (blank != std::string::npos)
+                      s.UserFirstName = text.substr(0, blank);
+                  },
+                  [](Door& door) { return door.state.UserName; }}),
       TextLine(&S::UserPassword),
       Int32Line(&S::SecurityLevel),
       {[](Door& door, const std::string& text, int) {
@@ -56,8 +56,8 @@ LineTable BuildTriBbsTable() {
        [](Door& door) { return door.state.ExpertMode; }},
       StrippedYFlagLine(&S::AnsiMode),
       // 7: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        [](Door& door) { return Decimal(door.state.MinutesLeft); }},
       TextLine(&S::HomePhone),
@@ -65,10 +65,10 @@ LineTable BuildTriBbsTable() {
       TextLine(&S::BirthDate),
       Int16Line(&S::NodeNumber),
       Int16Line(&S::ComPort),
-      {[](Door& door, const std::string& text, int) {
-         door.state.BaudRate = text == "0" ? "LOCAL" : text;
-       },
-       [](Door& door) { return SpeedText(door.state.BaudRate); }},
+      KeptAsRead({[](Door& door, const std::string& text, int) {
+                    door.state.BaudRate = text == "0" ? "LOCAL" : text;
+                  },
+                  [](Door& door) { return SpeedText(door.state.BaudRate); }}),
       // 14: a "0" DTE rate is the connect speed.
       {[](Door& door, const std::string& text, int) {
          door.state.DteRate = text == "0" ? door.state.BaudRate : text;
@@ -101,9 +101,8 @@ void ReadTriBbs(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kTriBbsSys;
   CheckDropFile(door, s.DropFilePath, kTriBbsReport);
-  ReadByTable(door, TriBbsTable(),
-              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kTriBbsLines,
-                                   false, kTriBbsReport));
+  ReadLineFileByTable(door, TriBbsTable(), s.DropFilePath, false,
+                      kTriBbsReport);
   s.LocalDisplay = -1;
   // The file gives no logon time and no last call.
   LogonNow(door);

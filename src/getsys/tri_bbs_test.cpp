@@ -155,6 +155,20 @@ TEST_F(TriBbsTest, NamesWithoutABlank) {
   EXPECT_EQ(s.UserFirstName, "");  // the text before the first blank
 }
 
+// One BBS writes 19 lines, a door kit reads up to 20: the lines after the
+// 18th go back as they came.
+TEST_F(TriBbsTest, LongerFileKeepsItsLastLines) {
+  for (std::size_t extra : {1u, 2u}) {
+    std::vector<std::string> lines =
+        SplitLines(fakes::ExampleFile("TRIBBS.SYS"));
+    for (std::size_t i = 0; i < extra; ++i)
+      lines.push_back(i == 0 ? "Y" : " line 20 ");
+    Read(lines);
+    s.MinutesLeft = 45;
+    EXPECT_EQ(WrittenBack(), lines) << extra;
+  }
+}
+
 TEST_F(TriBbsTest, ShortFileGoesBackWithEighteenLines) {
   Read({"5", "JANE ROE"});
   EXPECT_EQ(s.UserName, "JANE ROE");

@@ -1,15 +1,14 @@
-// USERINFO.DAT: its line table, which the writer shares, and the reader.
+// USERINFO.DAT: its line table, shared by the reader and the writer.
 #include "getsys/user_info.h"
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
-#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
 
 using tarvel::Decimal;
-using tarvel::Int16Value;
+using tarvel::HeldInt16Value;
 using tarvel::Trim;
 
 namespace {
@@ -32,14 +31,14 @@ LineTable BuildUserInfoTable() {
          return std::string(door.state.ErrorCorrecting == 1 ? "Y" : "N");
        }},
       // 6: "hh:mm" and more; the whole line goes back.
-      {[](Door& door, const std::string& text, int place) {
-         TakeLogonTimeLine(door, text, place);
-       },
-       [](Door& door) { return door.state.LogonTimeLine; }},
+      KeptAsRead({[](Door& door, const std::string& text, int place) {
+                    TakeLogonTimeLine(door, text, place);
+                  },
+                  [](Door& door) { return door.state.LogonTimeLine; }}),
       TextLine(&S::CallInfoLine10),
       // 8: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int place) {
-         door.state.TimeLeftMinutes = Int16Value(text, place);
+      {[](Door& door, const std::string& text, int) {
+         door.state.TimeLeftMinutes = HeldInt16Value(text);
        },
        [](Door& door) { return Decimal(door.state.MinutesLeft); }},
       TextLine(&S::UserInfoLine9),
@@ -72,9 +71,8 @@ void ReadUserInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kUserInfoDat;
   CheckDropFile(door, s.DropFilePath, kUserInfoReport);
-  ReadByTable(door, UserInfoTable(),
-              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kUserInfoLines,
-                                   true, kUserInfoReport));
+  ReadLineFileByTable(door, UserInfoTable(), s.DropFilePath, true,
+                      kUserInfoReport);
 }
 
 }  // namespace getsys

@@ -93,9 +93,21 @@ std::int32_t TodayDayNumber(dosio::Clock& clock) {
   return PcbDayNumber(year, Value(text, 0, 2), Value(text, 3, 2));
 }
 
+bool HoldsYymmddDate(std::string_view yymmdd) {
+  if (yymmdd.size() != 6) return false;
+  for (char c : yymmdd)
+    if (c < '0' || c > '9') return false;
+  std::int32_t month = Value(yymmdd, 2, 2), day = Value(yymmdd, 4, 2);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 std::int32_t YymmddDayNumber(std::string_view yymmdd) {
-  return PcbDayNumber(1900 + Value(yymmdd, 0, 2), Value(yymmdd, 2, 2),
-                      Value(yymmdd, 4, 2));
+  if (!HoldsYymmddDate(yymmdd)) return 0;
+  // The pivot of the two-digit year: 80 to 99 are 1980 to 1999, 00 to 79
+  // are 2000 to 2079 (no BBS caller's date lies before 1980).
+  std::int32_t yy = Value(yymmdd, 0, 2);
+  std::int32_t year = yy < kYearPivot ? 2000 + yy : 1900 + yy;
+  return PcbDayNumber(year, Value(yymmdd, 2, 2), Value(yymmdd, 4, 2));
 }
 
 std::string PcboardSysBeside(const std::string& usersSysPath) {
@@ -119,7 +131,7 @@ void ReadUsersSys(Door& door) {
   ReadPcbDat(door);
   ReadUsersFileRecord(door);
   ConstImage u = s.PcbUserRecord;
-  s.LastCallDate = YymmddToMmDdYy(Trim(GetText(u, pcb_user::kLastCallDate)));
+  s.LastCallDate = UsersFileLastCallDate(u);
   s.LastNewFilesScan = GetText(u, pcb_user::kLastNewFilesScan);
   s.ExpirationDate = GetText(u, pcb_user::kExpirationDate);
   // USERS.SYS has no check of its own: missing is error 53, short is 62.

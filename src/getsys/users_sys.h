@@ -80,7 +80,13 @@ std::int32_t PcbDayNumber(std::int32_t year, std::int32_t month,
                           std::int32_t day);
 // Today's, from the system date (mm-dd-yyyy).
 std::int32_t TodayDayNumber(dosio::Clock& clock);
-// Of a yymmdd text, the year taken as 1900 + yy (blanks give day 0).
+// Two-digit years below this are 2000 + yy, the others 1900 + yy.
+constexpr std::int32_t kYearPivot = 80;
+// Whether a yymmdd text holds a date: six digits, a month 1 to 12 and a day
+// 1 to 31 ("000000", PCBoard's "no date", and blanks do not).
+bool HoldsYymmddDate(std::string_view yymmdd);
+// Of a yymmdd text, the year 2000 + yy below the pivot (80), else 1900 +
+// yy; 0 for a text that holds no date.
 std::int32_t YymmddDayNumber(std::string_view yymmdd);
 
 // The PCBOARD.SYS beside a USERS.SYS: the last 9 characters replaced.

@@ -43,6 +43,24 @@ TEST(PcbDayNumber, CountsFromTheStartOf1900WithoutLeapDays) {
   EXPECT_EQ(TodayDayNumber(t.door.pc.clock), 33983);
 }
 
+// A two-digit year below 80 is 2000 + yy: an expiration at the end of 2025
+// is not taken back to 1925. A text that holds no date has day 0.
+TEST(PcbDayNumber, TwoDigitYearsPivotAt80) {
+  struct Case {
+    const char* yymmdd;
+    int year, month, day;
+  } cases[] = {{"251231", 2025, 12, 31}, {"000101", 2000, 1, 1},
+               {"790615", 2079, 6, 15},  {"800101", 1980, 1, 1},
+               {"991231", 1999, 12, 31}, {"930115", 1993, 1, 15}};
+  for (const Case& c : cases)
+    EXPECT_EQ(YymmddDayNumber(c.yymmdd), PcbDayNumber(c.year, c.month, c.day))
+        << c.yymmdd;
+  EXPECT_EQ(YymmddDayNumber("251231"), 46021);
+  for (const char* noDate : {"000000", "      ", "", "NEVER ", "991300",
+                             "990100", "25123", "2512310"})
+    EXPECT_EQ(YymmddDayNumber(noDate), 0) << '"' << noDate << '"';
+}
+
 class UsersSysTest : public ::testing::Test {
  protected:
   UsersSysTest() { s.DropFilePath = "PCBOARD\\USERS.SYS"; }

@@ -1,21 +1,19 @@
-// The CALLINFO.BBS writer, on the line table it shares with the reader:
-// all 36 lines.
+// The CALLINFO.BBS writer: its line table, 36 lines.
 #include "getsys/call_info.h"
 
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
-#include "tarvel/line_file.h"
 
 namespace putsys {
 
-// All 36 lines, also for a file that had only the first 30.
+// All 36 lines, also for a file that had only the first 30; lines after
+// line 36 follow as read.
 void WriteCallInfo(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath,
-                          getsys::WriteByTable(door, getsys::CallInfoTable(),
-                                               getsys::kCallInfoLines),
-                          getsys::kCallInfoReport);
+    getsys::WriteLineFileByTable(door, getsys::CallInfoTable(),
+                                 getsys::kCallInfoLines,
+                                 getsys::kCallInfoReport);
   });
 }
 

@@ -68,7 +68,11 @@ void StoreUsersFileFields(Door& door) {
   getsys::PutText(u, kUserCity, s.UserCity);
   getsys::PutText(u, kDataPhone, s.DataPhone);
   getsys::PutText(u, kHomePhone, s.HomePhone);
-  getsys::PutText(u, kLastCallDate, getsys::MmDdYyToYymmdd(s.LastCallDate));
+  // The date goes back in the users file's form only when the run changed
+  // it; otherwise its bytes stay as PCBoard wrote them, a text that holds
+  // no date among them.
+  if (s.LastCallDate != getsys::UsersFileLastCallDate(u))
+    getsys::PutText(u, kLastCallDate, getsys::MmDdYyToYymmdd(s.LastCallDate));
   getsys::PutText(u, kExpertMode, s.ExpertMode);
   getsys::PutText(u, kDefaultProtocol, s.DefaultProtocol);
   getsys::PutText(u, kLastNewFilesScan, s.LastNewFilesScan);

@@ -123,6 +123,36 @@ TEST_F(WritePcboardSysTest, ADateThatIsNotYymmddComesBackAsItWas) {
   EXPECT_EQ(node.Snapshot(), before);
 }
 
+// A last-call date that holds no yymmdd is shown as PCBoard wrote it and
+// its six bytes come back untouched, blanks where they stood; a date the
+// run changes goes back as yymmdd.
+TEST(WritePcboardSysDates, LastCallThatIsNoDateKeepsItsBytes) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"  0115", "0115"},
+               {"NEVER!", "NEVER!"},
+               {"93 115", "93 115"},
+               {"931223", "12-23-93"}};
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    PcbNode node(t);
+    node.Patch("USERS", kCallerRecord + 87, c.stored);
+    std::vector<std::string> before = node.Snapshot();
+    t.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
+    tarvel::DoorState& s = t.door.state;
+    EXPECT_EQ(s.LastCallDate, c.shown) << c.stored;
+    s.MinutesLeft = s.TimeLeftMinutes;
+    ASSERT_EQ(t.RunToEnd([&] { WritePcboardSys(t.door); }), -1);
+    EXPECT_EQ(node.Snapshot(), before) << c.stored;
+
+    s.LastCallDate = "01-15-25";
+    ASSERT_EQ(t.RunToEnd([&] { WritePcboardSys(t.door); }), -1);
+    EXPECT_EQ(node.Read("USERS").substr(kCallerRecord + 87, 6), "250115");
+  }
+}
+
 // The PCBoard spelling of a path inside the scratch folder: C:, then the
 // folder with backslashes.
 std::string DosPath(const std::filesystem::path& folder,

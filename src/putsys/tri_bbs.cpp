@@ -1,20 +1,18 @@
-// The TRIBBS.SYS writer, on the line table it shares with the reader.
+// The TRIBBS.SYS writer: its line table.
 #include "getsys/tri_bbs.h"
 
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
-#include "tarvel/line_file.h"
 
 namespace putsys {
 
-// Always the 18 lines.
+// Always the 18 lines; lines 19 and on, which some BBSes write, follow as
+// read.
 void WriteTriBbs(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
-    tarvel::WriteLineFile(
-        door.pc.disk, door.state.DropFilePath,
-        getsys::WriteByTable(door, getsys::TriBbsTable(), getsys::kTriBbsLines),
-        getsys::kTriBbsReport);
+    getsys::WriteLineFileByTable(door, getsys::TriBbsTable(),
+                                 getsys::kTriBbsLines, getsys::kTriBbsReport);
   });
 }
 

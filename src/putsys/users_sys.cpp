@@ -44,8 +44,11 @@ void StoreUsersSysFields(Door& door) {
   getsys::PutInt32(r, kDailyDownloadBytes, s.DailyDownloadBytes);
   getsys::PutInt16(r, kMinutesUsedToday,
                    getsys::ElapsedMinutesToday(s, getsys::kUsersSysPlace));
-  getsys::PutLow16(r, kExpirationDay,
-                   getsys::YymmddDayNumber(s.ExpirationDate));
+  // An expiration that holds no date ("000000": none) keeps PCBoard's own
+  // day number.
+  if (getsys::HoldsYymmddDate(s.ExpirationDate))
+    getsys::PutLow16(r, kExpirationDay,
+                     getsys::YymmddDayNumber(s.ExpirationDate));
   getsys::PutInt16(r, kLastConference, s.LastConference);
   getsys::PutInt32(r, kTotalDownloadBytes, s.TotalDownloadBytes);
   getsys::PutInt32(r, kTotalUploadBytes, s.TotalUploadBytes);

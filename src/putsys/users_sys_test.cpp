@@ -156,6 +156,28 @@ TEST_F(WriteUsersSysTest, SecurityLevelAndPageLengthOutOfByteRange) {
   EXPECT_EQ(record.substr(111, 2), LowFirst(70001 - 65536, 2));
 }
 
+// Offset 222 is the day number of the users file's expiration date: 31 Dec
+// 2025 stays in 2025, and an expiration that holds no date ("000000", none)
+// leaves the day number PCBoard wrote.
+TEST_F(WriteUsersSysTest, ExpirationDayNumber) {
+  struct Case {
+    const char* expires;
+    std::uint16_t stored;  // what PCBoard wrote at 222
+    std::uint16_t back;
+  } cases[] = {{"251231", 46021, 46021}, {"941231", 34698, 34698},
+               {"000101", 36526, 36526}, {"941231", 0, 34698},
+               {"000000", 0, 0},         {"000000", 12345, 12345},
+               {"      ", 777, 777}};
+  for (const Case& c : cases) {
+    node.Patch("USERS", 2 * 400 + 185, c.expires);
+    node.Patch("USERS.SYS", 222, LowFirst(c.stored, 2));
+    Read(t);
+    ASSERT_EQ(Write(), -1) << c.expires;
+    EXPECT_EQ(Unsigned16At(node.Read("USERS.SYS"), 222), c.back)
+        << c.expires << " " << c.stored;
+  }
+}
+
 TEST(WriteUsersSysFiles, LongerFilesKeepWhatFollowsTheRecord) {
   fakes::TestDoor t;
   PcbNode node(t);

@@ -179,6 +179,13 @@ void HostSerialPort::Close() {
   open_ = false;
 }
 
+void HostSerialPort::CloseForRefresh() {
+  if (!open_) return;
+  FlushReplies();
+  // The line stays attached: Open finds it so and changes nothing.
+  open_ = false;
+}
+
 bool HostSerialPort::Lost() {
   return !line_ || line_->HungUp() || HangupSignals::Raised() ||
          !line_->CarrierDetect();
@@ -266,7 +273,9 @@ void HostSerialPort::UseCharset(Charset charset) {
 }
 
 bool HostSerialPort::CarrierEventRaised() {
-  return event_ || (signals_ && HangupSignals::Raised());
+  // A hang-up signal counts from the moment the door set up its handling,
+  // also before the port is first opened (and in a run that never opens it).
+  return event_ || HangupSignals::Raised();
 }
 
 int HostSerialPort::PollFd() const {

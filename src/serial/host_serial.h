@@ -8,8 +8,9 @@
 //
 // The connection outlives Close: Close gives back what Open changed (the
 // terminal settings, the descriptor flags) but keeps the device, socket or
-// TCP connection, so the door's port refresh (Close, Open) neither hangs up
-// a modem nor drops the BBS's connection. The connection is released when
+// TCP connection. The door's port refresh (CloseForRefresh, Open) neither
+// hangs up a modem nor drops the BBS's connection, and leaves the line's
+// settings as Open set them. The connection is released when
 // the port is destroyed, or when Open is asked for another one.
 #pragma once
 
@@ -35,6 +36,7 @@ class HostSerialPort : public SerialPort {
   // that cannot be had is a link without carrier.
   void Open(int port, int& status, int handshake, int fossil) override;
   void Close() override;
+  void CloseForRefresh() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;
   int ReadByte() override;

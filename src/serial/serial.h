@@ -34,6 +34,11 @@ class SerialPort {
   // handshake 1 XON/XOFF, 2 RTS/CTS, 3 both.
   virtual void Open(int port, int& status, int handshake, int fossil) = 0;
   virtual void Close() = 0;
+  // Closes the port for the door's idle refresh, which opens it again: the
+  // door stops using the link for a while, but the link keeps the settings
+  // the door gave it (raw, no echo), so what the caller types meanwhile is
+  // neither echoed nor changed. Close at the end gives them back.
+  virtual void CloseForRefresh() { Close(); }
   // Sends every byte in order; returns early when the carrier is gone.
   virtual void Send(std::string_view bytes) = 0;
   virtual int ByteWaiting() = 0;

@@ -10,6 +10,17 @@ void TakeCarrierEvent(Door& door) {
   if (door.link.CarrierLossDue()) HandleCarrierLoss(door);
 }
 
+void TakeHangUp(Door& door) {
+  if (door.state.LocalMode == 0) {
+    // As a pass of GetInput looks at the carrier.
+    if (door.link.Armed() && SerialCarrierLost(door) != 0)
+      HandleCarrierLoss(door);
+    return;
+  }
+  if (!door.run.ending && door.pc.serial.CarrierEventRaised())
+    EndDoor(door, "N");
+}
+
 void SerialSend(Door& door, std::string_view bytes) {
   door.pc.serial.Send(bytes);
   TakeCarrierEvent(door);

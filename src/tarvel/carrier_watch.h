@@ -13,6 +13,12 @@ struct Door;
 // Acts on the carrier-loss event after a serial operation.
 void TakeCarrierEvent(Door& door);
 
+// For work that calls no serial operation for a while (a file being read):
+// looks at the carrier as a pass of GetInput does. In a run without
+// a link (a local run) the BBS's hang-up signal (SIGHUP, SIGTERM) ends the
+// door the way its own end does.
+void TakeHangUp(Door& door);
+
 void SerialSend(Door& door, std::string_view bytes);
 int SerialByteWaiting(Door& door);
 int SerialReadByte(Door& door);

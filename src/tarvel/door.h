@@ -24,6 +24,10 @@ struct RunState {
   // A run-time error recorded by a trap (0 when none).
   int pendingErrorNumber = 0;
   int pendingErrorLine = 0;
+  // The line-file drop file last read (empty for the record formats).
+  LineFileImage dropFile;
+  // EndDoor has begun: a hang-up signal does not start it again.
+  bool ending = false;
 };
 
 struct Door {

@@ -94,6 +94,7 @@ void HangUp(Door& door) {
 }  // namespace
 
 void EndDoor(Door& door, const std::string& flag) {
+  door.run.ending = true;
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
     std::string upper = tarvel::Upper(flag);

@@ -353,6 +353,7 @@ void RunInput(Door& door, const InputOptions& options) {
 
     if (s.LocalMode == 0 && SerialCarrierLost(door) != 0)
       HandleCarrierLoss(door);
+    if (s.LocalMode != 0) TakeHangUp(door);
 
     // The caller's byte (0 when none came) and the sysop's key ("" when none).
     int received = s.LocalMode == 0 ? SerialReadByte(door) : -1;

@@ -27,6 +27,15 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   return lines;
 }
 
+std::string LineEndOf(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::size_t end = bytes.find_first_of("\r\n");
+  if (end == std::string_view::npos) return "\r\n";
+  if (bytes[end] == '\n') return "\n";
+  bool crLf = end + 1 < bytes.size() && bytes[end + 1] == '\n';
+  return crLf ? "\r\n" : "\r";
+}
+
 std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> views = SplitLineViews(bytes);
   return std::vector<std::string>(views.begin(), views.end());
@@ -41,10 +50,9 @@ std::vector<std::string> ReadFileLines(dosio::Disk& disk,
 
 std::vector<std::string> ReadLineFile(dosio::Disk& disk,
                                       const std::string& path,
-                                      std::size_t count, bool strip, int place,
-                                      std::size_t* linesInFile) {
+                                      std::size_t count, bool strip,
+                                      int place) {
   std::vector<std::string> lines = ReadFileLines(disk, path, place);
-  if (linesInFile != nullptr) *linesInFile = lines.size();
   lines.resize(count);
   if (strip)
     for (std::string& line : lines) line = Trim(line);
@@ -52,9 +60,10 @@ std::vector<std::string> ReadLineFile(dosio::Disk& disk,
 }
 
 void WriteLineFile(dosio::Disk& disk, const std::string& path,
-                   const std::vector<std::string>& lines, int place) {
+                   const std::vector<std::string>& lines, int place,
+                   const std::string& lineEnd) {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (const std::string& line : lines) bytes += line + lineEnd;
   Check(disk.WriteFileAtomic(path, bytes), place);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,21 +20,36 @@ namespace tarvel {
 std::vector<std::string> SplitLines(std::string_view bytes);
 // The same lines as views into `bytes`, which must outlive them.
 std::vector<std::string_view> SplitLineViews(std::string_view bytes);
+// The line end of a line file's first line (CR LF, LF or CR), so that a
+// write-back ends its lines as the BBS did; CR LF for a file without one.
+std::string LineEndOf(std::string_view bytes);
 
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.
 std::vector<std::string> ReadFileLines(dosio::Disk& disk,
                                        const std::string& path, int place);
 // Reads up to `count` lines of a drop file (missing lines are empty),
-// stripped of blanks at both ends when `strip` is set; `linesInFile`, when
-// given, receives how many lines the file itself had.
+// stripped of blanks at both ends when `strip` is set.
 std::vector<std::string> ReadLineFile(dosio::Disk& disk,
                                       const std::string& path,
-                                      std::size_t count, bool strip, int place,
-                                      std::size_t* linesInFile = nullptr);
-// Replaces a line file with these lines, each ended by CR LF.
+                                      std::size_t count, bool strip, int place);
+// Replaces a line file with these lines, each ended by `lineEnd`.
 void WriteLineFile(dosio::Disk& disk, const std::string& path,
-                   const std::vector<std::string>& lines, int place);
+                   const std::vector<std::string>& lines, int place,
+                   const std::string& lineEnd = "\r\n");
+
+// A line-file drop file as the BBS wrote it, kept from the read to the
+// write-back as DoorState keeps the record files' images: every line
+// unstripped (also those after the format's last line) and the line end of
+// its first line. For each line of the format's line table, `taken` holds
+// what the line's write-back gave right after the read, or nothing for a
+// line always written from the fields: a line whose write-back still gives
+// that text goes back as the BBS wrote it.
+struct LineFileImage {
+  std::vector<std::string> lines;
+  std::vector<std::optional<std::string>> taken;
+  std::string lineEnd;
+};
 
 // A text file open for reading from its start, as BASIC reads one: whole
 // lines (LINE INPUT) or items that end at a comma or a line end (INPUT).

@@ -20,4 +20,10 @@ void Link::Close() {
   open_ = false;
 }
 
+void Link::CloseForRefresh() {
+  if (!open_) return;
+  port_.CloseForRefresh();
+  open_ = false;
+}
+
 }  // namespace tarvel

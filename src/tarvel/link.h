@@ -19,6 +19,9 @@ class Link {
   void Open(int port, int& status, bool fossil);
   // Closes the port when it is open.
   void Close();
+  // Closes the port for the idle refresh, which opens it again: the line
+  // keeps the settings the door gave it meanwhile.
+  void CloseForRefresh();
   bool IsOpen() const { return open_; }
 
   void Arm() { armed_ = true; }

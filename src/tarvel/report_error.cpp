@@ -2,6 +2,9 @@
 #include "tarvel/report_error.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "dosio/clock.h"
@@ -82,6 +85,44 @@ void ReportError(Door& door, int number, int line) {
   AppendErrorLog(door.pc.disk, ReportErrorLogLine(door.pc.clock, number, line));
   door.link.Close();
   EndProgram(door, 0);
+}
+
+int ErrorNumberOfException(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (const std::length_error&) {
+    return kOutOfStringSpace;
+  } catch (const std::system_error&) {
+    return kDeviceIoError;
+  } catch (...) {
+    return kIllegalFunctionCall;
+  }
+}
+
+int RunToProgramEnd(Door& door, const std::function<void()>& run) {
+  // The place of a report of an error that reached the end of the run.
+  constexpr int kUnexpectedErrorPlace = 0;
+  int number = 0;
+  int line = kUnexpectedErrorPlace;
+  try {
+    run();
+    return door.pc.dos.ExitCode();
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  } catch (const RunTimeError& error) {
+    // Raised outside every procedure's trap.
+    number = error.number;
+    line = error.line;
+  } catch (...) {
+    number = ErrorNumberOfException(std::current_exception());
+  }
+  try {
+    ReportError(door, number, line);
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
 }
 
 void Trap(Door& door, Module module, const RunTimeError& error) {

@@ -2,6 +2,8 @@
 // message on the local screen, one line in TARVEL.ERR, exit code 0.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "dosio/platform.h"
@@ -23,5 +25,17 @@ void AppendErrorLog(dosio::Disk& disk, const std::string& line);
 void DrawErrorBanner(dosio::Platform& pc);
 
 [[noreturn]] void ReportError(Door& door, int number, int line);
+
+// The error number of an exception that no trap knows: 7 "Out of Memory"
+// for an allocation that failed, 14 "Out of String Space" for a text too
+// long for its string, 57 "Device I/O Error" for a failed system call, 5
+// "Illegal Function Call" for any other error of a library.
+int ErrorNumberOfException(std::exception_ptr error);
+
+// Runs a whole door run and answers its exit code. ProgramEnd is its
+// ordinary end; any other exception that reaches here is a run-time error
+// and ends in ReportError like every other one (the report on the local
+// screen, its line in TARVEL.ERR, nothing written back), never a silent end.
+int RunToProgramEnd(Door& door, const std::function<void()>& run);
 
 }  // namespace tarvel

@@ -10,6 +10,7 @@
 #include "dosio/routines.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "serial/link_name.h"
 #include "tarvel/door.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/drop_files.h"
@@ -99,17 +100,23 @@ void OpenConfiguration(Door& door, const std::string& name) {
 }
 
 // Local mode reads no drop file, but the door's own settings follow the
-// kit's lines of the configuration file: open it and pass those lines.
+// kit's lines of the configuration file: open it and pass those lines,
+// taking the sysop's name from lines 3 and 4.
 void PassKitLines(Door& door) {
   std::string name = Trim(door.state.ConfigFileName);
   if (name.empty() || !door.pc.disk.CanOpen(name)) return;
   OpenConfiguration(door, name);
   TextReader& config = *door.run.config;
   std::string first;
+  DoorState& s = door.state;
   for (int line = 1; line <= 4 && !config.AtEnd(); ++line) {
     std::string text = config.ReadLine(kReadConfig);
     if (line == 1) first = tarvel::Upper(Trim(text));
+    // The sysop's name, for the message the door posts to the sysop.
+    if (line == 3) s.SysopFirstName = Trim(text);
+    if (line == 4) s.SysopLastName = Trim(text);
   }
+  s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
   if (first.size() >= 10 && first.ends_with("GTUSER.BBS"))
     for (int line = 5; line <= 6 && !config.AtEnd(); ++line)
       config.ReadLine(kReadConfig);
@@ -129,6 +136,19 @@ void ReadKitLines(Door& door) {
   s.SysopFirstName = Trim(s.SysopFirstName);
   s.SysopLastName = Trim(s.SysopLastName);
   s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
+}
+
+// Now that the drop file has told whether the caller sits at the BBS's
+// console, the sysop's terminal can be chosen: a remote caller's link is
+// never taken for it.
+void ChooseSysopTerminal(Door& door) {
+  DoorState& s = door.state;
+  std::string link;
+  if (s.LocalMode == 0)
+    link = serial::LinkNameFor(
+        [&door](const std::string& name) { return door.pc.dos.GetEnv(name); },
+        s.ComPort, s.UseFossil);
+  door.pc.console.ChooseTerminal(s.LocalMode == 1, link);
 }
 
 void OpenLink(Door& door) {
@@ -209,6 +229,7 @@ void StartDoor(Door& door, const CommandLine& line) {
         s.UserFirstName = s.UserName.substr(0, blank);
     }
     s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
+    ChooseSysopTerminal(door);
     display::ShowStatusLine(door);
     s.CursorRow =
         static_cast<std::int16_t>(std::clamp(door.pc.video.CursorRow(), 1, 23));

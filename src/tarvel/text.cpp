@@ -1,6 +1,7 @@
 // The text and number conventions of the kit, as BASIC had them.
 #include "tarvel/text.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -58,6 +59,24 @@ std::int32_t ToInt32(double value, int place) {
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
     RaiseError(kOverflow, place);
   return static_cast<std::int32_t>(rounded);
+}
+
+std::int16_t HeldToInt16(double value) {
+  return static_cast<std::int16_t>(
+      std::clamp(RoundHalfEven(value), -32768.0, 32767.0));
+}
+
+std::int32_t HeldToInt32(double value) {
+  return static_cast<std::int32_t>(
+      std::clamp(RoundHalfEven(value), -2147483648.0, 2147483647.0));
+}
+
+std::int16_t HeldInt16Value(std::string_view text) {
+  return HeldToInt16(NumericValue(text));
+}
+
+std::int32_t HeldInt32Value(std::string_view text) {
+  return HeldToInt32(NumericValue(text));
 }
 
 std::int16_t Int16Value(std::string_view text, int place) {

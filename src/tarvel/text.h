@@ -21,6 +21,14 @@ std::int16_t ToInt16(double value, int place);
 std::int32_t ToInt32(double value, int place);
 std::int16_t Int16Value(std::string_view text, int place);
 std::int32_t Int32Value(std::string_view text, int place);
+// The rounded value held to the nearest value of a 16- or 32-bit field's
+// range. A drop file's number never ends the run for not fitting: the field
+// holds the nearest value it can, and the line goes back as the BBS wrote it
+// while the run leaves the field alone.
+std::int16_t HeldToInt16(double value);
+std::int32_t HeldToInt32(double value);
+std::int16_t HeldInt16Value(std::string_view text);
+std::int32_t HeldInt32Value(std::string_view text);
 
 // Blanks (the character 32) removed at both ends, at the start, at the end.
 std::string Trim(std::string_view text);

@@ -110,7 +110,7 @@ void CheckTimeLimits(Door& door) {
 void RefreshSerialPort(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
     door.link.Disarm();
-    door.link.Close();
+    door.link.CloseForRefresh();
     dosio::DelaySeconds(door.pc, 2);
     OpenSerialPort(door);
     if (SerialCarrierLost(door) == 0)

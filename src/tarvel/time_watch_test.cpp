@@ -1,7 +1,12 @@
 // Tests of the time accounting, the time-outs and the port refresh.
 #include "tarvel/time_watch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -9,6 +14,8 @@
 
 #include "display/status_line.h"
 #include "dosio/clock.h"
+#include "serial/host_serial.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/start_door.h"
 #include "test_door.h"
@@ -296,6 +303,79 @@ TEST(TimeWatch, CarrierGoneAtTheRefreshEndsTheDoor) {
   EXPECT_FALSE(call.t.door.link.Armed());
   EXPECT_NE(call.t.ScreenRow(10).find("Carrier lost ... Loading Demo BBS"),
             std::string::npos);
+}
+
+// What the master side of a pty has received, without waiting.
+std::string Waiting(int master) {
+  std::string got;
+  char buffer[256];
+  pollfd polled{master, POLLIN, 0};
+  while (::poll(&polled, 1, 50) == 1) {
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// The refresh on a real pty link, on the virtual clock: during its two
+// seconds the link keeps the settings the door gave it, so the caller's
+// typing is neither echoed into the screen nor changed (CR stays CR), and
+// the door reads it once the port is open again. Only the end of the door
+// gives the pty its own settings back.
+TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios before;
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  fakes::TestDoor t;
+  t.dos.environment["TARVEL_COM1"] = name;
+  auto port = std::make_unique<serial::HostSerialPort>(
+      [&t](const std::string& variable) { return t.dos.GetEnv(variable); });
+  tarvel::Door door(dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,
+                                    t.disk, *port});
+  tarvel::DoorState& s = door.state;
+  s.NewLine = "\r\n";
+  s.LocalMode = 0;
+  s.ComPort = 1;
+  tarvel::OpenSerialPort(door);
+  door.link.Arm();
+  // While the refresh waits: the settings as they stand, and the caller
+  // types a line and its Enter.
+  bool sawEcho = false, sawCanonical = false, typed = false;
+  t.clock.AddWakeSource([&]() -> std::optional<std::int64_t> {
+    termios during;
+    if (door.link.IsOpen() || ::tcgetattr(slave, &during) != 0)
+      return std::nullopt;
+    sawEcho |= (during.c_lflag & ECHO) != 0;
+    sawCanonical |= (during.c_lflag & ICANON) != 0;
+    if (!typed) {
+      typed = ::write(master, "yes\r", 4) == 4;
+      ::usleep(20000);  // the line discipline takes it in
+    }
+    return std::nullopt;
+  });
+  tarvel::RefreshSerialPort(door);
+  EXPECT_TRUE(typed);
+  EXPECT_FALSE(sawEcho);
+  EXPECT_FALSE(sawCanonical);
+  EXPECT_EQ(Waiting(master), "") << "the typing was echoed";
+  std::string received;
+  for (int tries = 0; tries < 50 && received.size() < 4; ++tries) {
+    while (tarvel::SerialByteWaiting(door) != 0)
+      received += static_cast<char>(tarvel::SerialReadByte(door));
+    ::usleep(2000);
+  }
+  EXPECT_EQ(received, "yes\r");
+  EXPECT_TRUE(door.link.Armed());
+  port.reset();  // the end of the door
+  termios after;
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(master);
+  ::close(slave);
 }
 
 }  // namespace

@@ -8,13 +8,19 @@
 #include <vector>
 
 #include "dosio/host_pc.h"
+#include "serial/hangup_signals.h"
 #include "tarvel/command_line.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
 #include "zembrol/ratio_check.h"
 #include "zembrol/usage.h"
 
 int main(int argc, char** argv) {
+  // First of all: the BBS's SIGHUP or SIGTERM, at any moment from here on,
+  // is the carrier going and ends the run in order, never by the signal's
+  // own action; no library installs a handler of its own over it.
+  serial::HangupSignals hangupSignals;
   // Answered before the door sets anything up, so no terminal, link or file
   // is touched.
   if (std::optional<std::string> text = zembrol::InformationFor(
@@ -31,16 +37,13 @@ int main(int argc, char** argv) {
     tarvel::CommandLine line = tarvel::ParseCommandLine(tail);
     dosio::HostPc pc({.local = line.local, .fossil = line.useFossil == 1});
     tarvel::Door door(pc.Platform());
-    try {
-      zembrol::RunRatioCheck(door, line);
-    } catch (const tarvel::ProgramEnd& end) {
-      return end.exitCode;
-    }
+    return tarvel::RunToProgramEnd(door,
+                                   [&] { zembrol::RunRatioCheck(door, line); });
   } catch (const tarvel::ProgramEnd& end) {
     return end.exitCode;
   } catch (const std::exception& error) {
+    // Before the door could be set up, or while its report was made.
     std::fprintf(stderr, "zembrol: %s\n", error.what());
     return 0;
   }
-  return 0;
 }

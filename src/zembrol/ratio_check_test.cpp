@@ -177,6 +177,21 @@ TEST_F(RatioRun, LocalModeReadsTheSettingsOfTheNamedFile) {
   EXPECT_FALSE(t.FileExists("DOOR.SYS"));
 }
 
+// A denied local run posts the sysop's message to the sysop named in
+// configuration lines 3 and 4, as a remote run does.
+TEST_F(RatioRun, LocalModePostsTheSysopsMessageToTheConfiguredSysop) {
+  Settings("0", "Y");
+  EXPECT_EQ(Run("ZEMBROL.CFG LOCAL"), 0);
+  EXPECT_EQ(t.door.state.SysopFirstName, "Joe");
+  EXPECT_EQ(t.door.state.SysopLastName, "Sysop");
+  EXPECT_EQ(t.door.state.SysopName, "Joe Sysop");
+  ASSERT_EQ(t.dos.programs.size(), 2u);
+  EXPECT_EQ(t.dos.programs[1],
+            (std::vector<std::string>{"POSTMSTR", "/C:7", "/I:NOWAY.TXT",
+                                      "/T:JOE", "SYSOP", "/F:BADBOY", "/S:User",
+                                      "BUSTED!", "/P"}));
+}
+
 TEST_F(RatioRun, LocalModeWithoutTheFileIsBadFileNumber) {
   EXPECT_EQ(Run("NOPE.CFG LOCAL"), 0);
   EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  52 "), std::string::npos);

@@ -100,6 +100,41 @@ void FakeDos::GetVersion(int& major_, int& minor_) {
   minor_ = minor;
 }
 
+namespace {
+
+// A reader that counts what it reads.
+class CountingReader : public dosio::FileReader {
+ public:
+  CountingReader(std::unique_ptr<dosio::FileReader> reader, std::size_t& count)
+      : reader_(std::move(reader)), count_(count) {}
+  int Read(std::size_t limit, std::string& bytes) override {
+    std::size_t before = bytes.size();
+    int error = reader_->Read(limit, bytes);
+    count_ += bytes.size() - before;
+    return error;
+  }
+
+ private:
+  std::unique_ptr<dosio::FileReader> reader_;
+  std::size_t& count_;
+};
+
+}  // namespace
+
+int FakeDisk::ReadFile(const std::string& path, std::string& bytes) {
+  int error = MemoryDisk::ReadFile(path, bytes);
+  bytesRead += bytes.size();
+  return error;
+}
+
+int FakeDisk::OpenReader(const std::string& path,
+                         std::unique_ptr<dosio::FileReader>& reader) {
+  int error = MemoryDisk::OpenReader(path, reader);
+  if (reader)
+    reader = std::make_unique<CountingReader>(std::move(reader), bytesRead);
+  return error;
+}
+
 int FakeDisk::WriteFileAtomic(const std::string& path,
                               const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ class FakeDos : public dosio::Dos {
 // The disk in memory, with an injectable write failure.
 class FakeDisk : public dosio::MemoryDisk {
  public:
+  int ReadFile(const std::string& path, std::string& bytes) override;
+  int OpenReader(const std::string& path,
+                 std::unique_ptr<dosio::FileReader>& reader) override;
   int WriteFileAtomic(const std::string& path,
                       const std::string& bytes) override;
   int WriteAt(const std::string& path, std::int64_t offset,
@@ -106,6 +110,8 @@ class FakeDisk : public dosio::MemoryDisk {
 
   // Every write fails with this error number while it is not 0.
   int writeFailure = 0;
+  // Every byte read from files, whole or a piece at a time.
+  std::size_t bytesRead = 0;
 };
 
 // The caller on the other end of the link.

@@ -96,12 +96,13 @@ namespace {
 // The door's environment: a clean one with PATH, HOME and TERM (and the
 // sanitizers' options) kept, TARVEL_CONSOLE=none unless given, and `extra`.
 std::vector<std::string> EnvironmentFor(
-    const std::map<std::string, std::string>& extra) {
+    const std::map<std::string, std::string>& extra,
+    bool consoleUnset = false) {
   std::map<std::string, std::string> variables;
   for (const char* kept :
        {"PATH", "HOME", "TERM", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(kept)) variables[kept] = value;
-  variables["TARVEL_CONSOLE"] = "none";
+  if (!consoleUnset) variables["TARVEL_CONSOLE"] = "none";
   for (const auto& [name, value] : extra) variables[name] = value;
   std::vector<std::string> strings;
   for (const auto& [name, value] : variables)
@@ -199,7 +200,8 @@ DoorRun RunProgram(const std::filesystem::path& folder,
 
 DoorProcess::DoorProcess(const std::filesystem::path& folder,
                          const DoorLaunch& launch) {
-  std::vector<std::string> envStrings = EnvironmentFor(launch.environment);
+  std::vector<std::string> envStrings =
+      EnvironmentFor(launch.environment, launch.consoleUnset);
   std::vector<char*> envp = Pointers(envStrings);
   std::string binary =
       launch.program.empty() ? ZembrolBinary() : launch.program;
@@ -218,10 +220,28 @@ DoorProcess::DoorProcess(const std::filesystem::path& folder,
   std::vector<int> copies;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (launch.stdinFd < 0)
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (launch.stdoutFd < 0)
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  short flags = 0;
+  if (!launch.controllingTerminal.empty()) {
+    // In a new session, the first terminal opened without O_NOCTTY
+    // becomes the controlling terminal.
+    flags |= POSIX_SPAWN_SETSID;
+    posix_spawn_file_actions_addopen(
+        &actions, 0, launch.controllingTerminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  } else {
+    if (launch.stdinFd < 0)
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (launch.stdoutFd < 0)
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int signal : launch.blockedSignals) sigaddset(&blocked, signal);
+  posix_spawnattr_setsigmask(&attributes, &blocked);
+  flags |= POSIX_SPAWN_SETSIGMASK;
+  posix_spawnattr_setflags(&attributes, flags);
   for (const auto& [from, to] : handovers) {
     int copy = ::fcntl(from, F_DUPFD_CLOEXEC, kAbove);
     copies.push_back(copy);
@@ -229,10 +249,11 @@ DoorProcess::DoorProcess(const std::filesystem::path& folder,
   }
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(),
+  if (posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(),
                   envp.data()) == 0)
     pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   for (int copy : copies) ::close(copy);
 }
 

@@ -83,6 +83,14 @@ struct DoorLaunch {
   // Descriptors the door inherits: (the test's descriptor, its number in
   // the door), as a BBS leaves a socket open for fd:<k>.
   std::vector<std::pair<int, int>> descriptors;
+  // A terminal's name: the door runs in a session of its own with this
+  // terminal as its controlling terminal and as standard input and output,
+  // as a BBS that runs its doors on a pty starts them.
+  std::string controllingTerminal;
+  // TARVEL_CONSOLE is left unset: the door chooses the sysop's terminal.
+  bool consoleUnset = false;
+  // Signals blocked when the door starts (a BBS may start it so).
+  std::vector<int> blockedSignals;
 };
 
 // A door running in the background; killed if it still runs when the

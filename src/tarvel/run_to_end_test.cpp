@@ -1,0 +1,63 @@
+// A run's end as main sees it: the ordinary end's exit code, and any other
+// exception that reaches the end of the run (out of memory, a library's
+// error) reported as a run-time error, never a silent exit 0.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "tarvel/errors.h"
+#include "tarvel/report_error.h"
+#include "test_door.h"
+
+namespace tarvel {
+namespace {
+
+TEST(RunToProgramEnd, AnyOtherExceptionIsARunTimeErrorReport) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    int number;
+    int line;
+    const char* message;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, 7, 0, "Out of Memory"},
+      {"a string too long",
+       [] { std::string().reserve(std::string().max_size() + 1); }, 14, 0,
+       "Out of String Space"},
+      {"a failed system call",
+       [] { throw std::system_error(EIO, std::generic_category()); }, 57, 0,
+       "Device I/O Error"},
+      {"a library's error", [] { throw std::runtime_error("library"); }, 5, 0,
+       "Illegal Function Call"},
+      {"not even an exception", [] { throw 42; }, 5, 0,
+       "Illegal Function Call"},
+      {"a run-time error outside every trap", [] { RaiseError(62, 17); }, 62,
+       17, "Input Past End"},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    EXPECT_EQ(RunToProgramEnd(t.door, c.run), 0) << c.what;
+    std::string log = t.ReadFile("TARVEL.ERR");
+    EXPECT_EQ(
+        log.rfind(
+            ReportErrorLogLine(t.door.pc.clock, c.number, c.line) + "\r\n", 0),
+        0u)
+        << c.what << ": " << log;
+    EXPECT_NE(t.ScreenText().find(c.message), std::string::npos) << c.what;
+  }
+}
+
+TEST(RunToProgramEnd, OrdinaryEndsKeepTheirExitCodes) {
+  fakes::TestDoor t;
+  EXPECT_EQ(RunToProgramEnd(t.door, [] { throw ProgramEnd{62}; }), 62);
+  t.dos.SetExitCode(1);
+  EXPECT_EQ(RunToProgramEnd(t.door, [] {}), 1);
+  EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
+}
+
+}  // namespace
+}  // namespace tarvel
