@@ -18,6 +18,9 @@ class Dos {
   virtual void SetExitCode(int code) { exitCode_ = code & 0xFF; }
   int ExitCode() const { return exitCode_; }
 
+  // The program RunProgram would start for this first word: its path, or
+  // nullopt when there is none to start.
+  virtual std::optional<std::string> FindProgram(const std::string& name) = 0;
   // Starts a program with these words (no shell between), waits for it and
   // answers its exit status, or -1 when it could not be started.
   virtual int RunProgram(const std::vector<std::string>& words) = 0;

@@ -364,8 +364,44 @@ int HostDisk::Remove(const std::string& dosPath) {
   return 0;
 }
 
+std::optional<std::string> HostDos::FindProgram(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  std::vector<std::string> names{name};
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower != name) names.push_back(lower);
+  auto runnable = [](const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  // As the shell and posix_spawnp search: PATH's folders in order, an empty
+  // entry meaning the current folder; without PATH the system's default.
+  const char* variable = std::getenv("PATH");
+  std::string path = variable ? variable : "/bin:/usr/bin";
+  for (const std::string& candidate : names) {
+    if (candidate.find('/') != std::string::npos) {
+      if (runnable(candidate)) return candidate;
+      continue;
+    }
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t end = path.find(':', start);
+      std::string folder = path.substr(start, end - start);
+      std::string full = (folder.empty() ? "." : folder) + "/" + candidate;
+      if (runnable(full)) return full;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  return std::nullopt;
+}
+
 int HostDos::RunProgram(const std::vector<std::string>& words) {
   if (words.empty()) return -1;
+  std::optional<std::string> program = FindProgram(words[0]);
+  if (!program) return -1;
   std::vector<char*> argv;
   for (const std::string& word : words)
     argv.push_back(const_cast<char*>(word.c_str()));
@@ -376,23 +412,14 @@ int HostDos::RunProgram(const std::vector<std::string>& words) {
   for (int fd = 0; fd <= 2; ++fd)
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
                                      fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  // DOS names are upper case; the program on the host may be lower case.
-  std::vector<std::string> names{words[0]};
-  std::string lower = words[0];
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (lower != words[0]) names.push_back(lower);
   int result = -1;
-  for (const std::string& name : names) {
-    pid_t pid;
-    if (posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(),
-                     environ) != 0)
-      continue;
+  pid_t pid;
+  if (posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(),
+                  environ) == 0) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-    break;
   }
   posix_spawn_file_actions_destroy(&actions);
   return result;

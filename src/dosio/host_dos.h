@@ -12,6 +12,10 @@ class HostDos : public Dos {
   std::optional<std::string> GetEnv(const std::string& name) override;
   // The host answers as DOS 5.0 would.
   void GetVersion(int& major, int& minor) override;
+  // Looks on PATH (a name without "/"), as the name stands and, since DOS
+  // names are upper case and the program on the host may not be, in lower
+  // case.
+  std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
   void WriteStandardError(const std::string& text) override;

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "run_door.h"
 
@@ -88,6 +90,46 @@ TEST(HostDos, ProgramsRunWithoutAShell) {
   EXPECT_TRUE(t.Exists("a;"));
   EXPECT_TRUE(t.Exists("b"));
   EXPECT_FALSE(t.Exists("a"));
+}
+
+// The lookup RunProgram starts by, also asked on its own (the self-check
+// tells where POSTMSTR would be found): PATH's folders in order, the name
+// as it stands and then in lower case, only a file that can be run.
+TEST(HostDos, FindsProgramsOnPathAsRunProgramDoes) {
+  fakes::CurrentFolder t;
+  std::filesystem::create_directories(t.Path() / "first");
+  std::filesystem::create_directories(t.Path() / "second");
+  auto program = [&](const std::string& path, bool runnable) {
+    t.Write(path, "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(t.Path() / path,
+                                 runnable ? std::filesystem::perms::owner_all
+                                          : std::filesystem::perms::owner_read);
+  };
+  program("first/postmstr", false);  // there, but it cannot be run
+  program("second/postmstr", true);
+  program("second/OTHER", true);
+  const char* saved = std::getenv("PATH");
+  std::string savedPath = saved ? saved : "";
+  std::string first = (t.Path() / "first").string();
+  std::string second = (t.Path() / "second").string();
+  ::setenv("PATH", (first + ":" + second).c_str(), 1);
+  HostDos dos;
+  struct Case {
+    std::string name;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"POSTMSTR", second + "/postmstr"},  // lower case, past the unrunnable
+      {"postmstr", second + "/postmstr"},
+      {"OTHER", second + "/OTHER"},
+      {"other", std::nullopt},  // a lower-case name is not tried upper case
+      {"MISSING", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dos.FindProgram(c.name), c.found) << c.name;
+  EXPECT_EQ(dos.RunProgram({"POSTMSTR", "/P"}), 3);
+  EXPECT_EQ(dos.RunProgram({"MISSING"}), -1);
+  ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 void NoAction(int) {}

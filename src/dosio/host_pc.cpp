@@ -56,6 +56,15 @@ dev_t TerminalDevice(int fd) {
   return info.st_rdev;
 }
 
+// The terminal a device node stands for, found by its node without opening
+// it (an open can raise a modem's DTR); 0 when it is no terminal device.
+dev_t DeviceOfNode(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return 0;
+  return IsControllingTerminalNode(info.st_rdev) ? ControllingTerminalDevice()
+                                                 : info.st_rdev;
+}
+
 // Whether the terminal with this device number is the one this link names.
 bool IsTheLink(dev_t device, const serial::LinkName& link) {
   if (device == 0) return false;
@@ -65,26 +74,19 @@ bool IsTheLink(dev_t device, const serial::LinkName& link) {
              TerminalDevice(STDOUT_FILENO) == device;
     case serial::LinkName::Kind::kDescriptor:
       return TerminalDevice(link.descriptor) == device;
-    case serial::LinkName::Kind::kDevice: {
-      // By its node, without opening it: an open can raise a modem's DTR.
-      struct stat info;
-      if (::stat(link.device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
-        return false;
-      dev_t linked = IsControllingTerminalNode(info.st_rdev)
-                         ? ControllingTerminalDevice()
-                         : info.st_rdev;
-      return linked == device;
-    }
+    case serial::LinkName::Kind::kDevice:
+      return DeviceOfNode(link.device) == device;
     case serial::LinkName::Kind::kTcp:
       return false;
   }
   return false;
 }
 
-// Whether the terminal is the caller's link, or could be: the link this run
-// uses (when known) and every link the environment names.
-bool CouldBeTheLink(const SysopTerminal& terminal, dosio::Dos& dos, bool fossil,
-                    const std::string& link) {
+// Whether a terminal (by the device numbers of its descriptors or of its
+// node) is the caller's link, or could be: the link this run uses (when
+// known) and every link the environment names.
+bool CouldBeTheLink(const std::vector<dev_t>& devices, dosio::Dos& dos,
+                    bool fossil, const std::string& link) {
   auto environment = [&dos](const std::string& name) {
     return dos.GetEnv(name);
   };
@@ -93,10 +95,27 @@ bool CouldBeTheLink(const SysopTerminal& terminal, dosio::Dos& dos, bool fossil,
   if (!link.empty())
     if (std::optional<serial::LinkName> used = serial::ParseLinkName(link))
       links.push_back(*used);
-  for (int fd : {terminal.inputFd, terminal.outputFd})
+  for (dev_t device : devices)
     for (const serial::LinkName& possible : links)
-      if (IsTheLink(TerminalDevice(fd), possible)) return true;
+      if (IsTheLink(device, possible)) return true;
   return false;
+}
+
+std::vector<dev_t> DevicesOf(const SysopTerminal& terminal) {
+  return {TerminalDevice(terminal.inputFd), TerminalDevice(terminal.outputFd)};
+}
+
+// The terminal a plan names, without opening anything.
+std::vector<dev_t> DevicesOf(const SysopTerminalPlan& plan) {
+  switch (plan.kind) {
+    case SysopTerminalPlan::Kind::kNone:
+      return {};
+    case SysopTerminalPlan::Kind::kOwn:
+      return {TerminalDevice(STDIN_FILENO), TerminalDevice(STDOUT_FILENO)};
+    case SysopTerminalPlan::Kind::kDevice:
+      return {DeviceOfNode(plan.device)};
+  }
+  return {};
 }
 
 void Close(const SysopTerminal& terminal) {
@@ -142,17 +161,63 @@ void IgnoreFileSizeSignal() {
 
 }  // namespace
 
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, HostSwitches switches,
+                                    bool localRun, const std::string& link) {
+  using Kind = SysopTerminalPlan::Kind;
+  SysopTerminalPlan plan;
+  if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
+    if (named->empty() || ::strcasecmp(named->c_str(), "NONE") == 0)
+      return {Kind::kNone, "", "TARVEL_CONSOLE says none"};
+    plan = {Kind::kDevice, *named, "named by TARVEL_CONSOLE"};
+  } else if (localRun && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    plan = {Kind::kOwn, "", "a local run on a terminal"};
+  } else {
+    return {Kind::kNone, "",
+            localRun ? "a local run whose standard input and output are no "
+                       "terminal"
+                     : "a remote caller, and TARVEL_CONSOLE names none"};
+  }
+  if (!localRun && CouldBeTheLink(DevicesOf(plan), dos, switches.fossil, link))
+    return {Kind::kNone, "", "the terminal could be the caller's link"};
+  return plan;
+}
+
+bool TerminalChosenAtStart(dosio::Dos& dos, HostSwitches switches) {
+  return switches.local || dos.GetEnv("TARVEL_CONSOLE").has_value();
+}
+
+SysopTerminalPlan PlanSysopTerminalForRun(dosio::Dos& dos,
+                                          HostSwitches switches, bool localRun,
+                                          const std::string& link) {
+  if (!TerminalChosenAtStart(dos, switches))
+    return PlanSysopTerminal(dos, switches, localRun, link);
+  SysopTerminalPlan plan = PlanSysopTerminal(dos, switches, switches.local, "");
+  if (!localRun && CouldBeTheLink(DevicesOf(plan), dos, switches.fossil, link))
+    return {SysopTerminalPlan::Kind::kNone, "",
+            "the terminal is the caller's link"};
+  return plan;
+}
+
+SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan) {
+  switch (plan.kind) {
+    case SysopTerminalPlan::Kind::kNone:
+      return {};
+    case SysopTerminalPlan::Kind::kOwn:
+      return {STDIN_FILENO, STDOUT_FILENO, false};
+    case SysopTerminalPlan::Kind::kDevice:
+      return OpenTerminal(plan.device);
+  }
+  return {};
+}
+
 SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, HostSwitches switches,
                                   bool localRun, const std::string& link) {
-  SysopTerminal terminal;
-  if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
-    if (named->empty() || ::strcasecmp(named->c_str(), "NONE") == 0) return {};
-    terminal = OpenTerminal(*named);
-  } else if (localRun && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-    terminal = {STDIN_FILENO, STDOUT_FILENO, false};
-  }
+  SysopTerminal terminal =
+      OpenSysopTerminal(PlanSysopTerminal(dos, switches, localRun, link));
   if (terminal.inputFd < 0) return {};
-  if (!localRun && CouldBeTheLink(terminal, dos, switches.fossil, link)) {
+  // Asked once more of the terminal as opened, which is what counts.
+  if (!localRun &&
+      CouldBeTheLink(DevicesOf(terminal), dos, switches.fossil, link)) {
     Close(terminal);
     return {};
   }
@@ -165,7 +230,7 @@ HostConsole::HostConsole(dosio::Dos& dos, HostSwitches switches)
       painter_(std::make_unique<dosio::NullConsole>()) {
   // Known from the command line alone: the LOCAL switch, or a terminal
   // named for the sysop. Otherwise the drop file tells (ChooseTerminal).
-  if (switches.local || dos.GetEnv("TARVEL_CONSOLE")) {
+  if (TerminalChosenAtStart(dos, switches)) {
     Use(ChooseSysopTerminal(dos, switches, switches.local, ""));
     chosen_ = true;
   }
@@ -182,7 +247,7 @@ void HostConsole::ChooseTerminal(bool localRun, const std::string& link) {
   // A terminal named from the start is given up when it is the very link
   // this run uses.
   if (!localRun && terminal_.inputFd >= 0 &&
-      CouldBeTheLink(terminal_, dos_, switches_.fossil, link))
+      CouldBeTheLink(DevicesOf(terminal_), dos_, switches_.fossil, link))
     Release();
 }
 

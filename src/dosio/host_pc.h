@@ -44,12 +44,39 @@ struct SysopTerminal {
   bool owned = false;  // opened for the door, closed when it ends
 };
 
-// Chooses the sysop's terminal as the header says. `switches` are the
-// command line's; `localRun` whether the caller sits
-// at the BBS's console; `link` the name of the remote caller's link ("" in
-// a local run, or while it is not yet known).
+// What the choice of the sysop's terminal comes to before anything is
+// opened: none, the door's own standard input and output, or a device.
+struct SysopTerminalPlan {
+  enum class Kind { kNone, kOwn, kDevice };
+  Kind kind = Kind::kNone;
+  std::string device;  // kDevice
+  std::string reason;  // why, in a few words, for the sysop
+};
+
+// Decides on the sysop's terminal as the header says, opening nothing.
+// `switches` are the command line's; `localRun` whether
+// the caller sits at the BBS's console; `link` the name of the remote
+// caller's link ("" in a local run, or while it is not yet known).
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, HostSwitches switches,
+                                    bool localRun, const std::string& link);
+// Opens the planned terminal; none when the device is not a terminal.
+SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan);
+// Plans and opens, and refuses a terminal that turns out, once open, to be
+// or to possibly be the caller's link.
 SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, HostSwitches switches,
                                   bool localRun, const std::string& link);
+
+// Whether the terminal is chosen from the command line and the environment
+// alone, before the drop file is read: with the LOCAL switch, or with
+// TARVEL_CONSOLE set.
+bool TerminalChosenAtStart(dosio::Dos& dos, HostSwitches switches);
+// The terminal a whole run ends up with, as HostConsole chooses it: chosen
+// at the start when it can be, and given up once the drop file's link
+// shows that it is that link; otherwise chosen for the run the drop file
+// tells.
+SysopTerminalPlan PlanSysopTerminalForRun(dosio::Dos& dos,
+                                          HostSwitches switches, bool localRun,
+                                          const std::string& link);
 
 // The sysop's terminal as the door sees it: the painter on the chosen
 // terminal, or no terminal until one is chosen.

@@ -1,3 +1,4 @@
+// Tests of the choice of the sysop's terminal on the host.
 #include "dosio/host_pc.h"
 
 #include <fcntl.h>

@@ -47,6 +47,8 @@ class MemoryDisk : public Disk {
   std::optional<std::string> Contents(const std::string& path) const;
   std::vector<std::string> Names(const std::string& folder) const;
   bool HasFolder(const std::string& path) const;
+  // Every file on the disk with its bytes, by its path.
+  const std::map<std::string, std::string>& Files() const { return files_; }
 
  private:
   // The name of a file or folder that differs from `path` only in case.

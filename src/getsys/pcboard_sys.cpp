@@ -94,6 +94,7 @@ void TakePcbSysSpeeds(Door& door) {
   if (!s.BaudRate.empty()) return;
   // No caller on line (a PCBOARD.SYS blanked at a log-off): the BBS gets
   // control back with its files untouched.
+  door.run.config.reset();
   tarvel::EndProgram(door, 0);
 }
 

@@ -38,6 +38,7 @@ std::int32_t Value(std::string_view text, std::size_t start,
   video.Bell();
   video.PrintLine("Error reading PCBOARD.SYS");
   dosio::DelaySecondsOrKey(door.pc, 4);
+  door.run.config.reset();
   tarvel::EndProgram(door, 0);
 }
 

@@ -17,7 +17,6 @@ void WaitForActivity(Door& door) {
 }
 
 void EndProgram(Door& door, int exitCode) {
-  door.run.config.reset();
   door.pc.console.Present(door.pc.video);
   throw ProgramEnd{exitCode};
 }

@@ -45,8 +45,9 @@ struct Door {
 // a byte or key arrives (the fake clock advances instead).
 void WaitForActivity(Door& door);
 
-// The one end of the program: the configuration file closed, the local
-// screen brought up to date, and ProgramEnd with `exitCode` thrown for main.
+// The one end of the program: the local screen brought up to date, and
+// ProgramEnd with `exitCode` thrown for main. The run state stays as the
+// run left it, for whoever looks at the ended run.
 [[noreturn]] void EndProgram(Door& door, int exitCode);
 
 }  // namespace tarvel

@@ -72,6 +72,11 @@ const DropFileFormat* FormatOfKind(std::int16_t kind) {
   return nullptr;
 }
 
+const char* DropFileFormatName(std::int16_t kind) {
+  const DropFileFormat* format = FormatOfKind(kind);
+  return format == nullptr ? "" : format->name;
+}
+
 void SelectDropFile(Door& door) {
   UnderTrap(door, Module::kGetSys, [&] {
     for (const DropFileFormat& format : kFormats)

@@ -26,6 +26,9 @@ std::span<const DropFileFormat> DropFileFormats();
 // The format of a DropFileKind, or nullptr (local mode's 0, for one).
 const DropFileFormat* FormatOfKind(std::int16_t kind);
 
+// The name of a format by its kind ("DOOR.SYS"); "" for none.
+const char* DropFileFormatName(std::int16_t kind);
+
 // Reads the drop file of the first format that DropFilePath names; a path
 // that names none ends the run with the configuration notice.
 void SelectDropFile(Door& door);

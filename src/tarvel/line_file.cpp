@@ -90,15 +90,16 @@ bool TextReader::AtEnd() const {
          !LineEnded(line_);
 }
 
-void TextReader::NextLine() {
+void TextReader::AdvanceLine() {
   ++line_;
   column_ = 0;
 }
 
 std::string TextReader::ReadLine(int place) {
   if (AtEnd()) RaiseError(kInputPastEnd, place);
+  lastLine_ = NextLine();
   std::string line(lines_[line_].substr(column_));
-  NextLine();
+  AdvanceLine();
   return line;
 }
 
@@ -107,6 +108,7 @@ std::string TextReader::ReadItem(int place) {
     while (column_ < lines_[line_].size() && lines_[line_][column_] == ' ')
       ++column_;
   if (AtEnd()) RaiseError(kInputPastEnd, place);
+  lastLine_ = NextLine();
   std::string_view line = lines_[line_];
   auto endsItem = [&](char c) { return c == ','; };
   std::string item;
@@ -126,7 +128,7 @@ std::string TextReader::ReadItem(int place) {
   if (column_ < line.size()) {
     ++column_;
   } else {
-    NextLine();
+    AdvanceLine();
   }
   return item;
 }

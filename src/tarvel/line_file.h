@@ -65,15 +65,21 @@ class TextReader {
   // The next item: leading blanks skipped, up to a comma or the line end
   // (a quoted item up to its closing quote), trailing blanks removed.
   std::string ReadItem(int place);
+  // Lines count from 1: the line the next read starts in, and the line the
+  // last read started in (0 before the first), so that a fault in a
+  // configuration file can name its line.
+  int NextLine() const { return static_cast<int>(line_) + 1; }
+  int LastLine() const { return lastLine_; }
 
  private:
   bool LineEnded(std::size_t line) const;
-  void NextLine();
+  void AdvanceLine();
 
   std::string bytes_;
   std::vector<std::string_view> lines_;  // views into bytes_
   std::size_t line_ = 0;                 // the line being read
   std::size_t column_ = 0;               // the next character of it
+  int lastLine_ = 0;
 };
 
 }  // namespace tarvel

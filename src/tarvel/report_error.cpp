@@ -70,6 +70,9 @@ void DrawErrorBanner(dosio::Platform& pc) {
 }
 
 void ReportError(Door& door, int number, int line) {
+  // Kept for whoever looks at the ended run (the self-check does).
+  door.run.pendingErrorNumber = number;
+  door.run.pendingErrorLine = line;
   dosio::VideoMemory& video = door.pc.video;
   std::string message = ErrorMessage(number);
   video.SetWindow(1, 23);

@@ -1,10 +1,13 @@
 // zembrol: the ratio door. The BBS runs it with the configuration file's
 // name and its switches; it ends with the exit code for the BBS. A person
-// at a shell may ask it for --help or --version instead.
+// at a shell may ask it for --help or --version instead, or for --check:
+// what the door would do with that command line.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dosio/host_pc.h"
@@ -13,6 +16,7 @@
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
+#include "zembrol/check.h"
 #include "zembrol/ratio_check.h"
 #include "zembrol/usage.h"
 
@@ -28,10 +32,21 @@ int main(int argc, char** argv) {
     std::fputs(text->c_str(), stdout);
     return 0;
   }
+  // --check CONFIG [switches]: what the door would do, told and not done.
+  bool check = argc > 1 && std::string_view(argv[1]) == "--check";
+  int first = check ? 2 : 1;
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
+  for (int i = first; i < argc; ++i) {
+    if (i > first) tail += ' ';
     tail += argv[i];
+  }
+  if (check) {
+    try {
+      return zembrol::RunCheck(tail, std::cout);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "zembrol: %s\n", error.what());
+      return 1;
+    }
   }
   try {
     tarvel::CommandLine line = tarvel::ParseCommandLine(tail);

@@ -26,12 +26,14 @@ void RemoveOldNote(dosio::Platform& pc) {
     pc.disk.Remove(kNoteFileName);
 }
 
-bool IsExempt(Door& door, const Settings& settings) {
+// The first exemption entry that names the caller (1 to 3), or 0.
+int ExemptEntry(Door& door, const Settings& settings) {
   std::string field = tarvel::Upper(door.state.UserInfoLine12);
-  for (const std::string* entry :
-       {&settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3})
-    if (field == tarvel::Upper(*entry)) return true;
-  return false;
+  const std::string* entries[] = {
+      &settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3};
+  for (int i = 0; i < 3; ++i)
+    if (field == tarvel::Upper(*entries[i])) return i + 1;
+  return 0;
 }
 
 void WriteNote(Door& door) {
@@ -74,6 +76,26 @@ double RatioOf(std::int32_t downloadK, std::int32_t uploadK) {
   return d / u;
 }
 
+Decision Decide(Door& door, const Settings& settings) {
+  Decision decision;
+  decision.quotient =
+      RatioOf(door.state.DownloadKBytes, door.state.UploadKBytes);
+  decision.exemptEntry = ExemptEntry(door, settings);
+  if (decision.exemptEntry != 0)
+    decision.verdict = Decision::Verdict::kExempt;
+  else if (decision.quotient > settings.RatioLimit)
+    decision.verdict = Decision::Verdict::kDenied;
+  return decision;
+}
+
+bool PostsMessages(const Settings& settings) {
+  return settings.PostMessagesFlag == "Y";
+}
+
+std::string DenialScreenFile(Door& door) {
+  return door.state.GraphicsMode == -1 ? "ZEMBROL.ANS" : "ZEMBROL.ASC";
+}
+
 std::vector<std::string> SplitWords(const std::string& commandLine) {
   std::vector<std::string> words;
   std::string word;
@@ -104,23 +126,26 @@ std::vector<std::vector<std::string>> PostmasterCommands(
   return {SplitWords(toCaller), SplitWords(toSysop)};
 }
 
-void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
+void NameTheProgram(Door& door) {
   tarvel::DoorState& s = door.state;
   s.ProgramName = "Zembrol";
   s.ProgramFileName = "Zembrol.EXE";
   s.ProgramVersion = kVersion;
   s.KeyboardTimeoutSeconds = 120;
+}
+
+void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
+  NameTheProgram(door);
   tarvel::StartDoor(door, line);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);
     RemoveOldNote(door.pc);
-    if (IsExempt(door, settings)) tarvel::EndDoor(door, "N");
-    if (!(RatioOf(s.DownloadKBytes, s.UploadKBytes) > settings.RatioLimit))
+    if (Decide(door, settings).verdict != Decision::Verdict::kDenied)
       tarvel::EndDoor(door, "N");
     WriteNote(door);
-    if (settings.PostMessagesFlag == "Y") PostMessages(door, settings);
-    std::string screen = s.GraphicsMode == -1 ? "ZEMBROL.ANS" : "ZEMBROL.ASC";
+    if (PostsMessages(settings)) PostMessages(door, settings);
+    std::string screen = DenialScreenFile(door);
     display::DisplayTextFile(door, screen, 1, 1);
   });
   tarvel::EndDoor(door, "N");

@@ -28,11 +28,28 @@ struct Settings {
 Settings ReadSettings(tarvel::Door& door);
 // Downloads over uploads, a counter of 0 counting as 1.
 double RatioOf(std::int32_t downloadK, std::int32_t uploadK);
+
+// What the door decides for the caller in DoorState under these settings.
+struct Decision {
+  enum class Verdict { kExempt, kAllowed, kDenied };
+  Verdict verdict = Verdict::kAllowed;
+  int exemptEntry = 0;  // 1 to 3: the entry that matched (kExempt)
+  double quotient = 0;  // RatioOf the caller's counters
+};
+Decision Decide(tarvel::Door& door, const Settings& settings);
+// Whether a denial posts the two POSTMSTR messages.
+bool PostsMessages(const Settings& settings);
+// The screen file a denied caller is shown, by the caller's graphics mode.
+std::string DenialScreenFile(tarvel::Door& door);
 // The words of the two POSTMSTR command lines (caller's, then sysop's),
 // split at blanks as a command interpreter splits a plain line.
 std::vector<std::vector<std::string>> PostmasterCommands(
     tarvel::Door& door, const Settings& settings);
 std::vector<std::string> SplitWords(const std::string& commandLine);
+
+// The door's name, file name, version and keyboard time-out, set before the
+// start-up (which shows the name and version on the status line).
+void NameTheProgram(tarvel::Door& door);
 
 // The whole run; never returns (it ends in EndDoor or ReportError).
 [[noreturn]] void RunRatioCheck(tarvel::Door& door,

@@ -19,6 +19,44 @@ TEST(Ratio, ZeroCountersCountAsOne) {
     EXPECT_DOUBLE_EQ(RatioOf(c.downloads, c.uploads), c.ratio);
 }
 
+// The decision the run acts on and the self-check tells: exemption first
+// (the whole field, whatever the case, blanks kept), then the quotient
+// against the limit, a quotient equal to the limit going on.
+TEST(Decision, ExemptionThenQuotient) {
+  using Verdict = Decision::Verdict;
+  struct Case {
+    const char* field;  // USERINFO.DAT line 12
+    int downloads, uploads, limit;
+    Verdict verdict;
+    int entry;
+    double quotient;
+  } cases[] = {
+      {"", 7, 2, 3, Verdict::kExempt, 3, 3.5},  // the empty third entry
+      {"vip", 7, 2, 3, Verdict::kExempt, 1, 3.5},
+      {"Friend", 0, 0, -1, Verdict::kExempt, 2, 1.0},
+      {"VIP ", 7, 2, 3, Verdict::kDenied, 0, 3.5},
+      {"MEMBER", 6, 2, 3, Verdict::kAllowed, 0, 3.0},
+      {"MEMBER", 0, 5, 0, Verdict::kDenied, 0, 0.2},
+      {"MEMBER", 0, 0, 1, Verdict::kAllowed, 0, 1.0},
+      {"MEMBER", 0, 0, 0, Verdict::kDenied, 0, 1.0},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    t.door.state.UserInfoLine12 = c.field;
+    t.door.state.DownloadKBytes = c.downloads;
+    t.door.state.UploadKBytes = c.uploads;
+    Settings settings;
+    settings.RatioLimit = c.limit;
+    settings.ExemptEntry1 = "VIP";
+    settings.ExemptEntry2 = "FRIEND";
+    settings.ExemptEntry3 = "";
+    Decision decision = Decide(t.door, settings);
+    EXPECT_EQ(decision.verdict, c.verdict) << c.field << " " << c.downloads;
+    EXPECT_EQ(decision.exemptEntry, c.entry) << c.field;
+    EXPECT_DOUBLE_EQ(decision.quotient, c.quotient) << c.field;
+  }
+}
+
 TEST(Settings, OneItemALine) {
   fakes::TestDoor t;
   t.door.run.config.emplace(

@@ -14,6 +14,7 @@ constexpr const char* kUsageLines[] = {
     "SYNOPSIS",
     "       zembrol CONFIG [/FD] [/n | * | %IRQ%]",
     "       zembrol CONFIG LOCAL",
+    "       zembrol --check CONFIG [switches]",
     "       zembrol --help",
     "       zembrol --version",
     "",

@@ -152,11 +152,15 @@ int FakeDisk::AppendFile(const std::string& path, const std::string& bytes) {
   return MemoryDisk::AppendFile(path, bytes);
 }
 
+std::optional<std::string> FakeDos::FindProgram(const std::string& name) {
+  if (std::find(missingPrograms.begin(), missingPrograms.end(), name) !=
+      missingPrograms.end())
+    return std::nullopt;
+  return programFolder + "/" + name;
+}
+
 int FakeDos::RunProgram(const std::vector<std::string>& words) {
-  if (!words.empty() &&
-      std::find(missingPrograms.begin(), missingPrograms.end(), words[0]) !=
-          missingPrograms.end())
-    return -1;
+  if (words.empty() || !FindProgram(words[0])) return -1;
   programs.push_back(words);
   return 0;
 }

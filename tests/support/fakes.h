@@ -77,6 +77,8 @@ class FakeDos : public dosio::Dos {
  public:
   std::optional<std::string> GetEnv(const std::string& name) override;
   void GetVersion(int& major, int& minor) override;
+  // A program is found in `programFolder` unless it is missing.
+  std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
   void WriteStandardError(const std::string& text) override {
@@ -90,6 +92,7 @@ class FakeDos : public dosio::Dos {
   // `missingPrograms` cannot be started.
   std::vector<std::vector<std::string>> programs;
   std::vector<std::string> missingPrograms;
+  std::string programFolder = "/fake/bin";
   int shells = 0;
   std::function<void()> onShell;
   // What the door wrote to its standard error.

@@ -28,8 +28,9 @@ class TestDoor {
   void MakeFolder(const std::string& name);
   // The names in a folder of the disk ("" for the top).
   std::vector<std::string> FileNames(const std::string& folder = "") const;
-  // The disk's top folder, which is also its current folder.
-  std::filesystem::path Folder() const { return "/"; }
+  // The disk's top folder, which is also its current folder: a path on the
+  // disk is this folder's string followed by "/" and the path's names.
+  std::filesystem::path Folder() const { return ""; }
 
   // Runs a procedure that ends the program and answers the exit code, or
   // -1 when it returned without ending the program.

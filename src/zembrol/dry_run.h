@@ -1,0 +1,169 @@
+// The PC a self-check runs the door on: the host's files, environment and
+// time, but nothing the door does leaves a trace. Every write (a drop file
+// written back, a line for TARVEL.ERR, a deletion) is captured instead of
+// made, waits take no time, no outside program is started, and the link is
+// only named, never opened: the door learns what it would learn and the
+// check tells what it would have done.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dosio/clock.h"
+#include "dosio/console.h"
+#include "dosio/disk.h"
+#include "dosio/dos.h"
+#include "serial/serial.h"
+
+namespace zembrol {
+
+// The host's clock, with waits that return at once: the time a wait would
+// have taken is added to the steady scale, so the door's delays end as
+// they would, without the sysop waiting for them.
+class SkippingClock : public dosio::Clock {
+ public:
+  explicit SkippingClock(dosio::Clock& host) : host_(host) {}
+  dosio::ClockReading Now() override { return host_.Now(); }
+  std::int64_t SteadyMs() override { return host_.SteadyMs() + skippedMs_; }
+  bool Wait(int ms, std::span<const int> fds) override;
+
+ private:
+  dosio::Clock& host_;
+  std::int64_t skippedMs_ = 0;
+};
+
+// DOS of the host for its environment and version; programs are looked
+// up on PATH but never started (the check notes them), and no shell runs.
+class DryRunDos : public dosio::Dos {
+ public:
+  explicit DryRunDos(dosio::Dos& host) : host_(host) {}
+
+  std::optional<std::string> GetEnv(const std::string& name) override {
+    return host_.GetEnv(name);
+  }
+  void GetVersion(int& major, int& minor) override {
+    host_.GetVersion(major, minor);
+  }
+  std::optional<std::string> FindProgram(const std::string& name) override {
+    return host_.FindProgram(name);
+  }
+  int RunProgram(const std::vector<std::string>& words) override;
+  void RunShell(int) override {}
+  // The check tells the door's notices itself, on standard output.
+  void WriteStandardError(const std::string&) override {}
+
+  // The programs the door would have started, word by word.
+  const std::vector<std::vector<std::string>>& Programs() const {
+    return programs_;
+  }
+
+ private:
+  dosio::Dos& host_;
+  std::vector<std::vector<std::string>> programs_;
+};
+
+// The host's disk, read only: reads and tests go to the host, every write,
+// append and removal is captured and answered as done.
+class DryRunDisk : public dosio::Disk {
+ public:
+  struct Write {
+    enum class Kind { kReplace, kAppend, kInPlace, kRemove };
+    Kind kind;
+    std::string path;  // as the door named it
+    std::string bytes;
+  };
+
+  explicit DryRunDisk(dosio::Disk& host) : host_(host) {}
+
+  std::string ResolvePath(const std::string& dosPath) override {
+    return host_.ResolvePath(dosPath);
+  }
+  bool Exists(const std::string& dosPath) override {
+    return host_.Exists(dosPath);
+  }
+  bool CanOpen(const std::string& dosPath) override {
+    return host_.CanOpen(dosPath);
+  }
+  int ReadFile(const std::string& dosPath, std::string& bytes) override;
+  int OpenReader(const std::string& dosPath,
+                 std::unique_ptr<dosio::FileReader>& reader) override;
+  int ReadAt(const std::string& dosPath, std::int64_t offset,
+             std::size_t length, std::string& bytes) override;
+  int FileSize(const std::string& dosPath, std::int64_t& size) override {
+    return host_.FileSize(dosPath, size);
+  }
+  int WriteFileAtomic(const std::string& dosPath,
+                      const std::string& bytes) override;
+  int AppendFile(const std::string& dosPath, const std::string& bytes) override;
+  int WriteAt(const std::string& dosPath, std::int64_t offset,
+              const std::string& bytes) override;
+  int Remove(const std::string& dosPath) override;
+
+  // The host paths of the files the door read, in the order first read.
+  const std::vector<std::string>& FilesRead() const { return filesRead_; }
+  // What the door would have written, in order.
+  const std::vector<Write>& Writes() const { return writes_; }
+
+ private:
+  void NoteRead(const std::string& dosPath);
+
+  dosio::Disk& host_;
+  std::vector<std::string> filesRead_;
+  std::vector<Write> writes_;
+};
+
+// A sysop's terminal that is never opened: the screen is kept in memory,
+// no key comes, and the choice start-up asks for once the drop file is
+// read is noted.
+class UnopenedConsole : public dosio::NullConsole {
+ public:
+  struct Choice {
+    bool localRun;
+    std::string link;
+  };
+  void ChooseTerminal(bool localRun, const std::string& link) override {
+    chosen_ = Choice{localRun, link};
+  }
+  const std::optional<Choice>& Chosen() const { return chosen_; }
+
+ private:
+  std::optional<Choice> chosen_;
+};
+
+// A link that is never opened: Open notes the port and the FOSSIL flag it
+// was asked for (and answers as a FOSSIL driver that is there), nothing is
+// sent and nothing arrives, and the carrier never drops.
+class UnopenedLink : public serial::SerialPort {
+ public:
+  struct Request {
+    int port;
+    int fossil;
+  };
+
+  void Open(int port, int& status, int handshake, int fossil) override;
+  void Close() override {}
+  void Send(std::string_view bytes) override { sentBytes_ += bytes.size(); }
+  int ByteWaiting() override { return 0; }
+  int ReadByte() override { return 0; }
+  int CarrierLost() override { return 0; }
+  void PurgeInput() override {}
+  void SetDtr(int) override {}
+  bool CarrierEventRaised() override { return false; }
+  void ClearCarrierEvent() override {}
+  bool LearnsCharset() const override { return false; }
+  void UseCharset(serial::Charset) override {}
+
+  // The last Open's port and FOSSIL flag, if the door asked for its link.
+  const std::optional<Request>& Requested() const { return requested_; }
+  // How many bytes the door would have sent to the caller.
+  std::size_t SentBytes() const { return sentBytes_; }
+
+ private:
+  std::optional<Request> requested_;
+  std::size_t sentBytes_ = 0;
+};
+
+}  // namespace zembrol
