@@ -1,3 +1,4 @@
+// The self-check of check.h: the door's run on the dry-run PC and its facts.
 #include "zembrol/check.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Tests of the self-check on the fake PC: the facts, their order, and that
+// nothing is written, started or sent.
 #include "zembrol/check.h"
 
 #include <gtest/gtest.h>
