@@ -68,13 +68,19 @@ class MemoryReader : public FileReader {
 }  // namespace
 
 std::string MemoryDisk::ResolvePath(const std::string& dosPath) {
+  std::vector<std::string> components = Components(dosPath);
+  // Most names stand on the disk as they are written.
+  std::string exact = "/";
+  for (const std::string& component : components)
+    exact = Join(exact, component);
+  if (files_.count(exact) != 0 || folders_.count(exact) != 0) return exact;
   std::string resolved = "/";
-  for (const std::string& component : Components(dosPath)) {
-    std::string exact = Join(resolved, component);
-    if (files_.count(exact) == 0 && folders_.count(exact) == 0)
-      if (std::optional<std::string> other = MatchWithoutCase(exact))
-        exact = std::move(*other);
-    resolved = std::move(exact);
+  for (const std::string& component : components) {
+    std::string next = Join(resolved, component);
+    if (files_.count(next) == 0 && folders_.count(next) == 0)
+      if (std::optional<std::string> other = MatchWithoutCase(next))
+        next = std::move(*other);
+    resolved = std::move(next);
   }
   return resolved;
 }

@@ -1,6 +1,9 @@
 // Line files: the one splitter, the readers and the writer built on it.
 #include "tarvel/line_file.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "dosio/disk.h"
 #include "tarvel/errors.h"
 #include "tarvel/text.h"
@@ -11,17 +14,30 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   std::size_t end = bytes.find('\x1a');
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
   // A line ends at CR, LF or CR LF; the text after the last end is a line
-  // when it is not empty.
+  // when it is not empty. The next CR and the next LF are each searched for
+  // once, by memchr, rather than every byte looked at in turn.
+  auto next = [&](char c, std::size_t from) {
+    const void* found =
+        from < bytes.size()
+            ? std::memchr(bytes.data() + from, c, bytes.size() - from)
+            : nullptr;
+    return found == nullptr
+               ? bytes.size()
+               : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                          bytes.data());
+  };
   std::vector<std::string_view> lines;
   std::size_t at = 0;
+  std::size_t cr = next('\r', 0);
+  std::size_t lf = next('\n', 0);
   for (;;) {
-    std::size_t stop = at;
-    while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n')
-      ++stop;
+    std::size_t stop = std::min(cr, lf);
     if (stop == bytes.size()) break;
     lines.emplace_back(bytes.substr(at, stop - at));
     at = stop + 1;
     if (bytes[stop] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+    if (cr < at) cr = next('\r', at);
+    if (lf < at) lf = next('\n', at);
   }
   if (at < bytes.size()) lines.emplace_back(bytes.substr(at));
   return lines;
