@@ -249,7 +249,8 @@ struct Ending {
 }  // namespace
 
 CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
-                       const UnopenedLink& link, const std::string& rawTail,
+                       const UnopenedLink& link,
+                       const tarvel::CommandLine& commandLine,
                        const SysopTerminalTeller& sysopTerminal) {
   DoorState& s = door.state;
   Ending ending;
@@ -258,7 +259,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   int settingsLine = 0;
   NameTheProgram(door);
   try {
-    tarvel::StartDoor(door, tarvel::ParseCommandLine(rawTail));
+    tarvel::StartDoor(door, commandLine);
     started = true;
     tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
       if (door.run.config) settingsLine = door.run.config->NextLine();
@@ -278,7 +279,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   }
   // The switches as start-up read them; a tail it could not read (an IRQ
   // variable out of range) has ended the start-up in its error report.
-  tarvel::CommandLine line = tarvel::ParseCommandLine(rawTail);
+  tarvel::CommandLine line = commandLine;
   std::int16_t irq = 0;
   try {
     irq = tarvel::IrqNumberOf(door.pc.dos, line);
@@ -396,7 +397,7 @@ int RunCheck(const std::string& rawTail, std::ostream& out) {
     }
     return std::string();
   };
-  CheckOutcome outcome = CheckDoor(door, disk, link, rawTail, terminal);
+  CheckOutcome outcome = CheckDoor(door, disk, link, line, terminal);
   PrintCheck(outcome, out);
   return outcome.wouldRun ? 0 : 1;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tarvel/command_line.h"
+
 namespace tarvel {
 struct Door;
 }
@@ -40,7 +42,8 @@ using SysopTerminalTeller = std::function<std::string(tarvel::Door& door)>;
 // Runs the door's start-up, settings and decision on `door`, whose platform
 // is the dry run `disk` and `link`, and tells what it learnt and decided.
 CheckOutcome CheckDoor(tarvel::Door& door, const DryRunDisk& disk,
-                       const UnopenedLink& link, const std::string& rawTail,
+                       const UnopenedLink& link,
+                       const tarvel::CommandLine& commandLine,
                        const SysopTerminalTeller& sysopTerminal);
 
 // The facts as the sysop reads them, one "name: value" line each.

@@ -28,7 +28,7 @@ class Check : public ::testing::Test {
   CheckOutcome Run(const std::string& tail = "ZEMBROL.CFG") {
     std::map<std::string, std::string> before = Files();
     CheckOutcome outcome =
-        CheckDoor(door, dryDisk, link, tail,
+        CheckDoor(door, dryDisk, link, tarvel::ParseCommandLine(tail),
                   [](tarvel::Door&) { return std::string("test terminal"); });
     EXPECT_EQ(Files(), before) << "the check changed the folder";
     EXPECT_TRUE(t.dos.programs.empty());
@@ -192,7 +192,8 @@ TEST_F(Check, DenialTellsPostmasterAndScreenFile) {
     }
     if (!c.postmasterThere) fresh.dos.missingPrograms = {"POSTMSTR"};
     CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDryDisk, caseLink, "ZEMBROL.CFG",
+        CheckDoor(caseDoor, caseDryDisk, caseLink,
+                  tarvel::ParseCommandLine("ZEMBROL.CFG"),
                   [](tarvel::Door&) { return std::string("none"); });
     std::string folder = fresh.Folder().string();
     std::string screen = c.screen;
@@ -304,7 +305,8 @@ TEST_F(Check, FaultsNameTheirReportAndConfigurationLine) {
     fresh.WriteFile("GTUSER.BBS", fakes::ExampleFile("GTUSER.BBS"));
     if (c.config) fresh.WriteFile("ZEMBROL.CFG", *c.config);
     CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDryDisk, caseLink, "ZEMBROL.CFG",
+        CheckDoor(caseDoor, caseDryDisk, caseLink,
+                  tarvel::ParseCommandLine("ZEMBROL.CFG"),
                   [](tarvel::Door&) { return std::string("none"); });
     EXPECT_FALSE(outcome.wouldRun) << c.what;
     EXPECT_EQ(Value(outcome, "configuration line at fault"), c.line) << c.what;
@@ -435,9 +437,9 @@ TEST_F(Check, LinkIsNamedNotOpened) {
     fresh.WriteFile("DOOR.SYS", fakes::DoorSysFor(c.port, "JOHN DOE", 2, 7));
     fresh.WriteFile("ZEMBROL.CFG", std::string(kKitLines) +
                                        "3\r\nN\r\n7\r\nVIP\r\nA\r\nB\r\n");
-    CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDryDisk, caseLink, c.tail,
-                  [](tarvel::Door&) { return std::string("none"); });
+    CheckOutcome outcome = CheckDoor(
+        caseDoor, caseDryDisk, caseLink, tarvel::ParseCommandLine(c.tail),
+        [](tarvel::Door&) { return std::string("none"); });
     EXPECT_TRUE(outcome.wouldRun) << c.what;
     EXPECT_EQ(Value(outcome, "link"), c.link) << c.what;
     if (c.device != "(any)") {
