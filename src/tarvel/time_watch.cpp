@@ -28,7 +28,6 @@ enum Place {
   kNowMinute = 1,
   kMinutesInDoor = 2,
   kMinutesUsed = 3,
-  kMinutesLeft = 4
 };
 
 // The idle seconds at which the link is closed and opened again, both ends
@@ -88,7 +87,10 @@ void UpdateTimeAccounting(Door& door) {
     s.MinutesUsed = tarvel::ToInt16(used, kMinutesUsed);
     double left = static_cast<double>(s.TimeLeftMinutes) - s.TimeAdjustMinutes -
                   s.MinutesInDoor;
-    s.MinutesLeft = tarvel::ToInt16(left < 1 ? 0 : left, kMinutesLeft);
+    // A drop file's largest time with the sysop's minutes on top does not
+    // fit; the caller keeps the most the field holds instead of the run
+    // ending in an overflow report.
+    s.MinutesLeft = tarvel::HeldToInt16(left < 1 ? 0 : left);
   });
 }
 

@@ -170,6 +170,7 @@ TEST(TimeWatch, TimeAccountingAcrossMidnightAndWithAdjustments) {
     std::int16_t logonMinute;
     std::int16_t adjust;
     std::int16_t nowMinuteField, inDoor, used, left;
+    std::int16_t timeLeft = 60;  // from the drop file
   };
   for (const Case& c : {
            Case{23, 58, 0, 1, 1430, 0, 1441, 3, 11, 57},
@@ -177,11 +178,15 @@ TEST(TimeWatch, TimeAccountingAcrossMidnightAndWithAdjustments) {
            Case{10, 0, 10, 5, 590, -10, 605, 5, 15, 65},  // Up arrow twice
            Case{10, 0, 10, 5, 590, 5, 605, 5, 15, 50},    // Down arrow
            Case{10, 0, 11, 30, 590, 0, 690, 90, 100, 0},  // past the limit
+           // A drop file's largest time, and the sysop's Up arrow on top:
+           // held to the field's range instead of ending the run.
+           Case{10, 0, 10, 5, 590, -10, 605, 5, 15, 32767, 32767},
        }) {
     RemoteCall call({1993, 12, 24, c.startHour, c.startMinute, 0, 0});
     tarvel::DoorState& s = call.t.door.state;
     s.LogonMinute = c.logonMinute;
     s.TimeAdjustMinutes = c.adjust;
+    s.TimeLeftMinutes = c.timeLeft;
     if (c.nowHour < c.startHour) call.t.clock.Advance(24LL * 3600 * 1000);
     call.t.clock.Set(c.nowHour, c.nowMinute, 0);
     tarvel::UpdateTimeAccounting(call.t.door);
