@@ -28,11 +28,20 @@ bench: DEPS_GROUPS += bench
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The settings a build folder was configured with are kept beside its cache;
+# when they change (another SANITIZE or BUILD_TYPE on the same BUILD), CMake
+# configures the folder again with the new ones.
+SETTINGS := BUILD_TYPE=$(BUILD_TYPE) SANITIZE=$(SANITIZE) WERROR=$(WERROR) CMAKE_FLAGS=$(CMAKE_FLAGS)
+
 configure:
 	@$(INSTALL_DEPS) $(DEPS_GROUPS)
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) \
-	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZEMBROL_SANITIZE=$(SANITIZE) \
-	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) $(CMAKE_FLAGS)
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || \
+	    [ "$$(cat $(BUILD)/make-settings 2>/dev/null)" != "$(SETTINGS)" ]; then \
+	  cmake -S . -B $(BUILD) \
+	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZEMBROL_SANITIZE=$(SANITIZE) \
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) $(CMAKE_FLAGS) && \
+	  echo "$(SETTINGS)" > $(BUILD)/make-settings; \
+	fi
 
 test: all
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \

@@ -82,7 +82,7 @@ void LinkSend(benchmark::State& state, const char* charset) {
         return std::nullopt;
       });
   int irq = 0;
-  port.Open(1, irq, 0, 0, 0, 3, 0);
+  port.Open(1, irq, 3, 0);
   for (auto _ : state) port.Send(art);
   port.Close();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMiB));

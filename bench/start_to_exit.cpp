@@ -94,13 +94,13 @@ double RunDoor(bool remote) {
   return exitCode == 0 ? ms : -1;
 }
 
-// The door's write-back of DOOR.SYS alone, through the same DOS service.
+// The door's write-back of DOOR.SYS alone, through the same disk service.
 double RunWriteBack(const fakes::ScratchFolder& folder) {
-  dosio::HostDos dos;
+  dosio::HostDisk disk;
   std::string path = (folder.Path() / "DOOR.SYS").string();
   std::string bytes = fakes::DoorSysFor("COM1:", "JANE CALLER", 10, 50);
   auto start = Clock::now();
-  int error = dos.WriteFileAtomic(path, bytes);
+  int error = disk.WriteFileAtomic(path, bytes);
   double ms = MsSince(start);
   return error == 0 ? ms : -1;
 }

@@ -1,13 +1,14 @@
+// ClearToEndOfLine: the rest of the cursor's row blanked on both screens.
 #include "clreol/clear_to_end_of_line.h"
 
 #include "display/send_text.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 
 namespace clreol {
 
-void ClearToEndOfLine(tarvel::Door& door, int row, int column,
-                      int background) {
+void ClearToEndOfLine(tarvel::Door& door, int row, int column, int background) {
   tarvel::UnderTrap(door, tarvel::Module::kClrEol, [&] {
     if (row < 1 || row > 23 || column < 1 || column > 80) return;
     tarvel::DoorState& s = door.state;
@@ -21,16 +22,16 @@ void ClearToEndOfLine(tarvel::Door& door, int row, int column,
       // the window, so the line end is left out: the cursor is placed
       // again below either way.
       door.pc.video.Locate(row, column);
-      door.cons.Write(erase);
+      door.pc.cons.Write(erase);
     }
     if (s.LocalMode == 0) {
       display::SendText(door, "",
                         {.foreground = 0, .row = row, .column = column});
       tarvel::SerialSend(door, erase);
     }
-    display::SendText(door, "",
-                      {.foreground = 0, .row = s.CursorRow,
-                       .column = s.CursorColumn});
+    display::SendText(
+        door, "",
+        {.foreground = 0, .row = s.CursorRow, .column = s.CursorColumn});
     door.pc.video.Locate(s.CursorRow, s.CursorColumn);
   });
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "dosio/video.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 

@@ -19,9 +19,11 @@
 #include "display/prompts.h"
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace display {
 namespace {
@@ -54,7 +56,7 @@ std::size_t LineEnd(std::string_view text) {
 }
 
 // The lines of a file read a piece at a time, split exactly as the line
-// files are (getsys::SplitLineViews): a line ends at CR, LF or CR LF, a
+// files are (tarvel::SplitLineViews): a line ends at CR, LF or CR LF, a
 // Ctrl-Z ends the file, and text after the last line end is a line of its
 // own. A line comes as one or more pieces, the last of them marked as its
 // end; a piece is a view into the stream's buffer, good until the next
@@ -130,7 +132,7 @@ class LineStream {
 
 LineStream OpenLines(Door& door, const std::string& name) {
   std::unique_ptr<dosio::FileReader> reader;
-  tarvel::Check(door.pc.dos.OpenReader(name, reader), kReadTextFile);
+  tarvel::Check(door.pc.disk.OpenReader(name, reader), kReadTextFile);
   return LineStream(door, std::move(reader));
 }
 
@@ -187,7 +189,7 @@ void ReportMissingFile(Door& door) {
             .column = s.CursorColumn,
             .lineEnd = 1,
             .centre = 1});
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
 }
 
 // The file joined into one text without its line ends, to the local screen
@@ -201,10 +203,10 @@ void SendWhole(Door& door, const std::string& name) {
   while (lines.Next(piece, lineEnds)) {
     if (lineEnds) ++count;
     if (piece.empty()) continue;
-    if (s.LocalDisplay == -1) door.cons.Write(piece);
+    if (s.LocalDisplay == -1) door.pc.cons.Write(piece);
     if (s.LocalMode == 0) tarvel::SerialSend(door, piece);
   }
-  if (s.LocalDisplay == -1) door.cons.WriteLine("");
+  if (s.LocalDisplay == -1) door.pc.cons.WriteLine("");
   if (s.LocalMode == 0) tarvel::SerialSend(door, std::string_view("\0", 1));
   // The kit's cursor stays inside the text window, whatever the length.
   s.CursorRow =
@@ -248,8 +250,8 @@ class PagedLine {
     }
     if (s.LocalDisplay == -1) {
       if (!begun_) door_.pc.video.SetColour(15, 0);
-      door_.cons.Write(piece);
-      if (lineEnds) door_.cons.Write("\r\n");
+      door_.pc.cons.Write(piece);
+      if (lineEnds) door_.pc.cons.Write("\r\n");
     }
     begun_ = !lineEnds;
     if (s.LocalMode == 0) {
@@ -287,7 +289,7 @@ void SendPaged(Door& door, const std::string& name, int mode) {
     if (counter == kPageLines + 1) {
       page.Send(door);
       AskContinueOrExit(door);
-      if (getsys::Upper(s.InputText) == "E") return;
+      if (tarvel::Upper(s.InputText) == "E") return;
       counter = 1;
       ClearScreen(door);
     }
@@ -306,28 +308,28 @@ bool CallerStops(Door& door) {
   return StopKey(tarvel::SerialReadByte(door));
 }
 
-bool SysopStops(Door& door) {
-  if (!door.pc.console.KeyWaiting()) return false;
-  door.pc.console.ReadKey();
+bool SysopStops(dosio::LocalConsole& console) {
+  if (!console.KeyWaiting()) return false;
+  console.ReadKey();
   return true;
 }
 
 void SendBlocks(Door& door, const std::string& name) {
   DoorState& s = door.state;
   std::int64_t size = 0;
-  tarvel::Check(door.pc.dos.FileSize(name, size), kReadBlockSize);
+  tarvel::Check(door.pc.disk.FileSize(name, size), kReadBlockSize);
   std::int64_t position = 1;  // the first byte is 1
   for (;;) {
     if (position > size) break;
-    if (CallerStops(door) || SysopStops(door)) break;
+    if (CallerStops(door) || SysopStops(door.pc.console)) break;
     bool last = position + kBlockSize > size;
     std::int64_t length = last ? size - position + 1 : kBlockSize;
     std::string block;
-    tarvel::Check(door.pc.dos.ReadAt(name, position - 1,
-                                     static_cast<std::size_t>(length), block),
+    tarvel::Check(door.pc.disk.ReadAt(name, position - 1,
+                                      static_cast<std::size_t>(length), block),
                   kReadBlock);
     if (!last) position += kBlockSize;
-    if (s.LocalDisplay == -1) door.cons.Write(block);
+    if (s.LocalDisplay == -1) door.pc.cons.Write(block);
     if (s.LocalMode == 0) tarvel::SerialSend(door, block);
     if (last) break;
   }
@@ -341,7 +343,7 @@ void WaitForStopKey(Door& door) {
     if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0 &&
         StopKey(tarvel::SerialReadByte(door)))
       return;
-    if (SysopStops(door)) return;
+    if (SysopStops(door.pc.console)) return;
     if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0) continue;
     tarvel::WaitForActivity(door);
   }
@@ -351,8 +353,8 @@ void WaitForStopKey(Door& door) {
 
 void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
-    name = getsys::Trim(name);
-    if (dosio::FileCanBeOpened(door, name) == 0) {
+    name = tarvel::Trim(name);
+    if (dosio::FileCanBeOpened(door.pc, name) == 0) {
       ReportMissingFile(door);
       return;
     }
@@ -372,8 +374,8 @@ void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
 
 void DisplayFileBlocks(Door& door, std::string& name, int endMode) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
-    name = getsys::Trim(name);
-    if (dosio::FileCanBeOpened(door, name) == 0) {
+    name = tarvel::Trim(name);
+    if (dosio::FileCanBeOpened(door.pc, name) == 0) {
       ReportMissingFile(door);
       return;
     }

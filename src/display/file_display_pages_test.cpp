@@ -9,6 +9,7 @@
 
 #include "display/file_display.h"
 #include "display/status_line.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/start_door.h"
 #include "test_door.h"
 
@@ -40,14 +41,14 @@ struct PagedRun {
     s.AnsiMode = -1;
     s.KeyboardTimeoutSeconds = 120;
     s.TimeLeftMinutes = 60;
-    s.DoorStartMinute = tarvel::ClockMinute(t.door);
+    s.DoorStartMinute = tarvel::ClockMinute(t.door.pc.clock);
     s.LogonMinute = s.DoorStartMinute;
     s.CursorRow = 1;
     s.CursorColumn = 1;
     t.video.SetWindow(1, 23);
     ShowStatusLine(t.door);
-    t.door.serialOpen = true;
-    t.door.carrierHandlerArmed = true;
+    t.door.link.AssumeOpen();
+    t.door.link.Arm();
     std::string file;
     for (int n = 1; n <= lines; ++n) file += LineText(n) + "\r\n";
     t.WriteFile("ART.ANS", file);

@@ -13,7 +13,7 @@
 #include "caller_session.h"
 #include "display/file_display.h"
 #include "display/send_text.h"
-#include "getsys/conventions.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace display {
@@ -30,20 +30,20 @@ struct Expected {
   explicit Expected(const std::string& bytes, bool whole) {
     fakes::PrepareRemoteCaller(t);
     ClearScreen(t.door);
-    std::vector<std::string_view> lines = getsys::SplitLineViews(bytes);
+    std::vector<std::string_view> lines = tarvel::SplitLineViews(bytes);
     cursorRow =
         whole ? static_cast<int>(std::clamp<std::size_t>(lines.size(), 1, 23))
               : t.door.state.CursorRow + static_cast<int>(lines.size());
     if (whole) {
       std::string joined;
       for (std::string_view line : lines) joined += line;
-      t.door.cons.WriteLine(joined);
+      t.door.pc.cons.WriteLine(joined);
       t.serial.sent += joined + '\0';
       return;
     }
     for (std::string_view line : lines) {
       t.video.SetColour(15, 0);
-      t.door.cons.WriteLine(line);
+      t.door.pc.cons.WriteLine(line);
       t.serial.sent += std::string(line) + '\0' + "\r\n";
     }
   }
@@ -120,7 +120,7 @@ TEST(FileDisplayStream, HangUpIsSeenBetweenReads) {
     EXPECT_EQ(t.RunToEnd([&] { DisplayTextFile(t.door, name, 1, 1); }), 0)
         << whole;
     // The door ended at the carrier loss, long before the file's end.
-    EXPECT_LE(t.dos.bytesRead, 2 * kPiece) << whole;
+    EXPECT_LE(t.disk.bytesRead, 2 * kPiece) << whole;
     EXPECT_NE(t.ScreenText().find("Carrier lost ..."), std::string::npos)
         << whole;
   }

@@ -1,3 +1,4 @@
+// Tests of the file display: paging, the sysop's stops and the caller's keys.
 #include "display/file_display.h"
 
 #include <gtest/gtest.h>

@@ -28,12 +28,13 @@ struct GatheringDoor {
   GatheringDoor() {
     fakes::PrepareRemoteCaller(t);
     door.state = t.door.state;
-    door.serialOpen = true;
-    door.carrierHandlerArmed = true;
+    door.link.AssumeOpen();
+    door.link.Arm();
   }
   fakes::TestDoor t;
   serial::GatheringPort port{t.serial};
-  tarvel::Door door{{t.clock, t.video, t.console, t.dos, port}};
+  tarvel::Door door{dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,
+                                    t.disk, port}};
 };
 
 std::string Lines(int count) {

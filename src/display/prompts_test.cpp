@@ -1,3 +1,4 @@
+// Tests of the one-key prompts on the fake PC.
 #include "display/prompts.h"
 
 #include <gtest/gtest.h>

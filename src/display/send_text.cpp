@@ -1,12 +1,16 @@
+// SendText and the colour-code language: the caller's coloured form and the
+// local screen's copy of every text the door shows.
 #include "display/send_text.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "display/status_line.h"
-#include "getsys/conventions.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace display {
 namespace {
@@ -68,51 +72,77 @@ std::string PairFor(Door& door, int foreground, int background, bool blink,
   return blink ? BlinkPair(pair, blinkColour) : pair;
 }
 
-// Interprets the colour-code pairs of the coloured form and removes their
-// markers from the plain copy.
+// A pair of equal markers in the coloured form: the first at `open`, its
+// twin at `close`.
+struct MarkerPair {
+  std::size_t open;
+  std::size_t close;
+  const Marker* marker;
+};
+
+// The first marker at or after `from` that has a twin after it.
+std::optional<MarkerPair> FindPair(const std::string& coloured,
+                                   std::size_t from) {
+  for (std::size_t i = from; i < coloured.size(); ++i) {
+    const Marker* marker = FindMarker(coloured[i]);
+    if (marker == nullptr) continue;
+    std::size_t twin = coloured.find(coloured[i], i + 1);
+    if (twin != std::string::npos) return MarkerPair{i, twin, marker};
+  }
+  return std::nullopt;
+}
+
+// The plain copy loses the first two of the marker's characters.
+void RemoveFromPlain(std::string& plain, char marker) {
+  for (int k = 0; k < 2; ++k) {
+    std::size_t at = plain.find(marker);
+    if (at != std::string::npos) plain.erase(at, 1);
+  }
+}
+
+// What stands before the opening marker: "*" takes the colour 8 lower,
+// "%" makes it blink, "%*" or "*%" both. `start` is where the prefix begins.
+struct Prefix {
+  int colour;
+  bool blink = false;
+  std::size_t start;
+};
+
+Prefix ReadPrefix(const std::string& coloured, const MarkerPair& pair) {
+  std::size_t p = pair.open;
+  Prefix prefix{.colour = pair.marker->colour, .start = p};
+  if (p >= 2 && IsBlinkDarkPrefix(coloured, p - 2)) {
+    prefix = {pair.marker->colour - 8, true, p - 2};
+  } else if (p >= 1 && coloured[p - 1] == '*') {
+    prefix = {pair.marker->colour - 8, false, p - 1};
+  } else if (p >= 1 && coloured[p - 1] == '%') {
+    prefix = {pair.marker->colour, true, p - 1};
+  }
+  return prefix;
+}
+
+// The pair's text in its colour, then the text's own colour again.
+void ColourPairText(Door& door, std::string& coloured, const MarkerPair& pair,
+                    const Prefix& prefix, const TextOptions& options) {
+  std::string inner =
+      PairFor(door, prefix.colour, options.background, prefix.blink,
+              prefix.colour) +
+      coloured.substr(pair.open + 1, pair.close - pair.open - 1);
+  std::string right = PairFor(door, options.foreground, options.background,
+                              options.blink != 0, options.foreground) +
+                      coloured.substr(pair.close + 1);
+  coloured = coloured.substr(0, prefix.start) + kReset + inner + kReset + right;
+}
+
+// Interprets the colour-code pairs of the coloured form, one after another,
+// and removes their markers from the plain copy.
 void RunPairLoop(Door& door, std::string& coloured, std::string& plain,
                  const TextOptions& options) {
   std::size_t resume = 0;  // the scan starts at this index
-  for (;;) {
-    std::size_t p = std::string::npos, q = std::string::npos;
-    const Marker* marker = nullptr;
-    for (std::size_t i = resume; i < coloured.size(); ++i) {
-      const Marker* candidate = FindMarker(coloured[i]);
-      if (candidate == nullptr) continue;
-      std::size_t twin = coloured.find(coloured[i], i + 1);
-      if (twin == std::string::npos) continue;
-      p = i;
-      q = twin;
-      marker = candidate;
-      break;
-    }
-    if (marker == nullptr) return;
-    resume = p + 1;
-    int colour = marker->colour;
-    for (int k = 0; k < 2; ++k) {
-      std::size_t at = plain.find(marker->character);
-      if (at != std::string::npos) plain.erase(at, 1);
-    }
-    bool blink = false;
-    std::size_t leftEnd = p;
-    if (p >= 2 && IsBlinkDarkPrefix(coloured, p - 2)) {
-      colour -= 8;
-      blink = true;
-      leftEnd = p - 2;
-    } else if (p >= 1 && coloured[p - 1] == '*') {
-      colour -= 8;
-      leftEnd = p - 1;
-    } else if (p >= 1 && coloured[p - 1] == '%') {
-      blink = true;
-      leftEnd = p - 1;
-    }
-    std::string inner =
-        PairFor(door, colour, options.background, blink, colour) +
-        coloured.substr(p + 1, q - p - 1);
-    std::string right = PairFor(door, options.foreground, options.background,
-                                options.blink != 0, options.foreground) +
-                        coloured.substr(q + 1);
-    coloured = coloured.substr(0, leftEnd) + kReset + inner + kReset + right;
+  while (std::optional<MarkerPair> pair = FindPair(coloured, resume)) {
+    resume = pair->open + 1;
+    RemoveFromPlain(plain, pair->marker->character);
+    ColourPairText(door, coloured, *pair, ReadPrefix(coloured, *pair), options);
   }
 }
 
@@ -160,8 +190,8 @@ void StripCodePrefixes(std::string& text, int start) {
 TextForms BuildTextForms(Door& door, std::string_view text,
                          const TextOptions& options) {
   std::string body(text);
-  if (options.caseChange == 1) body = getsys::Upper(body);
-  if (options.caseChange == -1) body = getsys::Lower(body);
+  if (options.caseChange == 1) body = tarvel::Upper(body);
+  if (options.caseChange == -1) body = tarvel::Lower(body);
   TextForms forms;
   forms.coloured = PairFor(door, options.foreground, options.background,
                            options.blink != 0, options.foreground) +
@@ -206,7 +236,7 @@ void SendText(Door& door, std::string_view text, const TextOptions& options) {
     }
     if (s.LocalDisplay == -1) {
       door.pc.video.Locate(s.CursorRow, s.CursorColumn);
-      door.cons.Write(callerForm);
+      door.pc.cons.Write(callerForm);
     }
     if (s.LocalMode == 0) {
       if (options.bell != 0) callerForm += '\a';
@@ -259,7 +289,7 @@ void ClearScreen(Door& door, int& background) {
     if (s.LocalDisplay == -1) {
       door.pc.video.Locate(1, 1);
       if (s.AnsiMode == -1) {
-        door.cons.WriteLine(clear);
+        door.pc.cons.WriteLine(clear);
       } else {
         door.pc.video.ClearWindow();
       }

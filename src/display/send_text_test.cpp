@@ -1,3 +1,4 @@
+// Tests of SendText: colours, colour codes, placement and the two forms.
 #include "display/send_text.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,15 @@ class SendTextTest : public ::testing::Test {
 
 TEST_F(SendTextTest, PressEnterPromptInAnsi) {
   SendText(t.door, " Press (%}ENTER}) to Continue ",
-           {.foreground = 12, .row = 23, .column = 1, .centre = 1,
+           {.foreground = 12,
+            .row = 23,
+            .column = 1,
+            .centre = 1,
             .colourCodes = 1});
-  EXPECT_EQ(t.serial.sent, E + "[23;26f" + E + "[1;31;40m Press (" + E +
-                               "[0m" + E + "[1;37;40m" + E +
-                               "[5;37;40mENTER" + E + "[0m" + E +
-                               "[1;31;40m) to Continue " + E + "[0m");
+  EXPECT_EQ(t.serial.sent, E + "[23;26f" + E + "[1;31;40m Press (" + E + "[0m" +
+                               E + "[1;37;40m" + E + "[5;37;40mENTER" + E +
+                               "[0m" + E + "[1;31;40m) to Continue " + E +
+                               "[0m");
   EXPECT_EQ(s.CursorColumn, 53);
   EXPECT_EQ(s.CursorRow, 23);
   EXPECT_EQ(t.ScreenRow(23).substr(25, 27), " Press (ENTER) to Continue ");
@@ -43,16 +47,23 @@ TEST_F(SendTextTest, PressEnterPromptInAnsi) {
 TEST_F(SendTextTest, PressEnterPromptInPlainAndWithoutGraphics) {
   s.AnsiMode = 0;
   SendText(t.door, " Press (%}ENTER}) to Continue ",
-           {.foreground = 12, .row = 23, .column = 1, .centre = 1,
+           {.foreground = 12,
+            .row = 23,
+            .column = 1,
+            .centre = 1,
             .colourCodes = 1});
   EXPECT_EQ(t.serial.sent, " Press (ENTER) to Continue ");
   t.serial.sent.clear();
   s.AnsiMode = -1;
   s.GraphicsMode = 0;
   SendText(t.door, " Press (%}ENTER}) to Continue ",
-           {.foreground = 12, .row = 23, .column = 1, .centre = 1,
+           {.foreground = 12,
+            .row = 23,
+            .column = 1,
+            .centre = 1,
             .colourCodes = 1});
-  EXPECT_EQ(t.serial.sent, E + "[23;26f Press (ENTER) to Continue " + E + "[0m");
+  EXPECT_EQ(t.serial.sent,
+            E + "[23;26f Press (ENTER) to Continue " + E + "[0m");
 }
 
 TEST_F(SendTextTest, ColourCodeForms) {
@@ -60,12 +71,9 @@ TEST_F(SendTextTest, ColourCodeForms) {
     const char* text;
     std::string plain;
   } cases[] = {
-      {"a@b", "a@b"},
-      {"*@note@", "note"},
-      {"*%{x{", "x"},
-      {"%*{x{ and ^red^", "x and red"},
-      {"@a ^b^ c@", "a b c"},
-      {"~one~`two`", "onetwo"},
+      {"a@b", "a@b"},         {"*@note@", "note"},
+      {"*%{x{", "x"},         {"%*{x{ and ^red^", "x and red"},
+      {"@a ^b^ c@", "a b c"}, {"~one~`two`", "onetwo"},
   };
   s.AnsiMode = 0;
   for (const Case& c : cases) {
@@ -130,7 +138,7 @@ TEST_F(SendTextTest, ColourPieces) {
   struct Case {
     int foreground, background;
     std::string piece, back;
-  } cases[] = {{15, 0, E + "[1;37;", "40m"}, {99, 8, E + "[1;37;", "40m"},
+  } cases[] = {{15, 0, E + "[1;37;", "40m"},  {99, 8, E + "[1;37;", "40m"},
                {-1, -1, E + "[1;37;", "40m"}, {4, 1, E + "[0;31;", "44m"},
                {12, 7, E + "[1;31;", "47m"},  {6, 6, E + "[0;33;", "43m"}};
   for (const Case& c : cases) {

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "dosio/clock.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 #include "tarvel/time_watch.h"
 
 namespace display {
 namespace {
 
-using getsys::Decimal;
+using tarvel::Decimal;
 using tarvel::Door;
 using tarvel::DoorState;
 
@@ -73,16 +73,14 @@ std::string WithThousands(std::int64_t value) {
 std::string TimesOnText(std::int64_t timesOn) {
   if (timesOn > 999) return WithThousands(timesOn);
   if (timesOn > 9) return Decimal(timesOn);
-  return getsys::PrintForm(timesOn);
+  return tarvel::PrintForm(timesOn);
 }
 
 // A minute count at the right end of a row: "####" from column 70 above
 // 999, "###" from column 71 otherwise.
-void PutMinutes(dosio::VideoMemory& video, int row, std::int64_t minutes) {
-  if (minutes > 999)
-    Put(video, row, 70, RightAligned(minutes, 4), kBar);
-  else
-    Put(video, row, 71, RightAligned(minutes, 3), kBar);
+int MinutesColumn(std::int64_t minutes) { return minutes > 999 ? 70 : 71; }
+std::string MinutesText(std::int64_t minutes) {
+  return RightAligned(minutes, minutes > 999 ? 4 : 3);
 }
 
 // PCBOARD.SYS and USERS.SYS carry the sysop's next-call mark and the
@@ -111,48 +109,114 @@ void EndSysopRows(Door& door) {
   video.SetCursorVisible(true);
 }
 
-// Row 24, column 1: the node number, with a blank after one digit.
-int PutNode(Door& door) {
+// Row 24, column 1 of both drawings: the node number, with a blank after
+// one digit.
+std::string NodeText(Door& door) {
   std::int16_t node = door.state.NodeNumber;
-  return Put(door.pc.video, kStatusRow, 1,
-             Decimal(node) + (node < 10 ? " " : ""), kNode);
+  return Decimal(node) + (node < 10 ? " " : "");
 }
 
+int PutNode(Door& door) {
+  return Put(door.pc.video, kStatusRow, 1, NodeText(door), kNode);
+}
+
+// One piece of the status line: its row and colour, its text, and where
+// it starts, given where the piece before it on the row ended and its own
+// length.
+struct StatusPiece {
+  int row;
+  Colour colour;
+  std::string (*text)(Door& door);
+  int (*column)(const DoorState& s, int afterPrevious, std::size_t length);
+};
+
+template <int kColumn>
+int At(const DoorState&, int, std::size_t) {
+  return kColumn;
+}
+int Following(const DoorState&, int afterPrevious, std::size_t) {
+  return afterPrevious;
+}
+// Centred in 79 columns (rounded down), but kept two columns clear of the
+// user name before it.
+int CentredClearOfName(const DoorState&, int afterPrevious,
+                       std::size_t length) {
+  int c = static_cast<int>(std::floor((79 - static_cast<double>(length)) / 2));
+  return afterPrevious > c ? afterPrevious + 2 : c;
+}
+
+constexpr StatusPiece kStatusPieces[] = {
+    {kStatusRow, kNode, NodeText, At<1>},
+    {kStatusRow, kBar,
+     [](Door& door) {
+       const DoorState& s = door.state;
+       bool errorCorrecting = s.LocalMode == 0 && s.ErrorCorrecting != 0;
+       return "(" + s.BaudRate + (errorCorrecting ? "E" : "") + ") " +
+              s.UserName;
+     },
+     Following},
+    {kStatusRow, kBar,
+     [](Door& door) {
+       return door.state.ProgramName + door.state.ProgramVersion;
+     },
+     CentredClearOfName},
+    {kStatusRow, kBar,
+     [](Door& door) { return MinutesText(door.state.MinutesUsed); },
+     [](const DoorState& s, int, std::size_t) {
+       return MinutesColumn(s.MinutesUsed);
+     }},
+    {kStatusRow, kBlinkMark,
+     [](Door& door) {
+       return HasNextCallMark(door.state) ? door.state.SysopNextFlag
+                                          : std::string();
+     },
+     At<74>},
+    {kStatusRow, kBar, [](Door& door) { return door.state.LogonTimeText; },
+     At<75>},
+    {kLastRow, kBar,
+     [](Door& door) {
+       return std::string(door.state.AnsiMode == -1 ? "G" : "A");
+     },
+     At<1>},
+    {kLastRow, kBar,
+     [](Door& door) { return "(" + door.state.LastCallDate + ")  "; }, At<3>},
+    // Nothing in the door feeds the number inside "Sec(": it is always 0.
+    {kLastRow, kBar,
+     [](Door& door) { return "Sec(0)=" + Decimal(door.state.SecurityLevel); },
+     At<15>},
+    {kLastRow, kBar,
+     [](Door& door) { return "Times On=" + TimesOnText(door.state.TimesOn); },
+     At<27>},
+    {kLastRow, kBar,
+     [](Door& door) {
+       return "  Up:Dn=" + Decimal(door.state.UploadCount) + ":" +
+              Decimal(door.state.DownloadCount);
+     },
+     Following},
+    {kLastRow, kBar, [](Door&) { return std::string("HOME=Help"); }, At<60>},
+    {kLastRow, kBar,
+     [](Door& door) { return MinutesText(door.state.MinutesLeft); },
+     [](const DoorState& s, int, std::size_t) {
+       return MinutesColumn(s.MinutesLeft);
+     }},
+    {kLastRow, kBar,
+     [](Door& door) { return dosio::TimeText(door.pc.clock).substr(0, 5); },
+     At<75>},
+};
+
 void DrawStatusLine(Door& door) {
-  DoorState& s = door.state;
   dosio::VideoMemory& video = door.pc.video;
   BeginSysopRows(video);
-
-  int next = PutNode(door);
-  bool errorCorrecting = s.LocalMode == 0 && s.ErrorCorrecting != 0;
-  next =
-      Put(video, kStatusRow, next,
-          "(" + s.BaudRate + (errorCorrecting ? "E" : "") + ") " + s.UserName,
-          kBar);
-  std::string program = s.ProgramName + s.ProgramVersion;
-  // Centred in 79 columns (rounded down), but kept two columns clear of the
-  // user name.
-  int c = static_cast<int>(
-      std::floor((79 - static_cast<double>(program.size())) / 2));
-  if (next > c) c = next + 2;
-  Put(video, kStatusRow, c, program, kBar);
-  PutMinutes(video, kStatusRow, s.MinutesUsed);
-  if (HasNextCallMark(s))
-    Put(video, kStatusRow, 74, s.SysopNextFlag, kBlinkMark);
-  Put(video, kStatusRow, 75, s.LogonTimeText, kBar);
-
-  Put(video, kLastRow, 1, s.AnsiMode == -1 ? "G" : "A", kBar);
-  Put(video, kLastRow, 3, "(" + s.LastCallDate + ")  ", kBar);
-  // Nothing in the door feeds the number inside "Sec(": it is always 0.
-  Put(video, kLastRow, 15, "Sec(0)=" + Decimal(s.SecurityLevel), kBar);
-  next = Put(video, kLastRow, 27, "Times On=" + TimesOnText(s.TimesOn), kBar);
-  Put(video, kLastRow, next,
-      "  Up:Dn=" + Decimal(s.UploadCount) + ":" + Decimal(s.DownloadCount),
-      kBar);
-  Put(video, kLastRow, 60, "HOME=Help", kBar);
-  PutMinutes(video, kLastRow, s.MinutesLeft);
-  Put(video, kLastRow, 75, dosio::TimeText(door.pc.clock).substr(0, 5), kBar);
-
+  int row = 0;
+  int afterPrevious = 1;
+  for (const StatusPiece& piece : kStatusPieces) {
+    if (piece.row != row) afterPrevious = 1;
+    row = piece.row;
+    std::string text = piece.text(door);
+    afterPrevious =
+        Put(video, row, piece.column(door.state, afterPrevious, text.size()),
+            text, piece.colour);
+  }
   EndSysopRows(door);
 }
 

@@ -1,3 +1,4 @@
+// Tests of the status line and the help page on rows 24 and 25.
 #include "display/status_line.h"
 
 #include <gtest/gtest.h>

@@ -12,10 +12,10 @@
 #include "display/prompts.h"
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/input.h"
+#include "tarvel/text.h"
 
 namespace display {
 namespace {
@@ -47,7 +47,7 @@ bool CallerWantsList(Door& door) {
            "                Would you like to see the Top Ten List? [Y/n] > ",
            {.foreground = 14, .row = 11, .column = 1});
   tarvel::GetInput(door, tarvel::OneKeyInput(1));
-  return getsys::Upper(door.state.InputText) != "N";
+  return tarvel::Upper(door.state.InputText) != "N";
 }
 
 }  // namespace
@@ -56,12 +56,13 @@ void OfferTopTenList(Door& door, const std::string& ask) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
     tarvel::DoorState& s = door.state;
     ClearScreen(door);
-    if (getsys::Upper(ask) == "Y" && !CallerWantsList(door)) return;
+    if (tarvel::Upper(ask) == "Y" && !CallerWantsList(door)) return;
 
-    std::string pointerFile = getsys::Trim(s.ProgramFileName) + ".BUL";
-    if (dosio::FileCanBeOpened(door, pointerFile) == -1) {
+    std::string pointerFile = tarvel::Trim(s.ProgramFileName) + ".BUL";
+    if (dosio::FileCanBeOpened(door.pc, pointerFile) == -1) {
       std::string bytes;
-      tarvel::Check(door.pc.dos.ReadFile(pointerFile, bytes), kReadPointerFile);
+      tarvel::Check(door.pc.disk.ReadFile(pointerFile, bytes),
+                    kReadPointerFile);
       if (bytes.size() < kShortestPointerFile) {
         SorryNoList(door);
         return;
@@ -77,7 +78,7 @@ void OfferTopTenList(Door& door, const std::string& ask) {
 
     ClearScreen(door);
     std::string list;
-    tarvel::Check(door.pc.dos.ReadFile(s.TopTenFileName, list), kReadListFile);
+    tarvel::Check(door.pc.disk.ReadFile(s.TopTenFileName, list), kReadListFile);
     tarvel::TextReader lines(std::move(list));
     for (int colour : kLineColours)
       SendText(door, lines.ReadLine(kReadListLine),

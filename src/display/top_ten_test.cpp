@@ -1,3 +1,4 @@
+// Tests of the top-ten offer: its pointer file, its list and the prompt.
 #include "display/top_ten.h"
 
 #include <gtest/gtest.h>

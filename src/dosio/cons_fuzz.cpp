@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "dosio/cons.h"
@@ -30,9 +31,12 @@ void CheckInvariants(const dosio::VideoMemory& video,
   Require(video.CursorRow() >= 1 && video.CursorRow() <= kWindowBottom);
   Require(video.CursorColumn() >= 1 &&
           video.CursorColumn() <= dosio::kScreenColumns);
-  for (int row = kWindowBottom + 1; row <= dosio::kScreenRows; ++row)
-    for (int column = 1; column <= dosio::kScreenColumns; ++column)
-      Require(video.At(row, column) == original.At(row, column));
+  // The status rows, compared as one stretch of cells.
+  const auto& cells = video.Cells();
+  const auto& before = original.Cells();
+  const std::size_t status = kWindowBottom * dosio::kScreenColumns;
+  Require(std::memcmp(cells.data() + status, before.data() + status,
+                      (cells.size() - status) * sizeof cells[0]) == 0);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class ConsTest : public ::testing::Test {
   }
 
   dosio::VideoMemory& video() { return pc.video; }
-  dosio::ConsDevice& cons() { return pc.door.cons; }
+  dosio::ConsDevice& cons() { return pc.cons; }
 
   // Fills rows 1 to 23 with a letter per row ('a' for row 1) in attribute 7.
   void FillWindow() {

@@ -1,3 +1,4 @@
+// The CP437 glyphs as Unicode code points and as UTF-8.
 #include "dosio/cp437.h"
 
 namespace dosio {

@@ -1,3 +1,4 @@
+// Tests of the CP437 table.
 #include "dosio/cp437.h"
 
 #include <gtest/gtest.h>

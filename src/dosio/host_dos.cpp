@@ -1,3 +1,4 @@
+// DOS services and the disk on the POSIX host.
 #include "dosio/host_dos.h"
 
 #include <dirent.h>
@@ -13,6 +14,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "dosio/error_numbers.h"
 
 extern char** environ;
 
@@ -43,7 +46,7 @@ std::string MatchComponent(const std::string& directory,
 int OpenError() { return ErrorNumberOf(errno); }
 
 // What DOS answers for a name it cannot open as a file.
-constexpr int kNotAFile = 75;
+constexpr int kNotAFile = kPathFileAccessError;
 
 // How many symbolic links a write-back follows before it gives up.
 constexpr int kMostLinks = 40;
@@ -166,25 +169,25 @@ int ErrorNumberOf(int error) {
     case 0:
       return 0;
     case ENOENT:
-      return 53;
+      return kFileNotFound;
     case ENOTDIR:
-      return 76;
+      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-      return 70;
+      return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
-      return 61;
+      return kDiskFull;
     case EISDIR:
-      return 75;
+      return kPathFileAccessError;
     case ENAMETOOLONG:
-      return 64;
+      return kBadFileName;
     case EMFILE:
     case ENFILE:
-      return 67;
+      return kTooManyFiles;
     default:
-      return 57;
+      return kDeviceIoError;
   }
 }
 
@@ -199,7 +202,7 @@ void HostDos::GetVersion(int& major, int& minor) {
   minor = 0;
 }
 
-std::string HostDos::ResolvePath(const std::string& dosPath) {
+std::string HostDisk::ResolvePath(const std::string& dosPath) {
   std::string path = dosPath;
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -230,13 +233,13 @@ std::string HostDos::ResolvePath(const std::string& dosPath) {
   return result;
 }
 
-bool HostDos::Exists(const std::string& dosPath) {
+bool HostDisk::Exists(const std::string& dosPath) {
   if (dosPath.empty()) return false;
   struct stat info;
   return ::stat(ResolvePath(dosPath).c_str(), &info) == 0;
 }
 
-bool HostDos::CanOpen(const std::string& dosPath) {
+bool HostDisk::CanOpen(const std::string& dosPath) {
   if (dosPath.empty()) return false;
   int error = 0;
   int fd = OpenRegular(ResolvePath(dosPath), O_RDONLY, error);
@@ -245,10 +248,10 @@ bool HostDos::CanOpen(const std::string& dosPath) {
   return true;
 }
 
-int HostDos::ReadFile(const std::string& dosPath, std::string& bytes) {
+int HostDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   bytes.clear();
   std::unique_ptr<FileReader> reader;
-  if (int error = HostDos::OpenReader(dosPath, reader); error != 0)
+  if (int error = HostDisk::OpenReader(dosPath, reader); error != 0)
     return error;
   constexpr std::size_t kPiece = 65536;
   for (;;) {
@@ -261,8 +264,8 @@ int HostDos::ReadFile(const std::string& dosPath, std::string& bytes) {
   }
 }
 
-int HostDos::OpenReader(const std::string& dosPath,
-                        std::unique_ptr<FileReader>& reader) {
+int HostDisk::OpenReader(const std::string& dosPath,
+                         std::unique_ptr<FileReader>& reader) {
   reader.reset();
   int error = 0;
   int fd = OpenRegular(ResolvePath(dosPath), O_RDONLY, error);
@@ -271,8 +274,8 @@ int HostDos::OpenReader(const std::string& dosPath,
   return 0;
 }
 
-int HostDos::WriteFileAtomic(const std::string& dosPath,
-                             const std::string& bytes) {
+int HostDisk::WriteFileAtomic(const std::string& dosPath,
+                              const std::string& bytes) {
   std::string path = FileBehindLinks(ResolvePath(dosPath));
   if (path.empty()) return kNotAFile;
   struct stat info;
@@ -305,12 +308,12 @@ int HostDos::WriteFileAtomic(const std::string& dosPath,
   }
   if (!ok) {
     ::unlink(temporary.c_str());
-    return error == 0 ? 57 : error;
+    return error == 0 ? kDeviceIoError : error;
   }
   return 0;
 }
 
-int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
+int HostDisk::AppendFile(const std::string& dosPath, const std::string& bytes) {
   int error = 0;
   int fd =
       OpenRegular(ResolvePath(dosPath), O_WRONLY | O_APPEND | O_CREAT, error);
@@ -321,8 +324,8 @@ int HostDos::AppendFile(const std::string& dosPath, const std::string& bytes) {
   return error;
 }
 
-int HostDos::ReadAt(const std::string& dosPath, std::int64_t offset,
-                    std::size_t length, std::string& bytes) {
+int HostDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
+                     std::size_t length, std::string& bytes) {
   bytes.assign(length, '\0');
   int openError = 0;
   int fd = OpenRegular(ResolvePath(dosPath), O_RDONLY, openError);
@@ -342,11 +345,11 @@ int HostDos::ReadAt(const std::string& dosPath, std::int64_t offset,
   }
   ::close(fd);
   bytes.resize(total);
-  return total == 0 && length > 0 ? 62 : 0;
+  return total == 0 && length > 0 ? kInputPastEnd : 0;
 }
 
-int HostDos::WriteAt(const std::string& dosPath, std::int64_t offset,
-                     const std::string& bytes) {
+int HostDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
+                      const std::string& bytes) {
   int error = 0;
   int fd = OpenRegular(ResolvePath(dosPath), O_WRONLY, error);
   if (fd < 0) return error;
@@ -365,7 +368,7 @@ int HostDos::WriteAt(const std::string& dosPath, std::int64_t offset,
   return error;
 }
 
-int HostDos::FileSize(const std::string& dosPath, std::int64_t& size) {
+int HostDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
   struct stat info;
   size = 0;
   if (::stat(ResolvePath(dosPath).c_str(), &info) != 0) return OpenError();
@@ -374,7 +377,7 @@ int HostDos::FileSize(const std::string& dosPath, std::int64_t& size) {
   return 0;
 }
 
-int HostDos::Remove(const std::string& dosPath) {
+int HostDisk::Remove(const std::string& dosPath) {
   if (::unlink(ResolvePath(dosPath).c_str()) != 0) return OpenError();
   return 0;
 }

@@ -1,3 +1,5 @@
+// Tests of the host disk (names in any case, atomic and in-place writes) and
+// of the host's outside programs.
 #include "dosio/host_dos.h"
 
 #include <gtest/gtest.h>
@@ -11,55 +13,55 @@
 #include <functional>
 #include <optional>
 
-#include "test_door.h"
+#include "run_door.h"
 
 namespace dosio {
 namespace {
 
 TEST(HostDos, NamesAreFoundWhateverTheirCase) {
-  fakes::TestDoor t;
-  t.WriteFile("bbs/Node1/door.sys", "x");
-  HostDos dos;
-  EXPECT_EQ(dos.ResolvePath("BBS\\NODE1\\DOOR.SYS"), "bbs/Node1/door.sys");
-  EXPECT_EQ(dos.ResolvePath("bbs/NODE1/NEW.TXT"), "bbs/Node1/NEW.TXT");
-  std::string absolute = (t.Folder() / "BBS/NODE1/DOOR.SYS").string();
-  EXPECT_EQ(dos.ResolvePath(absolute),
-            (t.Folder() / "bbs/Node1/door.sys").string());
-  EXPECT_TRUE(dos.Exists("Bbs/node1/DOOR.sys"));
-  EXPECT_FALSE(dos.CanOpen("BBS/NODE1"));  // a directory is no file to read
+  fakes::CurrentFolder t;
+  t.Write("bbs/Node1/door.sys", "x");
+  HostDisk disk;
+  EXPECT_EQ(disk.ResolvePath("BBS\\NODE1\\DOOR.SYS"), "bbs/Node1/door.sys");
+  EXPECT_EQ(disk.ResolvePath("bbs/NODE1/NEW.TXT"), "bbs/Node1/NEW.TXT");
+  std::string absolute = (t.Path() / "BBS/NODE1/DOOR.SYS").string();
+  EXPECT_EQ(disk.ResolvePath(absolute),
+            (t.Path() / "bbs/Node1/door.sys").string());
+  EXPECT_TRUE(disk.Exists("Bbs/node1/DOOR.sys"));
+  EXPECT_FALSE(disk.CanOpen("BBS/NODE1"));  // a directory is no file to read
 }
 
 TEST(HostDos, FilesAreReadWholeWhateverTheirLength) {
-  fakes::TestDoor t;
-  HostDos dos;
+  fakes::CurrentFolder t;
+  HostDisk disk;
   for (std::size_t length :
        {0u, 1u, 4095u, 4096u, 4097u, 65536u, 65537u, 300000u}) {
     std::string written;
     for (std::size_t i = 0; i < length; ++i)
       written += static_cast<char>('a' + i % 26);
-    t.WriteFile("ZEMBROL.ANS", written);
+    t.Write("ZEMBROL.ANS", written);
     std::string read = "left from before";
-    EXPECT_EQ(dos.ReadFile("ZEMBROL.ANS", read), 0) << length;
+    EXPECT_EQ(disk.ReadFile("ZEMBROL.ANS", read), 0) << length;
     EXPECT_EQ(read, written) << length;
   }
   std::string none;
-  EXPECT_EQ(dos.ReadFile("bbs", none), 53);  // nothing of that name
+  EXPECT_EQ(disk.ReadFile("bbs", none), 53);  // nothing of that name
   EXPECT_TRUE(none.empty());
 }
 
 TEST(HostDos, AtomicWriteKeepsPermissionsAndNameAndLeavesNoTemporary) {
-  fakes::TestDoor t;
-  t.WriteFile("door.sys", "old\r\n");
-  ::chmod((t.Folder() / "door.sys").c_str(), 0640);
-  HostDos dos;
-  ASSERT_EQ(dos.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
-  EXPECT_EQ(t.ReadFile("door.sys"), "new\r\n");
-  EXPECT_FALSE(std::filesystem::exists(t.Folder() / "DOOR.SYS"));
+  fakes::CurrentFolder t;
+  t.Write("door.sys", "old\r\n");
+  ::chmod((t.Path() / "door.sys").c_str(), 0640);
+  HostDisk disk;
+  ASSERT_EQ(disk.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
+  EXPECT_EQ(t.Read("door.sys"), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(t.Path() / "DOOR.SYS"));
   struct stat info;
-  ::stat((t.Folder() / "door.sys").c_str(), &info);
+  ::stat((t.Path() / "door.sys").c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   int entries = 0;
-  for (auto& entry : std::filesystem::directory_iterator(t.Folder())) {
+  for (auto& entry : std::filesystem::directory_iterator(t.Path())) {
     (void)entry;
     ++entries;
   }
@@ -67,14 +69,14 @@ TEST(HostDos, AtomicWriteKeepsPermissionsAndNameAndLeavesNoTemporary) {
 }
 
 TEST(HostDos, FailedWriteLeavesTheOldFileAndNoTemporary) {
-  fakes::TestDoor t;
-  std::filesystem::create_directories(t.Folder() / "DOOR.SYS" / "inside");
-  HostDos dos;
-  EXPECT_NE(dos.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
-  EXPECT_TRUE(std::filesystem::is_directory(t.Folder() / "DOOR.SYS"));
-  EXPECT_EQ(dos.WriteFileAtomic("NO/SUCH/DIR/DOOR.SYS", "x"), 53);
+  fakes::CurrentFolder t;
+  std::filesystem::create_directories(t.Path() / "DOOR.SYS" / "inside");
+  HostDisk disk;
+  EXPECT_NE(disk.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(t.Path() / "DOOR.SYS"));
+  EXPECT_EQ(disk.WriteFileAtomic("NO/SUCH/DIR/DOOR.SYS", "x"), 53);
   int entries = 0;
-  for (auto& entry : std::filesystem::directory_iterator(t.Folder())) {
+  for (auto& entry : std::filesystem::directory_iterator(t.Path())) {
     (void)entry;
     ++entries;
   }
@@ -82,43 +84,43 @@ TEST(HostDos, FailedWriteLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST(HostDos, RecordsInPlace) {
-  fakes::TestDoor t;
-  t.WriteFile("USERS", std::string(10, 'a'));
-  HostDos dos;
-  ASSERT_EQ(dos.WriteAt("users", 4, "XY"), 0);
-  EXPECT_EQ(t.ReadFile("USERS"), "aaaaXYaaaa");
+  fakes::CurrentFolder t;
+  t.Write("USERS", std::string(10, 'a'));
+  HostDisk disk;
+  ASSERT_EQ(disk.WriteAt("users", 4, "XY"), 0);
+  EXPECT_EQ(t.Read("USERS"), "aaaaXYaaaa");
   std::string bytes;
-  EXPECT_EQ(dos.ReadAt("USERS", 8, 5, bytes), 0);
+  EXPECT_EQ(disk.ReadAt("USERS", 8, 5, bytes), 0);
   EXPECT_EQ(bytes, "aa");
-  EXPECT_EQ(dos.ReadAt("USERS", 10, 5, bytes), 62);
+  EXPECT_EQ(disk.ReadAt("USERS", 10, 5, bytes), 62);
   std::int64_t size = 0;
-  EXPECT_EQ(dos.FileSize("USERS", size), 0);
+  EXPECT_EQ(disk.FileSize("USERS", size), 0);
   EXPECT_EQ(size, 10);
 }
 
 TEST(HostDos, ProgramsRunWithoutAShell) {
-  fakes::TestDoor t;
+  fakes::CurrentFolder t;
   HostDos dos;
   EXPECT_EQ(dos.RunProgram({"true"}), 0);
   EXPECT_EQ(dos.RunProgram({"TRUE"}), 0);  // found in lower case
   EXPECT_EQ(dos.RunProgram({"no-such-program-here"}), -1);
   // Shell words are only text to a program started directly.
   EXPECT_EQ(dos.RunProgram({"touch", "a;", "touch", "b"}), 0);
-  EXPECT_TRUE(t.FileExists("a;"));
-  EXPECT_TRUE(t.FileExists("b"));
-  EXPECT_FALSE(t.FileExists("a"));
+  EXPECT_TRUE(t.Exists("a;"));
+  EXPECT_TRUE(t.Exists("b"));
+  EXPECT_FALSE(t.Exists("a"));
 }
 
 // The lookup RunProgram starts by, also asked on its own (the self-check
 // tells where POSTMSTR would be found): PATH's folders in order, the name
 // as it stands and then in lower case, only a file that can be run.
 TEST(HostDos, FindsProgramsOnPathAsRunProgramDoes) {
-  fakes::TestDoor t;
-  std::filesystem::create_directories(t.Folder() / "first");
-  std::filesystem::create_directories(t.Folder() / "second");
+  fakes::CurrentFolder t;
+  std::filesystem::create_directories(t.Path() / "first");
+  std::filesystem::create_directories(t.Path() / "second");
   auto program = [&](const std::string& path, bool runnable) {
-    t.WriteFile(path, "#!/bin/sh\nexit 3\n");
-    std::filesystem::permissions(t.Folder() / path,
+    t.Write(path, "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(t.Path() / path,
                                  runnable ? std::filesystem::perms::owner_all
                                           : std::filesystem::perms::owner_read);
   };
@@ -127,8 +129,8 @@ TEST(HostDos, FindsProgramsOnPathAsRunProgramDoes) {
   program("second/OTHER", true);
   const char* saved = std::getenv("PATH");
   std::string savedPath = saved ? saved : "";
-  std::string first = (t.Folder() / "first").string();
-  std::string second = (t.Folder() / "second").string();
+  std::string first = (t.Path() / "first").string();
+  std::string second = (t.Path() / "second").string();
   ::setenv("PATH", (first + ":" + second).c_str(), 1);
   HostDos dos;
   struct Case {
@@ -168,37 +170,37 @@ int WithinTwoSeconds(const std::function<int()>& operation) {
 }
 
 TEST(HostDos, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
-  fakes::TestDoor t;
-  std::filesystem::path folder = t.Folder();
+  fakes::CurrentFolder t;
+  std::filesystem::path folder = t.Path();
   ASSERT_EQ(::mkfifo((folder / "FIFO.SYS").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", folder / "ZERO.ANS");
   std::filesystem::create_symlink("FIFO.SYS", folder / "LINKED.SYS");
   std::filesystem::create_directory(folder / "FOLDER.SYS");
-  HostDos dos;
+  HostDisk disk;
   for (const char* name :
        {"FIFO.SYS", "ZERO.ANS", "LINKED.SYS", "FOLDER.SYS"}) {
     std::string bytes;
     std::unique_ptr<FileReader> reader;
     std::int64_t size = -1;
-    EXPECT_FALSE(WithinTwoSeconds([&] { return dos.CanOpen(name); })) << name;
-    EXPECT_EQ(WithinTwoSeconds([&] { return dos.ReadFile(name, bytes); }), 75)
+    EXPECT_FALSE(WithinTwoSeconds([&] { return disk.CanOpen(name); })) << name;
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.ReadFile(name, bytes); }), 75)
         << name;
-    EXPECT_EQ(WithinTwoSeconds([&] { return dos.OpenReader(name, reader); }),
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.OpenReader(name, reader); }),
               75)
         << name;
     EXPECT_EQ(reader, nullptr) << name;
-    EXPECT_EQ(WithinTwoSeconds([&] { return dos.ReadAt(name, 0, 16, bytes); }),
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.ReadAt(name, 0, 16, bytes); }),
               75)
         << name;
-    EXPECT_EQ(WithinTwoSeconds([&] { return dos.WriteAt(name, 0, "x"); }), 75)
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.WriteAt(name, 0, "x"); }), 75)
         << name;
-    EXPECT_EQ(WithinTwoSeconds([&] { return dos.AppendFile(name, "x"); }), 75)
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.AppendFile(name, "x"); }), 75)
         << name;
-    EXPECT_EQ(WithinTwoSeconds([&] { return dos.WriteFileAtomic(name, "x"); }),
+    EXPECT_EQ(WithinTwoSeconds([&] { return disk.WriteFileAtomic(name, "x"); }),
               75)
         << name;
-    EXPECT_EQ(dos.FileSize(name, size), 75) << name;
-    EXPECT_TRUE(dos.Exists(name)) << name;  // it is there, only no file
+    EXPECT_EQ(disk.FileSize(name, size), 75) << name;
+    EXPECT_TRUE(disk.Exists(name)) << name;  // it is there, only no file
   }
   // Each stays what it was, and nothing was left beside them.
   EXPECT_TRUE(std::filesystem::is_fifo(folder / "FIFO.SYS"));
@@ -213,11 +215,11 @@ TEST(HostDos, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
 }
 
 TEST(HostDos, ReaderTakesAFileAPieceAtATime) {
-  fakes::TestDoor t;
-  t.WriteFile("ZEMBROL.ANS", "0123456789");
-  HostDos dos;
+  fakes::CurrentFolder t;
+  t.Write("ZEMBROL.ANS", "0123456789");
+  HostDisk disk;
   std::unique_ptr<FileReader> reader;
-  ASSERT_EQ(dos.OpenReader("zembrol.ans", reader), 0);
+  ASSERT_EQ(disk.OpenReader("zembrol.ans", reader), 0);
   std::string bytes;
   ASSERT_EQ(reader->Read(4, bytes), 0);
   EXPECT_EQ(bytes, "0123");
@@ -225,15 +227,15 @@ TEST(HostDos, ReaderTakesAFileAPieceAtATime) {
   EXPECT_EQ(bytes, "0123456789");
   ASSERT_EQ(reader->Read(100, bytes), 0);  // the end: nothing more
   EXPECT_EQ(bytes, "0123456789");
-  EXPECT_EQ(dos.OpenReader("MISSING.ANS", reader), 53);
+  EXPECT_EQ(disk.OpenReader("MISSING.ANS", reader), 53);
 }
 
 TEST(HostDos, ReaderTakesNoMoreRoomThanTheFileAndFollowsItsGrowth) {
-  fakes::TestDoor t;
-  t.WriteFile("ZEMBROL.ANS", "0123456789");
-  HostDos dos;
+  fakes::CurrentFolder t;
+  t.Write("ZEMBROL.ANS", "0123456789");
+  HostDisk disk;
   std::unique_ptr<FileReader> reader;
-  ASSERT_EQ(dos.OpenReader("ZEMBROL.ANS", reader), 0);
+  ASSERT_EQ(disk.OpenReader("ZEMBROL.ANS", reader), 0);
   // A piece of 64 KiB asked for a file of ten bytes: the string is not made
   // that large.
   std::string bytes;
@@ -242,7 +244,7 @@ TEST(HostDos, ReaderTakesNoMoreRoomThanTheFileAndFollowsItsGrowth) {
   EXPECT_LT(bytes.capacity(), 4096u);
   // The file grows after the reader reached its end: the rest comes too.
   {
-    std::ofstream more(t.Folder() / "ZEMBROL.ANS",
+    std::ofstream more(t.Path() / "ZEMBROL.ANS",
                        std::ios::binary | std::ios::app);
     more << std::string(10000, 'x');
   }
@@ -257,8 +259,8 @@ TEST(HostDos, ReaderTakesNoMoreRoomThanTheFileAndFollowsItsGrowth) {
 // A drop file linked into a node's folder: the write-back goes to the file
 // the links lead to, in that file's folder, and every link stays a link.
 TEST(HostDos, WriteBackThroughSymbolicLinksReplacesTheirTarget) {
-  fakes::TestDoor t;
-  std::filesystem::path folder = t.Folder();
+  fakes::CurrentFolder t;
+  std::filesystem::path folder = t.Path();
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> links;  // name, target
@@ -280,7 +282,7 @@ TEST(HostDos, WriteBackThroughSymbolicLinksReplacesTheirTarget) {
     std::filesystem::remove_all(folder / "real");
     std::filesystem::remove_all(folder / "node1");
     std::filesystem::remove_all(folder / "node2");
-    t.WriteFile("real/DOOR.SYS", "old\r\n");
+    t.Write("real/DOOR.SYS", "old\r\n");
     std::filesystem::path target = folder / "real/DOOR.SYS";
     ::chmod(target.c_str(), 0640);
     if (root) {
@@ -290,9 +292,9 @@ TEST(HostDos, WriteBackThroughSymbolicLinksReplacesTheirTarget) {
       std::filesystem::create_directories((folder / name).parent_path());
       std::filesystem::create_symlink(to, folder / name);
     }
-    HostDos dos;
-    ASSERT_EQ(dos.WriteFileAtomic(c.written, "new\r\n"), 0) << c.what;
-    EXPECT_EQ(t.ReadFile("real/DOOR.SYS"), "new\r\n") << c.what;
+    HostDisk disk;
+    ASSERT_EQ(disk.WriteFileAtomic(c.written, "new\r\n"), 0) << c.what;
+    EXPECT_EQ(t.Read("real/DOOR.SYS"), "new\r\n") << c.what;
     for (const auto& [name, to] : c.links) {
       EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << c.what;
       EXPECT_EQ(std::filesystem::read_symlink(folder / name), to) << c.what;

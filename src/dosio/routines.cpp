@@ -1,27 +1,26 @@
+// The small screen and DOS routines on the emulated PC's services.
 #include "dosio/routines.h"
-
-#include "tarvel/door.h"
 
 namespace dosio {
 
-int FileExistsByAttributes(tarvel::Door& door, const std::string& name) {
+int FileExistsByAttributes(Platform& pc, const std::string& name) {
   std::string path = name.substr(0, name.find('\0'));
   if (path.empty()) return -1;
-  return door.pc.dos.Exists(path) ? 0 : -1;
+  return pc.disk.Exists(path) ? 0 : -1;
 }
 
-int FileCanBeOpened(tarvel::Door& door, const std::string& name) {
+int FileCanBeOpened(Platform& pc, const std::string& name) {
   std::string path = name.substr(0, name.find('\0')).substr(0, 79);
   if (path.empty()) return 0;
-  return door.pc.dos.CanOpen(path) ? -1 : 0;
+  return pc.disk.CanOpen(path) ? -1 : 0;
 }
 
-void DrawBigText(tarvel::Door& door, const std::string& text,
-                 const std::string& fill, int row, int column, int attribute) {
+void DrawBigText(Platform& pc, const std::string& text, const std::string& fill,
+                 int row, int column, int attribute) {
   if (text.empty()) return;
   std::uint8_t fillCharacter =
       fill.empty() ? 219 : static_cast<std::uint8_t>(fill[0]);
-  VideoMemory& video = door.pc.video;
+  VideoMemory& video = pc.video;
   for (int r = 0; r < 8; ++r) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       std::uint8_t bits =
@@ -51,8 +50,8 @@ void SplitAttribute(int& foreground, int& background, int attribute) {
   background = (attribute / 16) & 7;
 }
 
-void BackspaceCursor(tarvel::Door& door, int& row, int& column) {
-  VideoMemory& video = door.pc.video;
+void BackspaceCursor(Platform& pc, int& row, int& column) {
+  VideoMemory& video = pc.video;
   row = video.CursorRow();
   column = video.CursorColumn();
   if (column > 1) {
@@ -74,9 +73,8 @@ void BackspaceCursor(tarvel::Door& door, int& row, int& column) {
   }
 }
 
-void CopyScreenPage(tarvel::Door& door, std::array<std::uint16_t, 2000>& buffer,
-                    int, int) {
-  const auto& cells = door.pc.video.Cells();
+void CopyScreenPage(Platform& pc, std::array<std::uint16_t, 2000>& buffer) {
+  const auto& cells = pc.video.Cells();
   for (int i = 0; i < kScreenCells; ++i)
     buffer[i] = static_cast<std::uint16_t>(cells[i].character |
                                            (cells[i].attribute << 8));
@@ -86,42 +84,40 @@ namespace {
 // One "second" of the PC: 18 ticks of 54.9 ms.
 constexpr int kDelaySecondMs = 989;
 
-void Delay(tarvel::Door& door, int count, bool keyEnds) {
+void Delay(Platform& pc, int count, bool keyEnds) {
   unsigned seconds = static_cast<std::uint16_t>(count);
   if (seconds == 0) return;
-  tarvel::BeforeWait(door);
-  door.pc.console.Present(door.pc.video);
-  std::int64_t until = door.pc.clock.SteadyMs() +
-                       static_cast<std::int64_t>(seconds) * kDelaySecondMs;
-  int fds[1] = {keyEnds ? door.pc.console.PollFd() : -1};
+  // What the door sent the caller goes out before it waits (a port that
+  // holds nothing, as in a local run, has nothing to do).
+  pc.serial.BeforeWait();
+  pc.console.Present(pc.video);
+  std::int64_t until =
+      pc.clock.SteadyMs() + static_cast<std::int64_t>(seconds) * kDelaySecondMs;
+  int fds[1] = {keyEnds ? pc.console.PollFd() : -1};
   for (;;) {
-    if (keyEnds && door.pc.console.KeyWaiting()) {
-      door.pc.console.ReadKey();
+    if (keyEnds && pc.console.KeyWaiting()) {
+      pc.console.ReadKey();
       return;
     }
-    std::int64_t left = until - door.pc.clock.SteadyMs();
+    std::int64_t left = until - pc.clock.SteadyMs();
     if (left <= 0) return;
-    door.pc.clock.Wait(static_cast<int>(left), fds);
+    pc.clock.Wait(static_cast<int>(left), fds);
   }
 }
 }  // namespace
 
-void DelaySeconds(tarvel::Door& door, int count) { Delay(door, count, false); }
+void DelaySeconds(Platform& pc, int count) { Delay(pc, count, false); }
 
-void DelaySecondsOrKey(tarvel::Door& door, int count) {
-  Delay(door, count, true);
-}
+void DelaySecondsOrKey(Platform& pc, int count) { Delay(pc, count, true); }
 
-void GetDosVersion(tarvel::Door& door, int& major, int& minor) {
-  door.pc.dos.GetVersion(major, minor);
+void GetDosVersion(Platform& pc, int& major, int& minor) {
+  pc.dos.GetVersion(major, minor);
   if (major == 0) {
     major = 1;
     minor = 0;
   }
 }
 
-void SetExitCode(tarvel::Door& door, int code) {
-  door.pc.dos.SetExitCode(code & 0xFF);
-}
+void SetExitCode(Platform& pc, int code) { pc.dos.SetExitCode(code & 0xFF); }
 
 }  // namespace dosio

@@ -1,45 +1,41 @@
 // Small screen and DOS routines of the kit: the two file tests, banner
 // letters from the PC's 8 x 8 font, attribute packing, the BIOS backspace,
 // the screen-page copy, whole-second delays, the DOS version and the exit
-// code. They work on the emulated PC of the Door context.
+// code. They work on the services of the emulated PC alone.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "dosio/platform.h"
 #include "dosio/video.h"
-
-namespace tarvel {
-struct Door;
-}
 
 namespace dosio {
 
 // 0 when a file or directory of that name exists; -1 when not or when the
 // name is empty. The name may end with a NUL, which is not part of it.
-int FileExistsByAttributes(tarvel::Door& door, const std::string& name);
+int FileExistsByAttributes(Platform& pc, const std::string& name);
 // -1 when the file can be opened for reading; 0 when not or when empty.
 // Only the first 79 characters of the name count.
-int FileCanBeOpened(tarvel::Door& door, const std::string& name);
+int FileCanBeOpened(Platform& pc, const std::string& name);
 // Draws text in letters 8 cells high and 8 wide of `fill` (its first
 // character; the full block 219 when empty) with `attribute`.
-void DrawBigText(tarvel::Door& door, const std::string& text,
-                 const std::string& fill, int row, int column, int attribute);
+void DrawBigText(Platform& pc, const std::string& text, const std::string& fill,
+                 int row, int column, int attribute);
 void MakeAttribute(int foreground, int background, int& attribute);
 void SplitAttribute(int& foreground, int& background, int attribute);
 // Blanks the cell before the BIOS cursor and answers its row and column.
-void BackspaceCursor(tarvel::Door& door, int& row, int& column);
+void BackspaceCursor(Platform& pc, int& row, int& column);
 // Copies the 2000 cells of the text screen into the buffer.
-void CopyScreenPage(tarvel::Door& door, std::array<std::uint16_t, 2000>& buffer,
-                    int page, int fast);
+void CopyScreenPage(Platform& pc, std::array<std::uint16_t, 2000>& buffer);
 // Waits `count` seconds of 18 timer ticks each (the count taken unsigned).
-void DelaySeconds(tarvel::Door& door, int count);
+void DelaySeconds(Platform& pc, int count);
 // As DelaySeconds, but a key at the local keyboard ends the wait early
 // (the key is taken).
-void DelaySecondsOrKey(tarvel::Door& door, int count);
-void GetDosVersion(tarvel::Door& door, int& major, int& minor);
-void SetExitCode(tarvel::Door& door, int code);
+void DelaySecondsOrKey(Platform& pc, int count);
+void GetDosVersion(Platform& pc, int& major, int& minor);
+void SetExitCode(Platform& pc, int code);
 
 // The 8 x 8 glyphs of characters 0 to 127, top row first, highest bit left.
 extern const std::array<std::array<std::uint8_t, 8>, 128> kFont8x8;

@@ -48,7 +48,7 @@ TEST(DrawBigTextTest, ErrorBannerWritesOnlyTheDotsOfItsLetters) {
   fakes::TestDoor pc;
   MarkScreen(pc.video);
   const std::string text = "ERROR!";
-  dosio::DrawBigText(pc.door, text, "#", 8, 20, 207);
+  dosio::DrawBigText(pc.door.pc, text, "#", 8, 20, 207);
 
   int lastRow = 0, lastColumn = 0;
   for (int r = 0; r < 8; ++r)
@@ -84,10 +84,10 @@ TEST(DrawBigTextTest, ErrorBannerWritesOnlyTheDotsOfItsLetters) {
 TEST(DrawBigTextTest, EmptyFillDrawsFullBlocksAndEmptyTextNothing) {
   fakes::TestDoor pc;
   MarkScreen(pc.video);
-  dosio::DrawBigText(pc.door, "", "#", 1, 1, 207);
+  dosio::DrawBigText(pc.door.pc, "", "#", 1, 1, 207);
   for (const Cell& cell : pc.video.Cells()) ASSERT_EQ(cell, (Cell{'.', 7}));
 
-  dosio::DrawBigText(pc.door, "I", "", 2, 1, 0x1F);
+  dosio::DrawBigText(pc.door.pc, "I", "", 2, 1, 0x1F);
   int blocks = 0;
   for (int row = 2; row <= 9; ++row)
     for (int column = 1; column <= 8; ++column) {
@@ -105,7 +105,7 @@ TEST(DrawBigTextTest, LettersPastTheScreenEdgeAreCut) {
   fakes::TestDoor pc;
   MarkScreen(pc.video);
   // The third letter would start at column 81 and the rows reach 27.
-  dosio::DrawBigText(pc.door, "HHH", "#", 20, 65, 7);
+  dosio::DrawBigText(pc.door.pc, "HHH", "#", 20, 65, 7);
   for (int row = 1; row <= dosio::kScreenRows; ++row)
     for (int column = 1; column <= dosio::kScreenColumns; ++column) {
       bool dot = row >= 20 && column >= 65 &&
@@ -157,7 +157,7 @@ TEST(BackspaceCursorTest, BlanksTheCellBeforeTheCursor) {
     pc.video.SetColour(15, 0);
     pc.video.Locate(c.row, c.column);
     int row = 0, column = 0;
-    dosio::BackspaceCursor(pc.door, row, column);
+    dosio::BackspaceCursor(pc.door.pc, row, column);
     EXPECT_EQ(row, c.blankRow);
     EXPECT_EQ(column, c.blankColumn);
     // The blank keeps the cell's colour, as the BIOS teletype write does.
@@ -175,7 +175,7 @@ TEST(CopyScreenPageTest, CopiesCellsInScreenOrder) {
   pc.video.Poke(1, 1, 'A', 0x1F);
   pc.video.Poke(25, 80, 'Z', 0xCF);
   std::array<std::uint16_t, 2000> buffer{};
-  dosio::CopyScreenPage(pc.door, buffer, 0, 0);
+  dosio::CopyScreenPage(pc.door.pc, buffer);
   EXPECT_EQ(buffer[0], 0x1F41);
   EXPECT_EQ(buffer[1999], 0xCF5A);
   EXPECT_EQ(buffer[1], 0x0720);
@@ -184,13 +184,13 @@ TEST(CopyScreenPageTest, CopiesCellsInScreenOrder) {
 TEST(DelaySecondsTest, SecondsAreEighteenTicks) {
   fakes::TestDoor pc;
   std::int64_t start = pc.clock.SteadyMs();
-  dosio::DelaySeconds(pc.door, 0);
+  dosio::DelaySeconds(pc.door.pc, 0);
   EXPECT_EQ(pc.clock.SteadyMs(), start);
-  dosio::DelaySeconds(pc.door, 3);
+  dosio::DelaySeconds(pc.door.pc, 3);
   EXPECT_EQ(pc.clock.SteadyMs() - start, 3 * 989);
   // The count is unsigned: -1 is 65535 seconds.
   start = pc.clock.SteadyMs();
-  dosio::DelaySeconds(pc.door, -1);
+  dosio::DelaySeconds(pc.door.pc, -1);
   EXPECT_EQ(pc.clock.SteadyMs() - start, 65535LL * 989);
 }
 
@@ -198,19 +198,19 @@ TEST(DelaySecondsTest, KeyEndsTheWaitThatAllowsIt) {
   fakes::TestDoor pc;
   std::int64_t start = pc.clock.SteadyMs();
   pc.console.Key("x", start + 1500);
-  dosio::DelaySecondsOrKey(pc.door, 5);
+  dosio::DelaySecondsOrKey(pc.door.pc, 5);
   EXPECT_EQ(pc.clock.SteadyMs() - start, 1500);
   EXPECT_FALSE(pc.console.KeyWaiting());
   // A plain delay lets the key wait.
   pc.console.Key("y");
-  dosio::DelaySeconds(pc.door, 1);
+  dosio::DelaySeconds(pc.door.pc, 1);
   EXPECT_TRUE(pc.console.KeyWaiting());
 }
 
 TEST(FileTestsTest, ExistsAndCanBeOpenedHaveOppositeSenses) {
   fakes::TestDoor pc;
   pc.WriteFile("NOWAY.TXT", "x");
-  std::filesystem::create_directory(pc.Folder() / "NODE1");
+  pc.MakeFolder("NODE1");
   struct Case {
     std::string name;
     int exists, canOpen;
@@ -224,9 +224,9 @@ TEST(FileTestsTest, ExistsAndCanBeOpenedHaveOppositeSenses) {
            {"", -1, 0},
            {std::string("\0", 1), -1, 0},
        }) {
-    EXPECT_EQ(dosio::FileExistsByAttributes(pc.door, c.name), c.exists)
+    EXPECT_EQ(dosio::FileExistsByAttributes(pc.door.pc, c.name), c.exists)
         << testing::PrintToString(c.name);
-    EXPECT_EQ(dosio::FileCanBeOpened(pc.door, c.name), c.canOpen)
+    EXPECT_EQ(dosio::FileCanBeOpened(pc.door.pc, c.name), c.canOpen)
         << testing::PrintToString(c.name);
   }
 }
@@ -235,33 +235,33 @@ TEST(FileTestsTest, CanBeOpenedCutsTheNameTo79Characters) {
   fakes::TestDoor pc;
   const std::string name79(79, 'A');
   pc.WriteFile(name79, "x");
-  EXPECT_EQ(dosio::FileCanBeOpened(pc.door, name79), -1);
-  EXPECT_EQ(dosio::FileCanBeOpened(pc.door, name79 + "BCD"), -1);
+  EXPECT_EQ(dosio::FileCanBeOpened(pc.door.pc, name79), -1);
+  EXPECT_EQ(dosio::FileCanBeOpened(pc.door.pc, name79 + "BCD"), -1);
 
   const std::string name80(80, 'B');
   pc.WriteFile(name80, "x");
-  EXPECT_EQ(dosio::FileCanBeOpened(pc.door, name80), 0);
+  EXPECT_EQ(dosio::FileCanBeOpened(pc.door.pc, name80), 0);
 }
 
 TEST(DosTest, ExitCodeIsTheLastOneSet) {
   fakes::TestDoor pc;
   EXPECT_EQ(pc.dos.ExitCode(), 0);
-  dosio::SetExitCode(pc.door, 62);
-  dosio::SetExitCode(pc.door, 1);
+  dosio::SetExitCode(pc.door.pc, 62);
+  dosio::SetExitCode(pc.door.pc, 1);
   EXPECT_EQ(pc.dos.ExitCode(), 1);
-  dosio::SetExitCode(pc.door, 0x1FF);  // only the low byte counts
+  dosio::SetExitCode(pc.door.pc, 0x1FF);  // only the low byte counts
   EXPECT_EQ(pc.dos.ExitCode(), 0xFF);
 }
 
 TEST(DosTest, DosOneIsReportedAsOnePointZero) {
   fakes::TestDoor pc;
   int major = -1, minor = -1;
-  dosio::GetDosVersion(pc.door, major, minor);
+  dosio::GetDosVersion(pc.door.pc, major, minor);
   EXPECT_EQ(major, 5);
   EXPECT_EQ(minor, 0);
   pc.dos.major = 0;
   pc.dos.minor = 30;
-  dosio::GetDosVersion(pc.door, major, minor);
+  dosio::GetDosVersion(pc.door.pc, major, minor);
   EXPECT_EQ(major, 1);
   EXPECT_EQ(minor, 0);
 }

@@ -1,3 +1,4 @@
+// The video memory: cells, the BIOS cursor, the text window and scrolling.
 #include "dosio/video.h"
 
 #include <algorithm>

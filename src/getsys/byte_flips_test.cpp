@@ -11,6 +11,7 @@
 #include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "test_door.h"
 
@@ -29,7 +30,7 @@ Outcome ReadAndWriteBack(const std::string& name, const std::string& bytes) {
     t.WriteFile("DOOR.SYS", fakes::ExampleFile("DOOR.SYS"));
   t.door.state.DropFilePath = name;
   t.door.state.NewLine = "\r\n";
-  t.door.config.emplace("2\r\n3\r\n");
+  t.door.run.config.emplace("2\r\n3\r\n");
   Outcome outcome;
   if (t.RunToEnd([&] { SelectDropFile(t.door); }) != -1) {
     outcome.reported = true;

@@ -1,3 +1,4 @@
+// Tests of CALLINFO.BBS read and written back.
 #include "getsys/call_info.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,17 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 // The first 30 lines of a remote caller on COM1 at 2400.

@@ -1,9 +1,20 @@
+// CHAIN.TXT: its line table and its reader (nothing is written back).
 #include "getsys/chain_txt.h"
 
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::HeldInt32Value;
+using tarvel::HeldToInt16;
+
+using tarvel::Int32Value;
+using tarvel::ToInt16;
+using tarvel::WholeMinutes;
+
 namespace {
 
 using tarvel::Door;
@@ -78,8 +89,8 @@ void ReadChainTxt(Door& door) {
   s.DropFileKind = kChainTxt;
   CheckDropFile(door, s.DropFilePath, kChainTxtReport);
   ReadByTable(door, ChainTxtTable(),
-              ReadLineFile(door, s.DropFilePath, kChainTxtLines, true,
-                           kChainTxtReport));
+              tarvel::ReadLineFile(door.pc.disk, s.DropFilePath, kChainTxtLines,
+                                   true, kChainTxtReport));
   s.LocalDisplay = -1;
   s.NodeNumber = 1;
 }

@@ -1,3 +1,4 @@
+// Tests of the CHAIN.TXT reader.
 #include "getsys/chain_txt.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,16 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "run_door.h"
 #include "tarvel/end_door.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 class ChainTxtTest : public ::testing::Test {
@@ -110,7 +114,7 @@ TEST_F(ChainTxtTest, NeverWrittenBack) {
   std::string bytes = fakes::ExampleFile("CHAIN.TXT");
   t.WriteFile("CHAIN.TXT", bytes);
   s.DropFilePath = "CHAIN.TXT";
-  t.door.commandTail = "ZEMBROL.CFG";
+  t.door.run.commandLine = tarvel::ParseCommandLine("ZEMBROL.CFG");
   ReadChainTxt(t.door);
   s.SecurityLevel = 99;
   EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0);

@@ -1,11 +1,28 @@
+// Tests of the kit's text, number, line-file and clock conventions and of
+// the drop files' port and logon rules.
 #include "getsys/conventions.h"
 
 #include <gtest/gtest.h>
 
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
+using tarvel::LineEndOf;
+
+using tarvel::Decimal;
+using tarvel::Int16Value;
+using tarvel::Int32Value;
+using tarvel::NumericValue;
+using tarvel::PrintForm;
+using tarvel::SignedForm;
+using tarvel::SplitLines;
+
 namespace {
 
 TEST(NumericValue, TakesTheNumberAtTheStart) {
@@ -99,10 +116,10 @@ TEST(NumberForms, MatchBasic) {
 TEST(LineFiles, WriteBackIsWholeAndKeepsTheOldFileOnFailure) {
   fakes::TestDoor t;
   t.WriteFile("door.sys", "old\r\n");
-  WriteLineFile(t.door, "DOOR.SYS", {"a", "b"}, 1);
+  tarvel::WriteLineFile(t.door.pc.disk, "DOOR.SYS", {"a", "b"}, 1);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
-  t.dos.writeFailure = 61;
-  EXPECT_THROW(WriteLineFile(t.door, "DOOR.SYS", {"c"}, 1),
+  t.disk.writeFailure = 61;
+  EXPECT_THROW(tarvel::WriteLineFile(t.door.pc.disk, "DOOR.SYS", {"c"}, 1),
                tarvel::RunTimeError);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
 }

@@ -1,3 +1,4 @@
+// DOOR.SYS: its line table, shared by the reader and the writer.
 #include "getsys/door_sys.h"
 
 #include <algorithm>
@@ -6,9 +7,18 @@
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::HeldInt16Value;
+using tarvel::MinuteOfHhMm;
+using tarvel::Trim;
+using tarvel::TrimLeft;
+
 namespace {
 
 using tarvel::Door;
@@ -153,7 +163,7 @@ void ReadDoorSys(Door& door) {
   ReadLineFileByTable(door, DoorSysTable(), s.DropFilePath, true,
                       kDoorSysReport);
   s.DoorSysLinesRead = static_cast<std::int16_t>(
-      std::min<std::size_t>(door.dropFile.lines.size(), kDoorSysLines));
+      std::min<std::size_t>(door.run.dropFile.lines.size(), kDoorSysLines));
   if (s.LogonTimeText.empty()) LogonNow(door);
 }
 

@@ -1,3 +1,4 @@
+// Tests of DOOR.SYS read and written back.
 #include "getsys/door_sys.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,17 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -213,7 +218,7 @@ TEST(DropFileSelection, ByTheEndOfThePath) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.door.state.DropFilePath = c.path;
-    t.door.config.emplace("");
+    t.door.run.config.emplace("");
     t.RunToEnd([&] { SelectDropFile(t.door); });
     EXPECT_EQ(t.door.state.DropFileKind, c.kind) << c.path;
   }
@@ -240,7 +245,7 @@ TEST(DropFileSelection, GtUserTakesPortAndNodeFromTheConfiguration) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.door.state.DropFilePath = "GTUSER.BBS";
-    t.door.config.emplace(c.lines);
+    t.door.run.config.emplace(c.lines);
     t.RunToEnd([&] { SelectDropFile(t.door); });
     EXPECT_EQ(t.door.state.ComPort, c.port) << c.lines;
     EXPECT_EQ(t.door.state.NodeNumber, c.node) << c.lines;

@@ -1,9 +1,18 @@
+// DORINFOx.DEF: its line table, shared by the reader and the writer.
 #include "getsys/dor_info.h"
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
+using tarvel::Int16Value;
+using tarvel::SignedForm;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;

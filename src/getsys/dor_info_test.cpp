@@ -1,3 +1,4 @@
+// Tests of DORINFOx.DEF read and written back.
 #include "getsys/dor_info.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,17 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 std::vector<std::string> RemoteCaller() {

@@ -1,12 +1,25 @@
+// GTUSER.BBS: the one line of values and its reader.
 #include "getsys/gt_user.h"
 
 #include <algorithm>
 
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::HeldInt16Value;
+using tarvel::HeldToInt16;
+
+using tarvel::ClockHhMm;
+using tarvel::Int16Value;
+using tarvel::MinuteOfHhMm;
+using tarvel::ToInt16;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;
@@ -26,10 +39,8 @@ constexpr SecurityCode kSecurityCodes[] = {
 };
 constexpr std::int32_t kOtherSecurity = 63;
 
-// Run-time errors of a file without the line: BASIC's read past the end,
-// and its illegal function call on an empty line or a missing blank.
-constexpr int kInputPastEnd = 62;
-constexpr int kIllegalFunctionCall = 5;
+// A file without the line is BASIC's read past the end; an empty line or a
+// missing blank is its illegal function call.
 
 LineTable BuildGtUserTable() {
   using S = DoorState;
@@ -81,8 +92,8 @@ LineTable BuildGtUserTable() {
 // The logon time is in the line; the minutes since then are gone, also
 // when the logon was before midnight.
 std::int16_t MinutesSinceLogon(Door& door) {
-  int elapsed =
-      MinuteOfHhMm(ClockHhMm(door), kGtUserReport) - door.state.LogonMinute;
+  int elapsed = MinuteOfHhMm(ClockHhMm(door.pc.clock), kGtUserReport) -
+                door.state.LogonMinute;
   return static_cast<std::int16_t>(elapsed < 0 ? elapsed + 1440 : elapsed);
 }
 
@@ -125,12 +136,13 @@ void ReadGtUser(Door& door) {
   s.DropFileKind = kGtUserBbs;
   CheckDropFile(door, s.DropFilePath, kGtUserReport);
   std::vector<std::string> lines =
-      ReadFileLines(door, s.DropFilePath, kGtUserReport);
-  if (lines.empty()) tarvel::RaiseError(kInputPastEnd, kGtUserReport);
+      tarvel::ReadFileLines(door.pc.disk, s.DropFilePath, kGtUserReport);
+  if (lines.empty()) tarvel::RaiseError(tarvel::kInputPastEnd, kGtUserReport);
   std::string line = Trim(lines[0]);
-  if (line.empty()) tarvel::RaiseError(kIllegalFunctionCall, kGtUserReport);
+  if (line.empty())
+    tarvel::RaiseError(tarvel::kIllegalFunctionCall, kGtUserReport);
   std::optional<std::vector<std::string>> values = GtUserValues(line);
-  if (!values) tarvel::RaiseError(kIllegalFunctionCall, kGtUserReport);
+  if (!values) tarvel::RaiseError(tarvel::kIllegalFunctionCall, kGtUserReport);
   ReadByTable(door, GtUserTable(), *values);
   s.LogonTimeText =
       line.substr(line.size() - std::min<std::size_t>(5, line.size()));

@@ -1,3 +1,4 @@
+// Tests of the GTUSER.BBS reader.
 #include "getsys/gt_user.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "test_door.h"
 
@@ -143,7 +145,7 @@ TEST(GtUser, LinesWithoutTheNineValuesAreARunTimeErrorReport) {
     fakes::TestDoor t;
     t.WriteFile("GTUSER.BBS", c.bytes);
     t.door.state.DropFilePath = "GTUSER.BBS";
-    t.door.config.emplace("");
+    t.door.run.config.emplace("");
     EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0) << c.bytes;
     EXPECT_NE(t.ReadFile("TARVEL.ERR").find(c.logged), std::string::npos)
         << c.bytes;

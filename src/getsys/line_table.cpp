@@ -1,11 +1,24 @@
+// The line rules of line_table.h and the two walks over a table.
 #include "getsys/line_table.h"
 
 #include <algorithm>
 
-#include "getsys/conventions.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
+using tarvel::HeldToInt16;
+using tarvel::HeldToInt32;
+using tarvel::LineEndOf;
+using tarvel::NumericValue;
+using tarvel::RoundHalfEven;
+using tarvel::SplitLines;
+using tarvel::Trim;
 
 using tarvel::Door;
 using tarvel::DoorState;
@@ -70,9 +83,9 @@ void ReadByTable(Door& door, const LineTable& table,
 
 void ReadLineFileByTable(Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place) {
-  tarvel::LineFileImage& image = door.dropFile;
+  tarvel::LineFileImage& image = door.run.dropFile;
   std::string bytes;
-  tarvel::Check(door.pc.dos.ReadFile(path, bytes), place);
+  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place);
   image.lines = SplitLines(bytes);
   image.lineEnd = LineEndOf(bytes);
   std::vector<std::string> lines = image.lines;
@@ -89,7 +102,7 @@ void ReadLineFileByTable(Door& door, const LineTable& table,
 
 std::vector<std::string> WriteByTable(Door& door, const LineTable& table,
                                       std::size_t count) {
-  const tarvel::LineFileImage& image = door.dropFile;
+  const tarvel::LineFileImage& image = door.run.dropFile;
   bool longer = image.lines.size() > table.size();
   if (longer) count = table.size();
   std::vector<std::string> lines;
@@ -107,9 +120,10 @@ std::vector<std::string> WriteByTable(Door& door, const LineTable& table,
 
 void WriteLineFileByTable(Door& door, const LineTable& table, std::size_t count,
                           int place) {
-  const tarvel::LineFileImage& image = door.dropFile;
-  WriteLineFile(door, door.state.DropFilePath, WriteByTable(door, table, count),
-                place, image.lineEnd.empty() ? "\r\n" : image.lineEnd);
+  const tarvel::LineFileImage& image = door.run.dropFile;
+  tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath,
+                        WriteByTable(door, table, count), place,
+                        image.lineEnd.empty() ? "\r\n" : image.lineEnd);
 }
 
 }  // namespace getsys

@@ -9,12 +9,18 @@
 #include <functional>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
+#include "tarvel/drop_files.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::DoorState;

@@ -5,13 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "getsys/pcboard_sys.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::NumericValue;
+
 namespace {
 
 // Line numbers of PCBOARD.DAT (1 is the first line).
@@ -37,13 +41,16 @@ void ReadPcbDat(tarvel::Door& door) {
     else if (s.DropFileKind == kUsersSys)
       s.PcbDatPath = Beside(s.DropFilePath, 9, "PCBOARD.DAT");
   }
-  std::vector<std::string> lines =
-      ReadFileLines(door, s.PcbDatPath, kPcbDatPlace);
+  // A long file of which three lines count: they are read in place.
+  std::string bytes;
+  tarvel::Check(door.pc.disk.ReadFile(s.PcbDatPath, bytes), kPcbDatPlace);
+  std::vector<std::string_view> lines = tarvel::SplitLineViews(bytes);
   // The whole file is checked before any field is taken.
-  if (lines.size() < kExitToDosLine) tarvel::RaiseError(62, kPcbDatPlace);
+  if (lines.size() < kExitToDosLine)
+    tarvel::RaiseError(tarvel::kInputPastEnd, kPcbDatPlace);
   // The paths are used exactly as PCBoard wrote them.
-  s.UsersFilePath = lines[kUsersFileLine - 1];
-  s.CallerLogPath = lines[kCallerLogLine - 1];
+  s.UsersFilePath = std::string(lines[kUsersFileLine - 1]);
+  s.CallerLogPath = std::string(lines[kCallerLogLine - 1]);
   if (s.SysopNextFlag == " " && NumericValue(lines[kExitToDosLine - 1]) == -1)
     s.SysopNextFlag = "X";
 }

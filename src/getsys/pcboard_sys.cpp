@@ -1,13 +1,19 @@
+// PCBOARD.SYS and the caller's record of the PCBoard users file: the reader.
 #include "getsys/pcboard_sys.h"
 
 #include <algorithm>
 
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Int16Value;
+using tarvel::Trim;
+using tarvel::Upper;
+
 namespace {
 
 using tarvel::Door;
@@ -88,8 +94,8 @@ void TakePcbSysSpeeds(Door& door) {
   if (!s.BaudRate.empty()) return;
   // No caller on line (a PCBOARD.SYS blanked at a log-off): the BBS gets
   // control back with its files untouched.
-  door.config.reset();
-  throw tarvel::ProgramEnd{0};
+  door.run.config.reset();
+  tarvel::EndProgram(door, 0);
 }
 
 void TakeSharedPcbSysFields(Door& door) {
@@ -121,7 +127,7 @@ void TakeSharedPcbSysFields(Door& door) {
 
 void ReadUsersFileRecord(Door& door) {
   DoorState& s = door.state;
-  ReadRecord(door, s.UsersFilePath, s.UserRecordNumber, s.PcbUserRecord,
+  ReadRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber, s.PcbUserRecord,
              kUsersFilePlace);
 }
 
@@ -129,7 +135,7 @@ void ReadPcboardSys(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kPcboardSys;
   CheckDropFile(door, s.DropFilePath, kPcbSysPlace);
-  ReadRecord(door, s.DropFilePath, 1, s.PcbSysRecord, kPcbSysPlace);
+  ReadRecord(door.pc.disk, s.DropFilePath, 1, s.PcbSysRecord, kPcbSysPlace);
   TakePcbSysSpeeds(door);
   TakeSharedPcbSysFields(door);
   ConstImage p = s.PcbSysRecord;

@@ -1,14 +1,19 @@
+// Tests of the PCBOARD.SYS reader.
 #include "getsys/pcboard_sys.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "pcboard_test_node.h"
+#include "tarvel/drop_files.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 using pcb_test::ErrorLogged;
@@ -106,11 +111,11 @@ TEST_F(PcboardSysTest, FieldConversions) {
 }
 
 TEST_F(PcboardSysTest, EmptyConnectSpeedEndsAtOnceAndSilently) {
-  t.door.config.emplace("");
+  t.door.run.config.emplace("");
   node.Patch("PCBOARD.SYS", 18, "     ");
   std::vector<std::string> before = node.Snapshot();
   EXPECT_EQ(Select(), 0);
-  EXPECT_FALSE(t.door.config.has_value());
+  EXPECT_FALSE(t.door.run.config.has_value());
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
   EXPECT_EQ(t.video.Bells(), 0);
   EXPECT_EQ(t.clock.WaitedMs(), 0);

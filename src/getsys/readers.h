@@ -1,5 +1,6 @@
-// The drop-file selection and the reader of each format. Each reader sets
-// DropFileKind first, checks that its file exists, and fills DoorState.
+// The reader of each drop-file format. Each reader sets DropFileKind first,
+// checks that its file exists, and fills DoorState. The formats' registry
+// (tarvel/drop_files.h) selects the reader by the configured path.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,9 @@ enum DropFileKindCode : std::int16_t {
   kTriBbsSys = 10,
 };
 
-// The name of a format by its code ("DOOR.SYS"); "" for none.
-const char* DropFileFormatName(std::int16_t kind);
-
-void SelectDropFile(tarvel::Door& door);
+// The end of a run whose drop-file path names no format: the notice of
+// the formats on the local screen, then the end of the program.
+[[noreturn]] void ConfigurationError(tarvel::Door& door);
 // Returns only when the drop file can be opened; otherwise the message, the
 // error report 53 with `reportNumber` as its line, and the end of the run.
 void CheckDropFile(tarvel::Door& door, const std::string& path,
@@ -46,5 +46,11 @@ void ReadSfDoors(tarvel::Door& door);
 void ReadUserInfo(tarvel::Door& door);
 void ReadGtUser(tarvel::Door& door);
 void ReadTriBbs(tarvel::Door& door);
+
+// GTUSER.BBS gives neither the port nor the node: they come from lines 5
+// and 6 of the configuration file, then the file is read.
+void ReadGtUserWithPortLines(tarvel::Door& door);
+// USERINFO.DAT comes with the DOOR.SYS beside it: that is read first.
+void ReadUserInfoWithDoorSys(tarvel::Door& door);
 
 }  // namespace getsys

@@ -1,12 +1,16 @@
+// The field getters and putters of record images and the record files.
 #include "getsys/record.h"
 
 #include <cassert>
 
-#include "getsys/conventions.h"
-#include "tarvel/door.h"
+#include "dosio/disk.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Trim;
+
 namespace {
 
 ConstImage Bytes(ConstImage image, const Field& field) {
@@ -99,36 +103,37 @@ std::string ImageBytes(ConstImage image) {
   return std::string(image.begin(), image.end());
 }
 
-void CheckRecord(tarvel::Door& door, const std::string& path,
+void CheckRecord(dosio::Disk& disk, const std::string& path,
                  std::int64_t recordNumber, std::size_t recordSize, int place) {
   std::int64_t size = 0;
-  tarvel::Check(door.pc.dos.FileSize(path, size), place);
-  if (recordNumber < 1) tarvel::RaiseError(63, place);
+  tarvel::Check(disk.FileSize(path, size), place);
+  if (recordNumber < 1) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(recordSize);
-  if (start >= size) tarvel::RaiseError(63, place);
+  if (start >= size) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   if (start + static_cast<std::int64_t>(recordSize) > size)
-    tarvel::RaiseError(62, place);
+    tarvel::RaiseError(tarvel::kInputPastEnd, place);
 }
 
-void ReadRecord(tarvel::Door& door, const std::string& path,
+void ReadRecord(dosio::Disk& disk, const std::string& path,
                 std::int64_t recordNumber, Image image, int place) {
-  CheckRecord(door, path, recordNumber, image.size(), place);
+  CheckRecord(disk, path, recordNumber, image.size(), place);
   std::string bytes;
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
-  tarvel::Check(door.pc.dos.ReadAt(path, start, image.size(), bytes), place);
+  tarvel::Check(disk.ReadAt(path, start, image.size(), bytes), place);
   // The file may have been cut between the check and the read.
-  if (bytes.size() != image.size()) tarvel::RaiseError(62, place);
+  if (bytes.size() != image.size())
+    tarvel::RaiseError(tarvel::kInputPastEnd, place);
   LoadImage(image, bytes);
 }
 
-void WriteRecord(tarvel::Door& door, const std::string& path,
+void WriteRecord(dosio::Disk& disk, const std::string& path,
                  std::int64_t recordNumber, ConstImage image, int place) {
-  if (recordNumber < 1) tarvel::RaiseError(63, place);
+  if (recordNumber < 1) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
-  tarvel::Check(door.pc.dos.WriteAt(path, start, ImageBytes(image)), place);
+  tarvel::Check(disk.WriteAt(path, start, ImageBytes(image)), place);
 }
 
 }  // namespace getsys

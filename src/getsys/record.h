@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-namespace tarvel {
-struct Door;
+namespace dosio {
+class Disk;
 }
 
 namespace getsys {
@@ -89,12 +89,12 @@ std::string ImageBytes(ConstImage image);
 // one that starts at or past the end of the file is error 63 ("Bad record
 // number"); a record cut short by the end of the file is 62 ("Input Past
 // End"); a missing file is 53. Each raises at `place`.
-void CheckRecord(tarvel::Door& door, const std::string& path,
+void CheckRecord(dosio::Disk& disk, const std::string& path,
                  std::int64_t recordNumber, std::size_t recordSize, int place);
-void ReadRecord(tarvel::Door& door, const std::string& path,
+void ReadRecord(dosio::Disk& disk, const std::string& path,
                 std::int64_t recordNumber, Image image, int place);
 // Writes the whole image in place as the record, with one write.
-void WriteRecord(tarvel::Door& door, const std::string& path,
+void WriteRecord(dosio::Disk& disk, const std::string& path,
                  std::int64_t recordNumber, ConstImage image, int place);
 
 }  // namespace getsys

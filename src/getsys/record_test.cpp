@@ -1,10 +1,11 @@
+// Tests of record fields and record files.
 #include "getsys/record.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "getsys/pcboard_test_node.h"
+#include "pcboard_test_node.h"
 #include "tarvel/errors.h"
 #include "test_door.h"
 
@@ -107,7 +108,7 @@ class RecordFileTest : public ::testing::Test {
   int ErrorOf(std::int64_t number) {
     std::array<std::uint8_t, 10> image{};
     try {
-      ReadRecord(t.door, "RECORDS", number, image, 7);
+      ReadRecord(t.door.pc.disk, "RECORDS", number, image, 7);
     } catch (const tarvel::RunTimeError& error) {
       EXPECT_EQ(error.line, 7);
       return error.number;
@@ -128,7 +129,7 @@ TEST_F(RecordFileTest, ReadsWholeRecordsAndReportsBadNumbers) {
 
   std::array<std::uint8_t, 10> image{};
   try {
-    ReadRecord(t.door, "MISSING", 1, image, 7);
+    ReadRecord(t.door.pc.disk, "MISSING", 1, image, 7);
     FAIL() << "no error";
   } catch (const tarvel::RunTimeError& error) {
     EXPECT_EQ(error.number, 53);
@@ -138,11 +139,12 @@ TEST_F(RecordFileTest, ReadsWholeRecordsAndReportsBadNumbers) {
 TEST_F(RecordFileTest, WritesOneRecordInPlace) {
   std::array<std::uint8_t, 10> image;
   LoadImage(image, "ABCDEFGHIJ");
-  WriteRecord(t.door, "records", 2, image, 7);  // found whatever its case
+  WriteRecord(t.door.pc.disk, "records", 2, image,
+              7);  // found whatever its case
   EXPECT_EQ(t.ReadFile("RECORDS"), "0000000000ABCDEFGHIJ22222222");
   EXPECT_FALSE(t.FileExists("records"));
   try {
-    WriteRecord(t.door, "RECORDS", 0, image, 7);
+    WriteRecord(t.door.pc.disk, "RECORDS", 0, image, 7);
     FAIL() << "no error";
   } catch (const tarvel::RunTimeError& error) {
     EXPECT_EQ(error.number, 63);

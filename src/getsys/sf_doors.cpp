@@ -1,10 +1,23 @@
+// SFDOORS.DAT: its line table, shared by the reader and the writer.
 #include "getsys/sf_doors.h"
 
 #include "dosio/clock.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::HeldInt16Value;
+using tarvel::HeldInt32Value;
+using tarvel::HeldToInt32;
+using tarvel::NumericValue;
+using tarvel::RoundHalfEven;
+using tarvel::Upper;
+using tarvel::WholeMinutes;
+
 namespace {
 
 using tarvel::Door;

@@ -1,9 +1,16 @@
+// TRIBBS.SYS: its line table, shared by the reader and the writer.
 #include "getsys/tri_bbs.h"
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Decimal;
+using tarvel::HeldInt16Value;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;

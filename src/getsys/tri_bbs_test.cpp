@@ -1,3 +1,4 @@
+// Tests of TRIBBS.SYS read and written back.
 #include "getsys/tri_bbs.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,16 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 class TriBbsTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "test_door.h"
 
@@ -50,7 +51,7 @@ int RunSelection(const Format& format, const std::string& bytes) {
   t.WriteFile(format.name, bytes);
   if (format.kind == kUserInfoDat) t.WriteFile("DOOR.SYS", PartnerDoorSys());
   t.door.state.DropFilePath = format.name;
-  t.door.config.emplace("2\r\n3\r\n");
+  t.door.run.config.emplace("2\r\n3\r\n");
   int code = t.RunToEnd([&] { SelectDropFile(t.door); });
   if (code == -1) {
     EXPECT_EQ(t.door.state.DropFileKind, format.kind);

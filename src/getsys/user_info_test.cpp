@@ -1,3 +1,4 @@
+// Tests of USERINFO.DAT read (with the DOOR.SYS beside it) and written back.
 #include "getsys/user_info.h"
 
 #include <gtest/gtest.h>
@@ -6,14 +7,18 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::SplitLines;
+
 namespace {
 
 // The DOOR.SYS the BBS writes beside USERINFO.DAT: a remote caller on COM1,

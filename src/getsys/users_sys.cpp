@@ -1,14 +1,20 @@
+// USERS.SYS with its PCBOARD.SYS and the users file: the reader.
 #include "getsys/users_sys.h"
 
 #include "dosio/clock.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "getsys/pcboard_sys.h"
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace getsys {
+
+using tarvel::Int32Value;
+using tarvel::ToInt16;
+using tarvel::Trim;
+
 namespace {
 
 using tarvel::Door;
@@ -31,18 +37,17 @@ std::int32_t Value(std::string_view text, std::size_t start,
   dosio::VideoMemory& video = door.pc.video;
   video.Bell();
   video.PrintLine("Error reading PCBOARD.SYS");
-  dosio::DelaySecondsOrKey(door, 4);
-  door.pc.console.Present(video);
-  door.config.reset();
-  throw tarvel::ProgramEnd{0};
+  dosio::DelaySecondsOrKey(door.pc, 4);
+  door.run.config.reset();
+  tarvel::EndProgram(door, 0);
 }
 
 void ReadPcboardSysBeside(Door& door, const std::string& path) {
   std::int64_t size = 0;
-  if (!door.pc.dos.CanOpen(path) || door.pc.dos.FileSize(path, size) != 0 ||
+  if (!door.pc.disk.CanOpen(path) || door.pc.disk.FileSize(path, size) != 0 ||
       size < static_cast<std::int64_t>(kPcbSysSize))
     PcboardSysUnreadable(door);
-  ReadRecord(door, path, 1, door.state.PcbSysRecord, kPcbSysPlace);
+  ReadRecord(door.pc.disk, path, 1, door.state.PcbSysRecord, kPcbSysPlace);
 }
 
 void TakeUsersSysFields(Door& door) {
@@ -81,8 +86,8 @@ std::int32_t PcbDayNumber(std::int32_t year, std::int32_t month,
   return number;
 }
 
-std::int32_t TodayDayNumber(Door& door) {
-  std::string date = dosio::DateText(door.pc.clock);  // mm-dd-yyyy
+std::int32_t TodayDayNumber(dosio::Clock& clock) {
+  std::string date = dosio::DateText(clock);  // mm-dd-yyyy
   std::string_view text = date;
   std::int32_t year = Int32Value(
       text.substr(text.size() >= 4 ? text.size() - 4 : 0), kUsersSysPlace);
@@ -131,7 +136,7 @@ void ReadUsersSys(Door& door) {
   s.LastNewFilesScan = GetText(u, pcb_user::kLastNewFilesScan);
   s.ExpirationDate = GetText(u, pcb_user::kExpirationDate);
   // USERS.SYS has no check of its own: missing is error 53, short is 62.
-  ReadRecord(door, s.DropFilePath, 1, s.UsersSysRecord, kUsersSysPlace);
+  ReadRecord(door.pc.disk, s.DropFilePath, 1, s.UsersSysRecord, kUsersSysPlace);
   TakeUsersSysFields(door);
 }
 

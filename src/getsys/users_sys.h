@@ -11,6 +11,10 @@
 
 #include "getsys/record.h"
 
+namespace dosio {
+class Clock;
+}
+
 namespace tarvel {
 struct Door;
 struct DoorState;
@@ -75,7 +79,7 @@ static_assert(LayoutFits(kLayout, kUsersSysSize));
 std::int32_t PcbDayNumber(std::int32_t year, std::int32_t month,
                           std::int32_t day);
 // Today's, from the system date (mm-dd-yyyy).
-std::int32_t TodayDayNumber(tarvel::Door& door);
+std::int32_t TodayDayNumber(dosio::Clock& clock);
 // Two-digit years below this are 2000 + yy, the others 1900 + yy.
 constexpr std::int32_t kYearPivot = 80;
 // Whether a yymmdd text holds a date: six digits, a month 1 to 12 and a day

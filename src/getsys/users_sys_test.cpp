@@ -1,3 +1,4 @@
+// Tests of the USERS.SYS reader.
 #include "getsys/users_sys.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,16 @@
 #include <random>
 #include <set>
 
-#include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "pcboard_test_node.h"
 #include "putsys/writers.h"
+#include "tarvel/drop_files.h"
 #include "test_door.h"
 
 namespace getsys {
+
+using tarvel::PrintForm;
+
 namespace {
 
 using pcb_test::ErrorLogged;
@@ -35,7 +40,7 @@ TEST(PcbDayNumber, CountsFromTheStartOf1900WithoutLeapDays) {
   EXPECT_EQ(YymmddDayNumber(""), 0);
 
   fakes::TestDoor t({1993, 1, 15, 10, 0, 0, 0});
-  EXPECT_EQ(TodayDayNumber(t.door), 33983);
+  EXPECT_EQ(TodayDayNumber(t.door.pc.clock), 33983);
 }
 
 // A two-digit year below 80 is 2000 + yy: an expiration at the end of 2025

@@ -1,6 +1,6 @@
+// The CALLINFO.BBS writer: its line table, 36 lines.
 #include "getsys/call_info.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"

@@ -1,8 +1,8 @@
+// The DOOR.SYS writer: its line table, the minutes left updated.
 #include "getsys/door_sys.h"
 
 #include <algorithm>
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"

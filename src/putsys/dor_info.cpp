@@ -1,6 +1,6 @@
+// The DORINFOx.DEF writer: its line table.
 #include "getsys/dor_info.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "getsys/readers.h"
 #include "run_door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "test_door.h"
 
@@ -24,9 +25,9 @@ TEST(LineWriters, WriteFailureIsReportedAndTheFileKept) {
     t.WriteFile(name, bytes);
     t.WriteFile("DOOR.SYS", "COM0:\r\n38400\r\n");  // beside USERINFO.DAT
     t.door.state.DropFilePath = name;
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1) << name;
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1) << name;
     t.door.state.SecurityLevel += 1;  // something to write back
-    t.dos.writeFailure = 61;
+    t.disk.writeFailure = 61;
     EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0) << name;
     EXPECT_NE(t.ScreenText().find("Disk Full"), std::string::npos) << name;
     EXPECT_EQ(t.ReadFile(name), bytes) << name;

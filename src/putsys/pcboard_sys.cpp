@@ -11,11 +11,12 @@
 #include <algorithm>
 
 #include "dosio/clock.h"
-#include "getsys/conventions.h"
 #include "getsys/record.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace putsys {
 namespace {
@@ -32,12 +33,13 @@ std::string CallerLogText(Door& door, int index) {
     case 0:
       return "      Logged off from (" + s.ProgramName + ")";
     case 1:
-      return "      Minutes Used:" + getsys::SignedForm(s.MinutesUsed);
+      return "      Minutes Used:" + tarvel::SignedForm(s.MinutesUsed);
     case 2: {
       std::string date = dosio::DateText(door.pc.clock);  // mm-dd-yyyy
       return date.substr(0, 6) + date.substr(8, 2) + " (" +
-             getsys::ClockHhMm(door) + ") (" + getsys::Decimal(s.NodeNumber) +
-             ") " + getsys::Trim(s.UserName) + " Off Normally";
+             tarvel::ClockHhMm(door.pc.clock) + ") (" +
+             tarvel::Decimal(s.NodeNumber) + ") " + tarvel::Trim(s.UserName) +
+             " Off Normally";
     }
     default:
       return std::string(getsys::kCallerLogTextWidth, '*');
@@ -48,12 +50,12 @@ std::string CallerLogText(Door& door, int index) {
 // number = length / 64 + 1, so a cut-off last record is written over.
 void AppendCallerLogRecord(Door& door, const std::string& log) {
   std::int64_t size = 0;
-  tarvel::Check(door.pc.dos.FileSize(log, size), getsys::kCallerLogPlace);
+  tarvel::Check(door.pc.disk.FileSize(log, size), getsys::kCallerLogPlace);
   std::int64_t recordSize = getsys::kCallerLogRecordSize;
   std::int64_t offset = size / recordSize * recordSize;
   std::string bytes = getsys::ImageBytes(door.state.CallerLogRecord);
-  int error = offset == size ? door.pc.dos.AppendFile(log, bytes)
-                             : door.pc.dos.WriteAt(log, offset, bytes);
+  int error = offset == size ? door.pc.disk.AppendFile(log, bytes)
+                             : door.pc.disk.WriteAt(log, offset, bytes);
   tarvel::Check(error, getsys::kCallerLogPlace);
 }
 
@@ -96,16 +98,16 @@ void StorePcbSysReturnFields(Door& door, bool withLanguage) {
   getsys::PutText(p, kNodeChatFlag, s.NodeChatFlag);
   getsys::PutInt16(
       p, kDownloadKAllowed,
-      getsys::ToInt16(s.DownloadBytesAllowed / 1024, getsys::kPcbSysPlace));
+      tarvel::ToInt16(s.DownloadBytesAllowed / 1024, getsys::kPcbSysPlace));
   getsys::PutInt16(p, kMinutesUsed, s.MinutesUsed);
   getsys::PutInt16(p, kMinutesLeft, s.MinutesLeft);
   if (withLanguage)
-    getsys::PutText(p, kLanguageExtension, getsys::Trim(s.LanguageExtension));
+    getsys::PutText(p, kLanguageExtension, tarvel::Trim(s.LanguageExtension));
 }
 
 std::string CallerLogName(const Door& door) {
   const DoorState& s = door.state;
-  if (s.NodeNumber > 0) return s.CallerLogPath + getsys::Decimal(s.NodeNumber);
+  if (s.NodeNumber > 0) return s.CallerLogPath + tarvel::Decimal(s.NodeNumber);
   return s.CallerLogPath;
 }
 
@@ -120,14 +122,14 @@ void PrepareLogOff(Door& door, bool withCallerLog) {
   getsys::PutText(record, kCallerAlarm, getsys::PcbFlagText(s.CallerAlarm));
   getsys::PutText(record, kSysopNextFlag, s.SysopNextFlag);
   if (withCallerLog)
-    tarvel::Check(door.pc.dos.AppendFile(CallerLogName(door), ""),
+    tarvel::Check(door.pc.disk.AppendFile(CallerLogName(door), ""),
                   getsys::kCallerLogPlace);
 }
 
 void WriteLogOff(Door& door, const std::string& pcbSysPath,
                  bool withCallerLog) {
   DoorState& s = door.state;
-  getsys::WriteRecord(door, pcbSysPath, 1, s.PcbSysLogoffRecord,
+  getsys::WriteRecord(door.pc.disk, pcbSysPath, 1, s.PcbSysLogoffRecord,
                       getsys::kPcbSysPlace);
   if (!withCallerLog) return;
   std::string log = CallerLogName(door);
@@ -145,9 +147,9 @@ void WritePcboardSys(Door& door) {
     DoorState& s = door.state;
     bool hangUp = s.HangUpRequested == 1;
     bool withCallerLog = hangUp && s.LocalMode == 0;
-    getsys::CheckRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::CheckRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         getsys::kPcbUserSize, getsys::kUsersFilePlace);
-    getsys::CheckRecord(door, s.DropFilePath, 1, getsys::kPcbSysSize,
+    getsys::CheckRecord(door.pc.disk, s.DropFilePath, 1, getsys::kPcbSysSize,
                         getsys::kPcbSysPlace);
     StoreUsersFileFields(door);
     if (hangUp)
@@ -155,12 +157,12 @@ void WritePcboardSys(Door& door) {
     else
       StorePcbSysReturnFields(door, true);
 
-    getsys::WriteRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::WriteRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         s.PcbUserRecord, getsys::kUsersFilePlace);
     if (hangUp)
       WriteLogOff(door, s.DropFilePath, withCallerLog);
     else
-      getsys::WriteRecord(door, s.DropFilePath, 1, s.PcbSysRecord,
+      getsys::WriteRecord(door.pc.disk, s.DropFilePath, 1, s.PcbSysRecord,
                           getsys::kPcbSysPlace);
   });
 }

@@ -1,3 +1,5 @@
+// Tests of the PCBOARD.SYS write-back, the hang-up's log-off and the callers
+// log.
 #include "getsys/pcboard_sys.h"
 
 #include <gtest/gtest.h>
@@ -5,9 +7,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "pcboard_test_node.h"
 #include "putsys/writers.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
@@ -32,7 +35,7 @@ class WritePcboardSysTest : public ::testing::Test {
  protected:
   WritePcboardSysTest() { s.DropFilePath = "PCBOARD\\PCBOARD.SYS"; }
   void Read() {
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
     // What start-up and the first time update leave when no time passed.
     s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
     s.MinutesLeft = s.TimeLeftMinutes;
@@ -137,7 +140,7 @@ TEST(WritePcboardSysDates, LastCallThatIsNoDateKeepsItsBytes) {
     node.Patch("USERS", kCallerRecord + 87, c.stored);
     std::vector<std::string> before = node.Snapshot();
     t.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
     tarvel::DoorState& s = t.door.state;
     EXPECT_EQ(s.LastCallDate, c.shown) << c.stored;
     s.MinutesLeft = s.TimeLeftMinutes;
@@ -169,7 +172,7 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
   Read();
   EXPECT_EQ(s.NodeNumber, 2);
   s.MinutesUsed = 17;
-  t.door.serialOpen = true;
+  t.door.link.AssumeOpen();
   EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "G"); }), 62);
 
   EXPECT_EQ(node.Read("PCBOARD.SYS"), "-1 0-1 0 " + std::string(119, ' '));
@@ -179,10 +182,7 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
           LogRecord("      Minutes Used: 17") +
           LogRecord("12-24-93 (10:00) (2) MARY JANE WATSON Off Normally") +
           LogRecord(std::string(62, '*')));
-  EXPECT_EQ(
-      std::distance(std::filesystem::directory_iterator(t.Folder() / "pcb"),
-                    std::filesystem::directory_iterator()),
-      1);
+  EXPECT_EQ(t.FileNames("pcb").size(), 1u);
   EXPECT_EQ(node.Read("USERS"), users);
   EXPECT_EQ(t.serial.dtr, (std::vector<int>{0, 1}));
 
@@ -191,7 +191,7 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
   std::string log = t.ReadFile("pcb/caller2");
   s = tarvel::DoorState{};
   s.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-  EXPECT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), 0);
+  EXPECT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), 0);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
   EXPECT_EQ(node.Snapshot(), after);
   EXPECT_EQ(t.ReadFile("pcb/caller2"), log);
@@ -213,7 +213,7 @@ TEST_F(WritePcboardSysTest, CallersLogRecordsFollowTheLastWholeRecord) {
     else
       n.Remove("CALLER1");
     u.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(u.RunToEnd([&] { getsys::SelectDropFile(u.door); }), -1);
+    ASSERT_EQ(u.RunToEnd([&] { tarvel::SelectDropFile(u.door); }), -1);
     u.door.state.HangUpRequested = 1;
     u.door.state.LocalMode = 0;
     u.door.state.ProgramName = "Zembrol";
@@ -270,20 +270,20 @@ TEST(WritePcboardSysFailures, NothingIsHalfWritten) {
        },
        6, 50},
       {"disk full", false,
-       [](fakes::TestDoor& t, auto&) { t.dos.writeFailure = 61; }, 61, 52},
+       [](fakes::TestDoor& t, auto&) { t.disk.writeFailure = 61; }, 61, 52},
       {"callers log in a missing folder", true,
        [](fakes::TestDoor& t, auto&) {
          t.door.state.CallerLogPath = "NOWHERE\\CALLER";
        },
        53, 53},
       {"callers log on a full disk", true,
-       [](fakes::TestDoor& t, auto&) { t.dos.writeFailure = 61; }, 61, 53},
+       [](fakes::TestDoor& t, auto&) { t.disk.writeFailure = 61; }, 61, 53},
   };
   for (const Case& c : cases) {
     fakes::TestDoor t;
     PcbNode node(t);
     t.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
     t.door.state.HangUpRequested = c.hangUp ? 1 : 0;
     t.door.state.SecurityLevel = 99;  // a change that would be written
     c.breakIt(t, node);
@@ -293,7 +293,7 @@ TEST(WritePcboardSysFailures, NothingIsHalfWritten) {
               std::string::npos)
         << c.what << ": " << t.ScreenRow(20);
     // On a full disk TARVEL.ERR cannot be written either.
-    if (t.dos.writeFailure == 0) {
+    if (t.disk.writeFailure == 0) {
       EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
                 std::string::npos)
           << c.what << ": " << t.ReadFile("TARVEL.ERR");

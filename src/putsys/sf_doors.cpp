@@ -1,6 +1,6 @@
+// The SFDOORS.DAT writer: its line table.
 #include "getsys/sf_doors.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"

@@ -1,6 +1,6 @@
+// The TRIBBS.SYS writer: its line table.
 #include "getsys/tri_bbs.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"

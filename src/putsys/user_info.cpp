@@ -1,6 +1,6 @@
+// The USERINFO.DAT writer: its line table.
 #include "getsys/user_info.h"
 
-#include "getsys/conventions.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"

@@ -5,11 +5,11 @@
 // the first write.
 #include "getsys/users_sys.h"
 
-#include "getsys/conventions.h"
 #include "getsys/pcboard_sys.h"
 #include "getsys/record.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 
 namespace putsys {
@@ -34,8 +34,8 @@ void StoreUsersSysFields(Door& door) {
   using namespace getsys::users_sys;
   getsys::PutByte(r, kRecordUpdated, 1);
   if (s.HangUpRequested == 1)
-    getsys::PutLow16(r, kLastCallDay, getsys::TodayDayNumber(door));
-  getsys::PutText(r, kLastCallTime, getsys::ClockHhMm(door));
+    getsys::PutLow16(r, kLastCallDay, getsys::TodayDayNumber(door.pc.clock));
+  getsys::PutText(r, kLastCallTime, tarvel::ClockHhMm(door.pc.clock));
   getsys::PutText(r, kDefaultProtocol, s.DefaultProtocol);
   getsys::PutLow16(r, kSecurityLevel, s.SecurityLevel);
   getsys::PutByte(r, kPageLength, getsys::HeldToByte(s.PageLength));
@@ -65,11 +65,11 @@ void WriteUsersSys(Door& door) {
     bool hangUp = s.HangUpRequested == 1;
     bool withCallerLog = hangUp && s.LocalMode == 0;
     std::string pcbSys = getsys::PcboardSysBeside(s.DropFilePath);
-    getsys::CheckRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::CheckRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         getsys::kPcbUserSize, getsys::kUsersFilePlace);
-    getsys::CheckRecord(door, pcbSys, 1, getsys::kPcbSysSize,
+    getsys::CheckRecord(door.pc.disk, pcbSys, 1, getsys::kPcbSysSize,
                         getsys::kPcbSysPlace);
-    getsys::CheckRecord(door, s.DropFilePath, 1, getsys::kUsersSysSize,
+    getsys::CheckRecord(door.pc.disk, s.DropFilePath, 1, getsys::kUsersSysSize,
                         getsys::kUsersSysPlace);
     StoreUsersFileFields(door);
     if (hangUp)
@@ -78,14 +78,14 @@ void WriteUsersSys(Door& door) {
       StorePcbSysReturnFields(door, false);
     StoreUsersSysFields(door);
 
-    getsys::WriteRecord(door, s.UsersFilePath, s.UserRecordNumber,
+    getsys::WriteRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
                         s.PcbUserRecord, getsys::kUsersFilePlace);
     if (hangUp)
       WriteLogOff(door, pcbSys, withCallerLog);
     else
-      getsys::WriteRecord(door, pcbSys, 1, s.PcbSysRecord,
+      getsys::WriteRecord(door.pc.disk, pcbSys, 1, s.PcbSysRecord,
                           getsys::kPcbSysPlace);
-    getsys::WriteRecord(door, s.DropFilePath, 1, s.UsersSysRecord,
+    getsys::WriteRecord(door.pc.disk, s.DropFilePath, 1, s.UsersSysRecord,
                         getsys::kUsersSysPlace);
   });
 }

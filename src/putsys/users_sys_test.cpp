@@ -1,12 +1,14 @@
+// Tests of the USERS.SYS write-back.
 #include "getsys/users_sys.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "getsys/pcboard_test_node.h"
 #include "getsys/readers.h"
+#include "pcboard_test_node.h"
 #include "putsys/writers.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
 
@@ -30,7 +32,7 @@ class WriteUsersSysTest : public ::testing::Test {
   static void Read(fakes::TestDoor& u) {
     tarvel::DoorState& s = u.door.state;
     s.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(u.RunToEnd([&] { getsys::SelectDropFile(u.door); }), -1);
+    ASSERT_EQ(u.RunToEnd([&] { tarvel::SelectDropFile(u.door); }), -1);
     // What start-up and the first time update leave when no time passed.
     s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
     s.MinutesLeft = s.TimeLeftMinutes;
@@ -103,7 +105,7 @@ TEST(WriteUsersSysExit, NormalReturnAndHangUp) {
     if (c.local) node.Patch("PCBOARD.SYS", 18, "LOCAL");
     std::string log = node.Read("CALLER1");
     t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
     tarvel::DoorState& s = t.door.state;
     s.LocalMode = c.local ? 1 : 0;
     s.TimeAdjustMinutes = 5;
@@ -186,7 +188,7 @@ TEST(WriteUsersSysFiles, LongerFilesKeepWhatFollowsTheRecord) {
   node.Write("USERS", node.Read("USERS") + "PART");
   std::vector<std::string> before = node.Snapshot();
   t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
-  ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+  ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
   t.door.state.MinutesLeft = t.door.state.TimeLeftMinutes;
   t.door.state.MinutesUsed = 18;
   ASSERT_EQ(t.RunToEnd([&] { WriteUsersSys(t.door); }), -1);
@@ -224,7 +226,7 @@ TEST(WriteUsersSysFailures, NothingIsHalfWritten) {
     fakes::TestDoor t;
     PcbNode node(t);
     t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { getsys::SelectDropFile(t.door); }), -1);
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
     t.door.state.SecurityLevel = 99;  // a change that would be written
     c.breakIt(t, node);
     std::vector<std::string> before = node.Snapshot();

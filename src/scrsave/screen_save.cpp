@@ -55,22 +55,21 @@ void SendRun(Door& door, const std::string& run, const Colour& colour,
 // wrap on the window's last row, or the line end after a full row above it,
 // scrolls the window; the sends leave the local rows shifted. The rows are
 // put back from the copy, so the sysop sees what the caller sees.
-void RestoreLocalRows(Door& door, const ScreenBuffer& buffer) {
+void RestoreLocalRows(dosio::VideoMemory& video, const ScreenBuffer& buffer) {
   for (int row = 1; row <= kResentRows; ++row)
     for (int column = 1; column <= dosio::kScreenColumns; ++column) {
       std::uint16_t cell =
           buffer[(row - 1) * dosio::kScreenColumns + (column - 1)];
-      door.pc.video.Poke(row, column, static_cast<std::uint8_t>(cell & 0xFF),
-                         static_cast<std::uint8_t>(cell >> 8));
+      video.Poke(row, column, static_cast<std::uint8_t>(cell & 0xFF),
+                 static_cast<std::uint8_t>(cell >> 8));
     }
 }
 
 }  // namespace
 
-void SaveScreen(Door& door, ScreenBuffer& buffer, int page, int fastCopy) {
-  tarvel::UnderTrap(door, tarvel::Module::kScrSave, [&] {
-    dosio::CopyScreenPage(door, buffer, page, fastCopy);
-  });
+void SaveScreen(Door& door, ScreenBuffer& buffer) {
+  tarvel::UnderTrap(door, tarvel::Module::kScrSave,
+                    [&] { dosio::CopyScreenPage(door.pc, buffer); });
 }
 
 void ResendScreen(Door& door, const ScreenBuffer& buffer) {
@@ -100,7 +99,7 @@ void ResendScreen(Door& door, const ScreenBuffer& buffer) {
       SendRun(door, run, colour, row < kResentRows ? 1 : 0);
       run.clear();
     }
-    if (door.state.LocalDisplay == -1) RestoreLocalRows(door, buffer);
+    if (door.state.LocalDisplay == -1) RestoreLocalRows(door.pc.video, buffer);
   });
 }
 

@@ -1,3 +1,4 @@
+// Tests of SaveScreen and ResendScreen.
 #include "scrsave/screen_save.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_F(ScreenSaveTest, SavedScreenComesBackOnBothSides) {
     t.video.Poke(24, column, 'S', 0x70);
 
   ScreenBuffer buffer;
-  SaveScreen(t.door, buffer, 0, 1);
+  SaveScreen(t.door, buffer);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       const dosio::Cell& cell = t.video.At(row, column);

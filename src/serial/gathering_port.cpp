@@ -12,10 +12,9 @@ void GatheringPort::SendGathered() {
   if (gathered_.capacity() > kLimit) std::string().swap(gathered_);
 }
 
-void GatheringPort::Open(int port, int& status, int dataBits, int parity,
-                         std::int32_t speed, int handshake, int fossil) {
+void GatheringPort::Open(int port, int& status, int handshake, int fossil) {
   SendGathered();
-  port_.Open(port, status, dataBits, parity, speed, handshake, fossil);
+  port_.Open(port, status, handshake, fossil);
 }
 
 void GatheringPort::Close() {

@@ -32,8 +32,7 @@ class GatheringPort : public SerialPort {
   GatheringPort(const GatheringPort&) = delete;
   GatheringPort& operator=(const GatheringPort&) = delete;
 
-  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
-            int handshake, int fossil) override;
+  void Open(int port, int& status, int handshake, int fossil) override;
   void Close() override;
   void CloseForRefresh() override;
   void Send(std::string_view bytes) override;

@@ -31,7 +31,7 @@ TEST(GatheringPort, HandsOnTheGatheredBytesBeforeEveryWaitLookOrLineChange) {
       {"Open",
        [](GatheringPort& p) {
          int status = 0;
-         p.Open(1, status, 0, 0, 0, 3, 0);
+         p.Open(1, status, 3, 0);
        }},
       {"CloseForRefresh", [](GatheringPort& p) { p.CloseForRefresh(); }},
       {"UseCharset",

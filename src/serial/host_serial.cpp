@@ -1,3 +1,5 @@
+// The host's serial component: the link named by the environment, opened as
+// its form asks.
 #include "serial/host_serial.h"
 
 #include <fcntl.h>
@@ -151,8 +153,7 @@ void HostSerialPort::Release() {
   learntUtf8_ = false;
 }
 
-void HostSerialPort::Open(int port, int& status, int, int, std::int32_t,
-                          int handshake, int fossil) {
+void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
   if (!signals_) signals_.emplace();
   Close();
   std::string name = LinkNameFor(environment_, port, fossil);

@@ -44,8 +44,7 @@ class HostSerialPort : public SerialPort {
   // FOSSIL mode: `status` receives kFossilSignature when the connection is
   // usable, 0 when not. UART mode: the IRQ in `status` is not used; a link
   // that cannot be had is a link without carrier.
-  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
-            int handshake, int fossil) override;
+  void Open(int port, int& status, int handshake, int fossil) override;
   void Close() override;
   void CloseForRefresh() override;
   void Send(std::string_view bytes) override;

@@ -1,3 +1,4 @@
+// Tests of the host serial component on ptys, pipes and sockets.
 #include "serial/host_serial.h"
 
 #include <fcntl.h>
@@ -99,7 +100,7 @@ class Port {
         }) {}
   int Open(int fossil = 0, int port = 1) {
     int status = 0;
-    port_.Open(port, status, 0, 0, 0, 3, fossil);
+    port_.Open(port, status, 3, fossil);
     return status;
   }
   // Reads the caller's bytes as the door's input loop would.
@@ -435,7 +436,7 @@ TEST(HostSerialOpen, UartLinkThatCannotBeHadHasNoCarrier) {
   Port port(std::map<std::string, std::string>{
       {"TARVEL_COM2", "/nonexistent/ttyS1"}});
   int irq = 5;
-  port->Open(2, irq, 0, 0, 0, 3, 0);
+  port->Open(2, irq, 3, 0);
   EXPECT_EQ(irq, 5);  // the IRQ is taken and left alone
   EXPECT_NE(port->Problem().find("/nonexistent/ttyS1"), std::string::npos);
   EXPECT_EQ(port->CarrierLost(), 1);

@@ -1,3 +1,4 @@
+// The byte lines under the serial component and their waits.
 #include "serial/line.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Tests of the link names.
 #include "serial/link_name.h"
 
 #include <gtest/gtest.h>

@@ -36,10 +36,9 @@ class SerialPort {
  public:
   virtual ~SerialPort() = default;
   // `status` receives the FOSSIL answer (FOSSIL mode) or carries the IRQ.
-  // Data bits 0 means eight, parity 0 none, speed 0 the speed as it is;
+  // The line keeps its speed and takes eight data bits without parity;
   // handshake 1 XON/XOFF, 2 RTS/CTS, 3 both.
-  virtual void Open(int port, int& status, int dataBits, int parity,
-                    std::int32_t speed, int handshake, int fossil) = 0;
+  virtual void Open(int port, int& status, int handshake, int fossil) = 0;
   virtual void Close() = 0;
   // Closes the port for the door's idle refresh, which opens it again: the
   // door stops using the link for a while, but the link keeps the settings

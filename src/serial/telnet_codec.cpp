@@ -1,3 +1,4 @@
+// The telnet side of an inherited socket, through libtelnet.
 #include "serial/telnet_codec.h"
 
 #include <libtelnet.h>

@@ -1,3 +1,4 @@
+// Tests of the telnet codec.
 #include "serial/telnet_codec.h"
 
 #include <gtest/gtest.h>

@@ -13,23 +13,21 @@
 #include "display/prompts.h"
 #include "display/send_text.h"
 #include "display/status_line.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 #include "tarvel/input.h"
 #include "tarvel/interrupted_input.h"
-#include "tarvel/start_door.h"
 
 namespace tarvel {
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
 // The chat's typing starts below its opening notice and an empty row.
 constexpr int kFirstChatRow = 3;
 
 // "Sysop CHAT active at hh:mm" and its closing twin, at the kit's cursor.
 void SendChatNotice(Door& door, const std::string& notice) {
-  display::SendText(door, notice + getsys::ClockHhMm(door),
+  display::SendText(door, notice + tarvel::ClockHhMm(door.pc.clock),
                     {.foreground = 15,
                      .row = door.state.CursorRow,
                      .column = door.state.CursorColumn,
@@ -43,12 +41,6 @@ void TakeChatLine(Door& door) { GetInput(door, {.returnWhenFull = 1}); }
 
 }  // namespace
 
-int ChatMinutes(int startMinute, int endMinute) {
-  int minutes = endMinute - startMinute;
-  if (minutes < 0) minutes += kMinutesPerDay;
-  return minutes;
-}
-
 void SysopChat(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
@@ -61,7 +53,7 @@ void SysopChat(Door& door) {
 
     display::ClearScreen(door);
     SendChatNotice(door, "Sysop CHAT active at ");
-    int startMinute = ClockMinute(door);
+    int startMinute = ClockMinute(door.pc.clock);
     s.ChatActive = 1;
     s.CursorRow = kFirstChatRow;
     s.CursorColumn = 1;
@@ -76,7 +68,8 @@ void SysopChat(Door& door) {
     display::SendNewLines(door, 2);
     SendChatNotice(door, "Sysop CHAT ended at ");
     s.TimeAdjustMinutes = static_cast<std::int16_t>(
-        s.TimeAdjustMinutes - ChatMinutes(startMinute, ClockMinute(door)));
+        s.TimeAdjustMinutes -
+        ElapsedMinutes(startMinute, ClockMinute(door.pc.clock)));
     display::ShowStatusLine(door);
 
     s.ChatActive = 0;

@@ -1,3 +1,4 @@
+// Tests of the sysop chat.
 #include "tarvel/chat.h"
 
 #include <gtest/gtest.h>

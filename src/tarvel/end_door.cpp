@@ -1,15 +1,16 @@
+// EndDoor and the carrier-loss handler.
 #include "tarvel/end_door.h"
 
 #include <cmath>
 
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
-#include "putsys/writers.h"
 #include "tarvel/door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
@@ -17,30 +18,12 @@ namespace {
 using display::SendText;
 using display::TextOptions;
 
-// The writer of each DropFileKind; none for CHAIN.TXT and GTUSER.BBS.
-struct WriteBack {
-  std::int16_t kind;
-  void (*write)(Door&);
-};
-constexpr WriteBack kWriteBacks[] = {
-    {getsys::kPcboardSys, putsys::WritePcboardSys},
-    {getsys::kUsersSys, putsys::WriteUsersSys},
-    {getsys::kDoorSys, putsys::WriteDoorSys},
-    {getsys::kCallInfoBbs, putsys::WriteCallInfo},
-    {getsys::kChainTxt, nullptr},
-    {getsys::kDorInfoDef, putsys::WriteDorInfo},
-    {getsys::kSfDoorsDat, putsys::WriteSfDoors},
-    {getsys::kUserInfoDat, putsys::WriteUserInfo},
-    {getsys::kGtUserBbs, nullptr},
-    {getsys::kTriBbsSys, putsys::WriteTriBbs},
-};
-
 // The blanks that centre a farewell line when the door centres it itself:
 // (80 - L) / 2 rounded, halves to even, L measured on `measured` cut to 78.
 std::string FarewellIndent(const std::string& measured) {
   double length =
       static_cast<double>(std::min<std::size_t>(measured.size(), 78));
-  int indent = static_cast<int>(getsys::RoundHalfEven((80 - length) / 2));
+  int indent = static_cast<int>(tarvel::RoundHalfEven((80 - length) / 2));
   return std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ');
 }
 
@@ -63,90 +46,81 @@ void ShowFarewell(Door& door) {
   SendFarewellLine(door, "Thank you for using ^" + s.ProgramName + "^",
                    "Thank YOU FOR USING " + s.ProgramName, 14, 1);
   display::SendNewLines(door, 1);
-  std::string bbs = getsys::Trim(s.BbsName);
+  std::string bbs = tarvel::Trim(s.BbsName);
   SendFarewellLine(door, "Please wait while |" + bbs + "| reloads.",
                    "PLEASE WAIT WHILE " + bbs + " RELOADS.", 11, 0);
   SendText(door, " ", {.foreground = 15, .lineEnd = 1});
 }
 
-void ShowWriteError(Door& door) {
-  dosio::VideoMemory& video = door.pc.video;
+void ShowWriteError(dosio::Platform& pc) {
+  dosio::VideoMemory& video = pc.video;
   video.Bell();
   video.SetColour(7, 0);
   video.ClearWindow();
-  DrawErrorBanner(door);
+  DrawErrorBanner(pc);
   video.Print("Error writing System File!!");
-  dosio::DelaySeconds(door, 4);
+  dosio::DelaySeconds(pc, 4);
 }
 
-void WriteDropFileBack(Door& door) {
-  DoorState& s = door.state;
-  for (const WriteBack& entry : kWriteBacks) {
-    if (entry.kind != s.DropFileKind) continue;
-    if (entry.kind == getsys::kUserInfoDat && s.HangUpRequested == 1)
-      s.UserInfoLine16 = "Y";
-    if (entry.write != nullptr) entry.write(door);
-    return;
-  }
-  ShowWriteError(door);
-}
+// The exit codes that tell the BBS the door hung up: 1 for the formats of
+// the BBSes that read CALLINFO.BBS and USERINFO.DAT, 62 for the others.
+constexpr int kHangUpExitOfCallInfoKinds = 1;
+constexpr int kHangUpExit = 62;
 
 void HangUp(Door& door) {
   DoorState& s = door.state;
   bool callerKinds = s.DropFileKind == getsys::kCallInfoBbs ||
                      s.DropFileKind == getsys::kUserInfoDat;
-  dosio::SetExitCode(door, callerKinds ? 1 : 62);
+  dosio::SetExitCode(door.pc,
+                     callerKinds ? kHangUpExitOfCallInfoKinds : kHangUpExit);
   display::SendNewLines(door, 1);
-  SendText(door, "Minutes Used:" + getsys::SignedForm(s.MinutesUsed),
+  SendText(door, "Minutes Used:" + tarvel::SignedForm(s.MinutesUsed),
            {.foreground = 11, .lineEnd = 1});
   display::SendNewLines(door, 1);
   SendText(door, "Thanks for calling, " + s.UserFirstName + "!",
            {.foreground = 10, .lineEnd = 1});
   if (s.LocalMode != 0) return;
-  door.carrierHandlerArmed = false;
+  door.link.Disarm();
   // The hang-up goes on whatever the link does.
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
   door.pc.serial.SetDtr(0);
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
   door.pc.serial.SetDtr(1);
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
   door.pc.serial.Send("ATH1" + s.NewLine);
-  dosio::DelaySeconds(door, 2);
+  dosio::DelaySeconds(door.pc, 2);
 }
 
 }  // namespace
 
 void EndDoor(Door& door, const std::string& flag) {
-  door.ending = true;
+  door.run.ending = true;
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
-    std::string upper = getsys::Upper(flag);
-    door.config.reset();
-    if (door.commandTail.find("LOCAL") != std::string::npos) {
+    std::string upper = tarvel::Upper(flag);
+    door.run.config.reset();
+    if (door.run.commandLine.local) {
       door.pc.video.PrintLine("");
       door.pc.video.PrintLine("Returning you to DOS");
     } else {
       if (upper == "Y") ShowFarewell(door);
       if (upper == "G") s.HangUpRequested = 1;
-      WriteDropFileBack(door);
+      if (!WriteDropFileBack(door)) ShowWriteError(door.pc);
       if (s.HangUpRequested == 1) HangUp(door);
     }
-    door.carrierHandlerArmed = false;
-    if (door.pendingErrorNumber != 0)
-      AppendErrorLog(door, EndDoorLogLine(door, door.pendingErrorNumber,
-                                          door.pendingErrorLine));
-    if (s.LocalMode == 0 && door.serialOpen) {
-      door.pc.serial.Close();
-      door.serialOpen = false;
-    }
+    door.link.Disarm();
+    if (door.run.pendingErrorNumber != 0)
+      AppendErrorLog(door.pc.disk,
+                     EndDoorLogLine(door.pc.clock, door.run.pendingErrorNumber,
+                                    door.run.pendingErrorLine));
+    if (s.LocalMode == 0) door.link.Close();
   });
-  door.pc.console.Present(door.pc.video);
-  throw ProgramEnd{door.pc.dos.ExitCode()};
+  EndProgram(door, door.pc.dos.ExitCode());
 }
 
 void HandleCarrierLoss(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
-    door.carrierHandlerArmed = false;
+    door.link.Disarm();
     DoorState& s = door.state;
     if (s.LocalDisplay == -1) {
       // The handler is disarmed, so a send to the dead line cannot bring

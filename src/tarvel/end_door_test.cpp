@@ -1,3 +1,4 @@
+// Tests of EndDoor's flags, write-back, hang-up and the link's close.
 #include "tarvel/end_door.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ class EndDoorTest : public ::testing::Test {
     s.UserFirstName = "JOHN";
     s.DropFilePath = "DOOR.SYS";
     s.MinutesUsed = 12;
-    t.door.serialOpen = true;
-    t.door.carrierHandlerArmed = true;
+    t.door.link.AssumeOpen();
+    t.door.link.Arm();
   }
   int End(const std::string& flag) {
     return t.RunToEnd([&] { EndDoor(t.door, flag); });
@@ -36,7 +37,7 @@ TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
   EXPECT_TRUE(t.FileExists("DOOR.SYS"));
   EXPECT_TRUE(t.serial.sent.empty());
   EXPECT_EQ(t.serial.closes, 1);
-  EXPECT_FALSE(t.door.carrierHandlerArmed);
+  EXPECT_FALSE(t.door.link.Armed());
 }
 
 TEST_F(EndDoorTest, FarewellCentredByTheDoorInPlainMode) {
@@ -86,7 +87,7 @@ TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
     fakes::TestDoor u;
     u.door.state = s;
     u.door.state.DropFileKind = c.kind;
-    u.door.serialOpen = true;
+    u.door.link.AssumeOpen();
     int code = u.RunToEnd([&] { EndDoor(u.door, "g"); });
     EXPECT_EQ(code, c.code) << c.kind;
     EXPECT_EQ(u.door.state.HangUpRequested, 1);
@@ -100,7 +101,7 @@ TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
 }
 
 TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
-  t.door.commandTail = "Z.CFG LOCAL";
+  t.door.run.commandLine = tarvel::ParseCommandLine("Z.CFG LOCAL");
   s.LocalMode = 1;
   s.DropFileKind = 3;
   EXPECT_EQ(End("G"), 0);
@@ -120,8 +121,8 @@ TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
 
 TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
   s.DropFileKind = 5;
-  t.door.pendingErrorNumber = 62;
-  t.door.pendingErrorLine = -3;
+  t.door.run.pendingErrorNumber = 62;
+  t.door.run.pendingErrorLine = -3;
   End("N");
   EXPECT_EQ(t.ReadFile("TARVEL.ERR"),
             "Tarvelin: ERROR #  62  AT LINE -3  ON 12-24-1993 AT 10:00:00\r\n");
@@ -150,7 +151,7 @@ TEST(ReportError, BannerMessageAndLogLine) {
   };
   fakes::TestDoor t;
   for (const Case& c : cases) {
-    t.door.serialOpen = true;
+    t.door.link.AssumeOpen();
     int code = t.RunToEnd([&] { ReportError(t.door, c.number, c.line); });
     EXPECT_EQ(code, 0);
     EXPECT_NE(
@@ -158,7 +159,7 @@ TEST(ReportError, BannerMessageAndLogLine) {
         std::string::npos)
         << t.ScreenRow(20);
     EXPECT_EQ(t.ScreenRow(8).find('#') != std::string::npos, true);
-    EXPECT_FALSE(t.door.serialOpen);
+    EXPECT_FALSE(t.door.link.IsOpen());
   }
   std::string log = t.ReadFile("TARVEL.ERR");
   std::size_t at = 0;
@@ -178,7 +179,7 @@ namespace {
 
 TEST(ReportErrorFailures, UnwritableLogEndsWithoutASecondReport) {
   fakes::TestDoor t;
-  t.dos.writeFailure = 61;
+  t.disk.writeFailure = 61;
   EXPECT_EQ(t.RunToEnd([&] { ReportError(t.door, 53, 30); }), 0);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
 }
@@ -188,7 +189,7 @@ TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
   t.WriteFile("DOOR.SYS", "old\r\n");
   t.door.state.DropFileKind = 3;
   t.door.state.DropFilePath = "DOOR.SYS";
-  t.dos.writeFailure = 70;
+  t.disk.writeFailure = 70;
   EXPECT_EQ(t.RunToEnd([&] { EndDoor(t.door, "N"); }), 0);
   EXPECT_EQ(t.ReadFile("DOOR.SYS"), "old\r\n");
   EXPECT_NE(t.ScreenText().find("Permission denied"), std::string::npos);

@@ -8,7 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "dosio/error_numbers.h"
+
 namespace tarvel {
+
+// The kit raises the error numbers the DOS services answer.
+using enum dosio::ErrorNumber;
 
 struct Door;
 

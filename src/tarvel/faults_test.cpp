@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
 #include "zembrol/ratio_check.h"
@@ -47,14 +47,15 @@ struct DenialRun {
       int sends = static_cast<int>(t.serial.sends.size());
       if (sends == hangUpAfter) {
         t.serial.HangUp();
-        t.dos.writeFailure = refuseWrites;
+        t.disk.writeFailure = refuseWrites;
         return;
       }
       if (bytes.find("to Continue") != std::string_view::npos)
         t.serial.Type("\r", t.clock.SteadyMs() + 50);
     };
-    exitCode =
-        t.RunToEnd([&] { zembrol::RunRatioCheck(t.door, "ZEMBROL.CFG"); });
+    exitCode = t.RunToEnd([&] {
+      zembrol::RunRatioCheck(t.door, tarvel::ParseCommandLine("ZEMBROL.CFG"));
+    });
   }
 
   fakes::TestDoor t;
@@ -66,7 +67,7 @@ TEST(Faults, CallerHangingUpAfterAnySendEndsTheDoorInOrder) {
   DenialRun whole(-1, 0);
   ASSERT_EQ(whole.exitCode, 0);
   const std::string writtenBack = whole.t.ReadFile("DOOR.SYS");
-  ASSERT_EQ(getsys::SplitLines(writtenBack).size(), 52u);
+  ASSERT_EQ(tarvel::SplitLines(writtenBack).size(), 52u);
   ASSERT_NE(writtenBack, whole.dropFileBefore);  // the date's form changes
   const std::size_t sends = whole.t.serial.sends.size();
   // The request, the clear screen, each page, each prompt's pieces: every
@@ -117,11 +118,8 @@ TEST(Faults, DiskRefusingTheWriteBackAtAHangUpLeavesTheOldDropFile) {
                 std::string::npos);
       EXPECT_FALSE(run.t.FileExists("TARVEL.ERR"));
       // No temporary file of the write-back is left beside it.
-      for (const auto& entry :
-           std::filesystem::directory_iterator(run.t.Folder()))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"),
-                  std::string::npos)
-            << entry.path();
+      for (const std::string& name : run.t.FileNames())
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
   }
 }

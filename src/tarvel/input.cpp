@@ -19,11 +19,12 @@
 #include "dosio/console.h"
 #include "dosio/routines.h"
 #include "getsys/readers.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/chat.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
-#include "tarvel/start_door.h"
 #include "tarvel/time_watch.h"
 
 namespace tarvel {
@@ -243,7 +244,7 @@ void Backspace(Door& door, Call& call) {
   if (!s.InputText.empty()) {
     if (s.LocalDisplay == -1) {
       int row = 0, column = 0;
-      dosio::BackspaceCursor(door, row, column);
+      dosio::BackspaceCursor(door.pc, row, column);
       s.CursorRow = static_cast<std::int16_t>(row);
       s.CursorColumn = static_cast<std::int16_t>(column);
     } else if (s.CursorColumn > 1) {
@@ -277,7 +278,7 @@ enum class Accepted { kTaken, kRefused, kFull };
 Accepted AcceptCharacter(Door& door, Call& call, char character) {
   DoorState& s = door.state;
   const InputOptions& o = call.options;
-  s.LastActivitySeconds = SecondsSinceMidnight(door);
+  s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
   s.LiteralOutput = 1;
   if (o.maxLength > 0 && o.returnWhenFull == 0 &&
       InputLength(door, call) >= static_cast<std::size_t>(o.maxLength)) {
@@ -309,10 +310,10 @@ void Finish(Door& door, Call& call) {
   s.InputText = joined + s.InputText;
 }
 
-bool TimedOut(Door& door, const Call& call, std::int32_t startSecond) {
+bool TimedOut(dosio::Clock& clock, const Call& call, std::int32_t startSecond) {
   std::int64_t limit = std::llabs(call.options.timeoutSeconds);
   if (limit == 0) return false;
-  return ElapsedSeconds(startSecond, SecondsSinceMidnight(door)) > limit;
+  return ElapsedSeconds(startSecond, SecondsSinceMidnight(clock)) > limit;
 }
 
 void RunInput(Door& door, const InputOptions& options) {
@@ -325,7 +326,7 @@ void RunInput(Door& door, const InputOptions& options) {
   if (call.noLineEnd) s.NoInputLineEnd = 0;
 
   s.InputText = "";
-  std::int32_t startSecond = SecondsSinceMidnight(door);
+  std::int32_t startSecond = SecondsSinceMidnight(door.pc.clock);
   s.LastActivitySeconds = startSecond;
   SendText(door, options.prompt,
            {.foreground = options.promptForeground,
@@ -340,7 +341,7 @@ void RunInput(Door& door, const InputOptions& options) {
   for (;;) {
     CheckTimeLimits(door);
 
-    std::int32_t now = SecondsSinceMidnight(door);
+    std::int32_t now = SecondsSinceMidnight(door.pc.clock);
     if (now % 30 == 0) {
       if (!call.refreshLatch) {
         ShowStatusLine(door);
@@ -375,12 +376,12 @@ void RunInput(Door& door, const InputOptions& options) {
     }
 
     if (!key.empty()) {
-      s.LastActivitySeconds = SecondsSinceMidnight(door);
+      s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
       TranslateKey(door, key);
       if (ApplySysopKey(door) == KeyOutcome::kReturn) return;
     }
 
-    if (TimedOut(door, call, startSecond)) {
+    if (TimedOut(door.pc.clock, call, startSecond)) {
       s.InputText = "-1";
       return;
     }

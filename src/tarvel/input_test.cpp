@@ -1,3 +1,4 @@
+// Tests of GetInput and the sysop keys.
 #include "tarvel/input.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,13 @@
+// The caller's screen and input line, kept across a chat or a shell.
 #include "tarvel/interrupted_input.h"
 
 #include "display/send_text.h"
 #include "tarvel/door.h"
 
 namespace tarvel {
-namespace {
-constexpr int kVisiblePage = 0;
-constexpr int kFastCopy = 1;
-}  // namespace
 
 void SaveInterruptedInput(Door& door, InterruptedInput& saved) {
-  scrsave::SaveScreen(door, saved.screen, kVisiblePage, kFastCopy);
+  scrsave::SaveScreen(door, saved.screen);
   saved.cursorRow = door.state.CursorRow;
   saved.cursorColumn = door.state.CursorColumn;
   saved.inputText = door.state.InputText;

@@ -1,3 +1,4 @@
+// The error trap, ReportError, the error messages and TARVEL.ERR.
 #include "tarvel/report_error.h"
 
 #include <array>
@@ -8,9 +9,9 @@
 
 #include "dosio/clock.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
@@ -34,9 +35,8 @@ constexpr std::array<std::pair<int, const char*>, 31> kErrorMessages{{
     {76, "Path not found"},
 }};
 
-std::string DateAndTime(Door& door) {
-  return " ON " + dosio::DateText(door.pc.clock) + " AT " +
-         dosio::TimeText(door.pc.clock);
+std::string DateAndTime(dosio::Clock& clock) {
+  return " ON " + dosio::DateText(clock) + " AT " + dosio::TimeText(clock);
 }
 
 }  // namespace
@@ -47,64 +47,60 @@ std::string ErrorMessage(int number) {
   return "Undefined error";
 }
 
-std::string ReportErrorLogLine(Door& door, int number, int line) {
-  return "Tarvelin: ERROR # " + getsys::PrintForm(number) + " in Line" +
-         getsys::PrintForm(line) + DateAndTime(door);
+std::string ReportErrorLogLine(dosio::Clock& clock, int number, int line) {
+  return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " in Line" +
+         tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
-std::string EndDoorLogLine(Door& door, int number, int line) {
-  return "Tarvelin: ERROR # " + getsys::PrintForm(number) + " AT LINE " +
-         getsys::PrintForm(line) + DateAndTime(door);
+std::string EndDoorLogLine(dosio::Clock& clock, int number, int line) {
+  return "Tarvelin: ERROR # " + tarvel::PrintForm(number) + " AT LINE " +
+         tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
-void AppendErrorLog(Door& door, const std::string& line) {
+void AppendErrorLog(dosio::Disk& disk, const std::string& line) {
   // A log that cannot be written is not reported a second time.
-  door.pc.dos.AppendFile("TARVEL.ERR", line + "\r\n");
+  disk.AppendFile("TARVEL.ERR", line + "\r\n");
 }
 
-void DrawErrorBanner(Door& door) {
+void DrawErrorBanner(dosio::Platform& pc) {
   int attribute = 0;
   dosio::MakeAttribute(31, 4, attribute);
-  dosio::DrawBigText(door, "ERROR!", "#", 8, 20, attribute);
-  door.pc.video.Locate(20, 20);
+  dosio::DrawBigText(pc, "ERROR!", "#", 8, 20, attribute);
+  pc.video.Locate(20, 20);
 }
 
 void ReportError(Door& door, int number, int line) {
   // Kept for whoever looks at the ended run (the self-check does).
-  door.pendingErrorNumber = number;
-  door.pendingErrorLine = line;
+  door.run.pendingErrorNumber = number;
+  door.run.pendingErrorLine = line;
   dosio::VideoMemory& video = door.pc.video;
   std::string message = ErrorMessage(number);
   video.SetWindow(1, 23);
   video.SetColour(7, 0);
   video.ClearWindow();
   video.Bell();
-  DrawErrorBanner(door);
+  DrawErrorBanner(door.pc);
   video.SetColour(28, 0);
   video.Print(message);
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
-  dosio::DelaySecondsOrKey(door, 2);
-  AppendErrorLog(door, ReportErrorLogLine(door, number, line));
-  if (door.serialOpen) {
-    door.pc.serial.Close();
-    door.serialOpen = false;
-  }
-  door.pc.console.Present(video);
-  throw ProgramEnd{0};
+  dosio::DelaySecondsOrKey(door.pc, 2);
+  AppendErrorLog(door.pc.disk, ReportErrorLogLine(door.pc.clock, number, line));
+  door.link.Close();
+  EndProgram(door, 0);
 }
 
 int ErrorNumberOfException(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
-    return 7;
+    return kOutOfMemory;
   } catch (const std::length_error&) {
-    return 14;
+    return kOutOfStringSpace;
   } catch (const std::system_error&) {
-    return 57;
+    return kDeviceIoError;
   } catch (...) {
-    return 5;
+    return kIllegalFunctionCall;
   }
 }
 
@@ -133,8 +129,8 @@ int RunToProgramEnd(Door& door, const std::function<void()>& run) {
 }
 
 void Trap(Door& door, Module module, const RunTimeError& error) {
-  door.pendingErrorNumber = error.number;
-  door.pendingErrorLine = error.line;
+  door.run.pendingErrorNumber = error.number;
+  door.run.pendingErrorLine = error.line;
   if (module == Module::kTarvel) {
     door.pc.video.SetColour(7, 0);
     door.pc.video.ClearWindow();

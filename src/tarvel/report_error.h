@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "dosio/platform.h"
+
 namespace tarvel {
 
 struct Door;
@@ -13,14 +15,14 @@ struct Door;
 // The message of a BASIC error number ("Undefined error" for unknown ones).
 std::string ErrorMessage(int number);
 // The two forms of the TARVEL.ERR line.
-std::string ReportErrorLogLine(Door& door, int number, int line);
-std::string EndDoorLogLine(Door& door, int number, int line);
+std::string ReportErrorLogLine(dosio::Clock& clock, int number, int line);
+std::string EndDoorLogLine(dosio::Clock& clock, int number, int line);
 // Appends one line (CR LF added) to TARVEL.ERR; a failure is not reported.
-void AppendErrorLog(Door& door, const std::string& line);
+void AppendErrorLog(dosio::Disk& disk, const std::string& line);
 
 // The big "ERROR!" of the kit's local notices, blinking white on red at
 // row 8, column 20; the cursor is left at row 20, column 20 for the message.
-void DrawErrorBanner(Door& door);
+void DrawErrorBanner(dosio::Platform& pc);
 
 [[noreturn]] void ReportError(Door& door, int number, int line);
 

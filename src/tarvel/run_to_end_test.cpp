@@ -43,7 +43,9 @@ TEST(RunToProgramEnd, AnyOtherExceptionIsARunTimeErrorReport) {
     EXPECT_EQ(RunToProgramEnd(t.door, c.run), 0) << c.what;
     std::string log = t.ReadFile("TARVEL.ERR");
     EXPECT_EQ(
-        log.rfind(ReportErrorLogLine(t.door, c.number, c.line) + "\r\n", 0), 0u)
+        log.rfind(
+            ReportErrorLogLine(t.door.pc.clock, c.number, c.line) + "\r\n", 0),
+        0u)
         << c.what << ": " << log;
     EXPECT_NE(t.ScreenText().find(c.message), std::string::npos) << c.what;
   }

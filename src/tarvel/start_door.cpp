@@ -1,3 +1,5 @@
+// StartDoor and what it needs: the DOS check, the kit lines of the
+// configuration, the local defaults and the caller's link.
 #include "tarvel/start_door.h"
 
 #include <algorithm>
@@ -10,14 +12,15 @@
 #include "getsys/readers.h"
 #include "serial/link_name.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
-
-using getsys::Trim;
 
 // Places of start-up's run-time errors, reported as the line.
 enum Place { kOpenConfig = 8, kReadConfig = 9 };
@@ -29,7 +32,7 @@ constexpr const char* kTokens[][2] = {{"%PCBDRIVE%", "PCBDRIVE"},
 
 void CheckDosVersion(Door& door) {
   int major = 0, minor = 0;
-  dosio::GetDosVersion(door, major, minor);
+  dosio::GetDosVersion(door.pc, major, minor);
   if (major >= 3) return;
   dosio::VideoMemory& video = door.pc.video;
   video.Bell();
@@ -37,7 +40,7 @@ void CheckDosVersion(Door& door) {
   video.PrintLine("");
   video.PrintLine("This program requires the use of DOS 3.x and above!!");
   video.Bell();
-  dosio::DelaySeconds(door, 3);
+  dosio::DelaySeconds(door.pc, 3);
   EndDoor(door, "N");
 }
 
@@ -48,8 +51,8 @@ void SetStartFields(Door& door) {
   s.EscChar = "\x1b";
   s.SpaceChar = " ";
   s.BackspaceChar = "\b";
-  s.DoorStartMinute = ClockMinute(door);
-  s.LastActivitySeconds = SecondsSinceMidnight(door);
+  s.DoorStartMinute = ClockMinute(door.pc.clock);
+  s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
   s.CursorRow = 1;
   s.CursorColumn = 1;
 }
@@ -80,21 +83,20 @@ void NoConfigurationFile(Door& door) {
   dosio::VideoMemory& video = door.pc.video;
   video.ClearWindow();
   video.Bell();
-  DrawErrorBanner(door);
+  DrawErrorBanner(door.pc);
   video.Print(kNotice);
   // Typed at a shell without a terminal, or started by a script: nobody
   // would see the banner, so whoever started the door is told.
   if (!door.pc.console.Interactive())
     door.pc.dos.WriteStandardError(std::string(kNotice) + "\n");
-  dosio::DelaySeconds(door, 3);
-  door.pc.console.Present(video);
-  throw ProgramEnd{0};
+  dosio::DelaySeconds(door.pc, 3);
+  EndProgram(door, 0);
 }
 
 void OpenConfiguration(Door& door, const std::string& name) {
   std::string bytes;
-  Check(door.pc.dos.ReadFile(name, bytes), kOpenConfig);
-  door.config.emplace(std::move(bytes));
+  Check(door.pc.disk.ReadFile(name, bytes), kOpenConfig);
+  door.run.config.emplace(std::move(bytes));
 }
 
 // Local mode reads no drop file, but the door's own settings follow the
@@ -102,14 +104,14 @@ void OpenConfiguration(Door& door, const std::string& name) {
 // taking the sysop's name from lines 3 and 4.
 void PassKitLines(Door& door) {
   std::string name = Trim(door.state.ConfigFileName);
-  if (name.empty() || !door.pc.dos.CanOpen(name)) return;
+  if (name.empty() || !door.pc.disk.CanOpen(name)) return;
   OpenConfiguration(door, name);
-  TextReader& config = *door.config;
+  TextReader& config = *door.run.config;
   std::string first;
   DoorState& s = door.state;
   for (int line = 1; line <= 4 && !config.AtEnd(); ++line) {
     std::string text = config.ReadLine(kReadConfig);
-    if (line == 1) first = getsys::Upper(Trim(text));
+    if (line == 1) first = tarvel::Upper(Trim(text));
     // The sysop's name, for the message the door posts to the sysop.
     if (line == 3) s.SysopFirstName = Trim(text);
     if (line == 4) s.SysopLastName = Trim(text);
@@ -123,13 +125,13 @@ void PassKitLines(Door& door) {
 void ReadKitLines(Door& door) {
   DoorState& s = door.state;
   OpenConfiguration(door, s.ConfigFileName);
-  TextReader& config = *door.config;
+  TextReader& config = *door.run.config;
   s.DropFilePath = config.ReadLine(kReadConfig);
   s.BbsName = config.ReadLine(kReadConfig);
   s.SysopFirstName = config.ReadLine(kReadConfig);
   s.SysopLastName = config.ReadLine(kReadConfig);
-  s.DropFilePath =
-      ReplaceEnvironmentTokens(door, getsys::Upper(Trim(s.DropFilePath)));
+  s.DropFilePath = ReplaceEnvironmentTokens(
+      door.pc.dos, tarvel::Upper(Trim(s.DropFilePath)));
   s.BbsName = Trim(s.BbsName);
   s.SysopFirstName = Trim(s.SysopFirstName);
   s.SysopLastName = Trim(s.SysopLastName);
@@ -151,7 +153,7 @@ void ChooseSysopTerminal(Door& door) {
 
 void OpenLink(Door& door) {
   OpenSerialPort(door);
-  door.carrierHandlerArmed = true;
+  door.link.Arm();
 }
 
 }  // namespace
@@ -160,9 +162,8 @@ void OpenSerialPort(Door& door) {
   DoorState& s = door.state;
   if (s.UseFossil == 1) {
     int status = s.FossilStatus;
-    door.pc.serial.Open(s.ComPort, status, 0, 0, 0, 3, 1);
+    door.link.Open(s.ComPort, status, true);
     s.FossilStatus = static_cast<std::int16_t>(status);
-    door.serialOpen = true;
     if (s.FossilStatus != serial::kFossilSignature) {
       display::ClearScreen(door);
       display::SendText(door, "Fossil driver not initialized!",
@@ -172,69 +173,45 @@ void OpenSerialPort(Door& door) {
                          .column = 1,
                          .lineEnd = 1,
                          .centre = 1});
-      dosio::DelaySeconds(door, 5);
+      dosio::DelaySeconds(door.pc, 5);
       EndDoor(door, "Y");
     }
   } else {
     int irq = s.IrqNumber;
-    door.pc.serial.Open(s.ComPort, irq, 0, 0, 0, 3, 0);
-    door.serialOpen = true;
+    door.link.Open(s.ComPort, irq, false);
   }
-  // A new link starts without an old link's carrier-loss event.
-  door.pc.serial.ClearCarrierEvent();
 }
 
-std::int32_t SecondsSinceMidnight(Door& door) {
-  std::string time = dosio::TimeText(door.pc.clock);
-  return getsys::Int32Value(time.substr(0, 2), 0) * 3600 +
-         getsys::Int32Value(time.substr(3, 2), 0) * 60 +
-         getsys::Int32Value(time.substr(6, 2), 0);
-}
-
-std::int16_t ClockMinute(Door& door) {
-  return getsys::MinuteOfHhMm(getsys::ClockHhMm(door), 0);
-}
-
-CommandLine ParseCommandTail(Door& door, const std::string& rawTail) {
-  CommandLine line;
-  line.tail = getsys::Upper(getsys::TrimLeft(rawTail));
-  const std::string& tail = line.tail;
-  if (tail.find('/') != std::string::npos ||
-      tail.find('*') != std::string::npos) {
-    if (tail.find("%IRQ%") != std::string::npos) {
-      line.irqNumber = getsys::Int16Value(
-          door.pc.dos.GetEnv("IRQ").value_or(""), kReadConfig);
-    } else if (std::size_t slash = tail.find('/'); slash != std::string::npos) {
-      line.irqNumber = getsys::Int16Value(tail.substr(slash + 1, 2), 0);
-    } else {
-      line.irqNumber = getsys::Int16Value(tail.substr(0, 2), 0);
-    }
+std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line) {
+  switch (line.irqSource) {
+    case CommandLine::IrqSource::kEnvironment:
+      return Int16Value(dos.GetEnv("IRQ").value_or(""), kReadConfig);
+    case CommandLine::IrqSource::kText:
+      return Int16Value(line.irqText, 0);
+    case CommandLine::IrqSource::kNone:
+      break;
   }
-  line.useFossil = tail.find("/FD") != std::string::npos ? 1 : 0;
-  line.configFileName = tail.substr(0, tail.find(' '));
-  line.local = tail.find("LOCAL") != std::string::npos;
-  return line;
+  return 0;
 }
 
-std::string ReplaceEnvironmentTokens(Door& door, std::string path) {
+std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path) {
   for (const auto& [token, variable] : kTokens) {
     std::size_t at = path.find(token);
     if (at == std::string::npos) continue;
-    std::string value = door.pc.dos.GetEnv(variable).value_or("");
+    std::string value = dos.GetEnv(variable).value_or("");
     path = path.substr(0, at) + value +
            path.substr(at + std::string_view(token).size());
   }
   return path;
 }
 
-void StartDoor(Door& door, const std::string& rawTail) {
+void StartDoor(Door& door, const CommandLine& line) {
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
     CheckDosVersion(door);
     SetStartFields(door);
-    CommandLine line = ParseCommandTail(door, rawTail);
-    door.commandTail = line.tail;
-    s.IrqNumber = line.irqNumber;
+    door.run.commandLine = line;
+    s.IrqNumber = IrqNumberOf(door.pc.dos, line);
     s.UseFossil = line.useFossil;
     s.ConfigFileName = line.configFileName;
     if (line.local) {
@@ -244,7 +221,7 @@ void StartDoor(Door& door, const std::string& rawTail) {
       s.ConfigFileName = Trim(s.ConfigFileName);
       if (s.ConfigFileName.empty()) NoConfigurationFile(door);
       ReadKitLines(door);
-      getsys::SelectDropFile(door);
+      tarvel::SelectDropFile(door);
     }
     if (s.UserFirstName.empty()) {
       std::size_t blank = s.UserName.find(' ');

@@ -6,27 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include "tarvel/command_line.h"
+
+namespace dosio {
+class Dos;
+}
+
 namespace tarvel {
 
 struct Door;
 
-// The command-line switches as start-up reads them from the tail.
-struct CommandLine {
-  std::string tail;            // leading blanks removed, upper-cased
-  std::string configFileName;  // the first word
-  bool local = false;
-  std::int16_t useFossil = 0;
-  std::int16_t irqNumber = 0;
-};
-CommandLine ParseCommandTail(Door& door, const std::string& rawTail);
-
-// The clock time as a second of day, from the hh:mm:ss text.
-std::int32_t SecondsSinceMidnight(Door& door);
-// Minute of day of the clock (hours x 60 + minutes).
-std::int16_t ClockMinute(Door& door);
+// The IRQ number the command line names (the environment's IRQ for
+// %IRQ%); error 6 when it leaves 16 bits.
+std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line);
 
 // Replaces each environment token of a drop-file path once, in order.
-std::string ReplaceEnvironmentTokens(Door& door, std::string path);
+std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path);
 
 // Opens the caller's link on ComPort, through the FOSSIL driver when
 // UseFossil is 1 (a driver that does not answer ends the door with its
@@ -34,8 +29,7 @@ std::string ReplaceEnvironmentTokens(Door& door, std::string path);
 // handler as it is; the caller arms it.
 void OpenSerialPort(Door& door);
 
-// `rawTail` is the command tail as DOS passes it (the words after the
-// program name, joined by blanks).
-void StartDoor(Door& door, const std::string& rawTail);
+// Starts the door on the command line it was given.
+void StartDoor(Door& door, const CommandLine& line);
 
 }  // namespace tarvel

@@ -1,8 +1,11 @@
+// Tests of start-up: the command line, the environment tokens, the kit lines
+// and the link.
 #include "tarvel/start_door.h"
 
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "tarvel/door_clock.h"
 #include "test_door.h"
 
 namespace tarvel {
@@ -33,8 +36,8 @@ TEST(CommandTail, IrqAndFossilRules) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.dos.environment = c.environment;
-    CommandLine line = ParseCommandTail(t.door, c.tail);
-    EXPECT_EQ(line.irqNumber, c.irq) << c.tail;
+    CommandLine line = ParseCommandLine(c.tail);
+    EXPECT_EQ(IrqNumberOf(t.door.pc.dos, line), c.irq) << c.tail;
     EXPECT_EQ(line.useFossil, c.fossil) << c.tail;
     EXPECT_EQ(line.local, c.local) << c.tail;
     EXPECT_EQ(line.configFileName, c.config) << c.tail;
@@ -44,11 +47,14 @@ TEST(CommandTail, IrqAndFossilRules) {
 TEST(EnvironmentTokens, EachReplacedOnceInOrder) {
   fakes::TestDoor t;
   t.dos.environment = {{"PCBDRIVE", "C:"}, {"PCBNODE", "node3"}};
-  EXPECT_EQ(ReplaceEnvironmentTokens(t.door, "%PCBDRIVE%\\PCB\\PCBOARD.SYS"),
-            "C:\\PCB\\PCBOARD.SYS");
-  EXPECT_EQ(ReplaceEnvironmentTokens(t.door, "%PCBDRIVE%\\%PCBDRIVE%\\X"),
-            "C:\\%PCBDRIVE%\\X");
-  EXPECT_EQ(ReplaceEnvironmentTokens(t.door, "/BBS/%PCBNODE%/%PCBDIR%DOOR.SYS"),
+  EXPECT_EQ(
+      ReplaceEnvironmentTokens(t.door.pc.dos, "%PCBDRIVE%\\PCB\\PCBOARD.SYS"),
+      "C:\\PCB\\PCBOARD.SYS");
+  EXPECT_EQ(
+      ReplaceEnvironmentTokens(t.door.pc.dos, "%PCBDRIVE%\\%PCBDRIVE%\\X"),
+      "C:\\%PCBDRIVE%\\X");
+  EXPECT_EQ(ReplaceEnvironmentTokens(t.door.pc.dos,
+                                     "/BBS/%PCBNODE%/%PCBDIR%DOOR.SYS"),
             "/BBS/node3/DOOR.SYS");
 }
 
@@ -76,7 +82,7 @@ TEST(StartDoor, RemoteRunReadsTheKitLinesAndOpensTheLink) {
   t.WriteFile(
       "zembrol.cfg",
       "  %PCBNODE%/door.sys  \r\n My BBS \r\n Joe \r\n Sysop \r\n5\r\n");
-  StartDoor(t.door, "zembrol.cfg /5");
+  StartDoor(t.door, ParseCommandLine("zembrol.cfg /5"));
   const DoorState& s = t.door.state;
   EXPECT_EQ(s.DropFilePath, "node1/DOOR.SYS");
   EXPECT_EQ(s.BbsName, "My BBS");
@@ -88,9 +94,9 @@ TEST(StartDoor, RemoteRunReadsTheKitLinesAndOpensTheLink) {
   EXPECT_EQ(t.serial.opens, 1);
   EXPECT_EQ(t.serial.openStatus.back(), 5);
   EXPECT_EQ(t.serial.openFossil.back(), 0);
-  EXPECT_TRUE(t.door.carrierHandlerArmed);
-  ASSERT_TRUE(t.door.config.has_value());
-  EXPECT_EQ(t.door.config->ReadLine(0), "5");
+  EXPECT_TRUE(t.door.link.Armed());
+  ASSERT_TRUE(t.door.run.config.has_value());
+  EXPECT_EQ(t.door.run.config->ReadLine(0), "5");
   EXPECT_EQ(s.NewLine, "\r\n");
   EXPECT_EQ(s.DoorStartMinute, 600);
   EXPECT_EQ(s.LastActivitySeconds, 36000);
@@ -99,7 +105,7 @@ TEST(StartDoor, RemoteRunReadsTheKitLinesAndOpensTheLink) {
 TEST(StartDoor, LocalModeOpensNoLinkAndPassesTheKitLines) {
   fakes::TestDoor t;
   t.WriteFile("zembrol.cfg", "DOOR.SYS\r\nBBS\r\nA\r\nB\r\n7\r\n");
-  StartDoor(t.door, "zembrol.cfg local");
+  StartDoor(t.door, ParseCommandLine("zembrol.cfg local"));
   const DoorState& s = t.door.state;
   EXPECT_EQ(s.UserName, "SysOp");
   EXPECT_EQ(s.BbsName, "Local");
@@ -110,15 +116,15 @@ TEST(StartDoor, LocalModeOpensNoLinkAndPassesTheKitLines) {
   EXPECT_EQ(s.LogonTimeText, "10:00");
   EXPECT_EQ(s.LogonMinute, 600);
   EXPECT_EQ(t.serial.opens, 0);
-  EXPECT_FALSE(t.door.carrierHandlerArmed);
-  ASSERT_TRUE(t.door.config.has_value());
-  EXPECT_EQ(t.door.config->ReadItem(0), "7");
+  EXPECT_FALSE(t.door.link.Armed());
+  ASSERT_TRUE(t.door.run.config.has_value());
+  EXPECT_EQ(t.door.run.config->ReadItem(0), "7");
 }
 
 TEST(StartDoor, LocalModeWithoutAConfigurationFileLeavesNoneOpen) {
   fakes::TestDoor t;
-  StartDoor(t.door, "missing.cfg LOCAL");
-  EXPECT_FALSE(t.door.config.has_value());
+  StartDoor(t.door, ParseCommandLine("missing.cfg LOCAL"));
+  EXPECT_FALSE(t.door.run.config.has_value());
 }
 
 TEST(StartDoor, FossilThatDoesNotAnswerEndsTheDoor) {
@@ -126,7 +132,8 @@ TEST(StartDoor, FossilThatDoesNotAnswerEndsTheDoor) {
   t.WriteFile("door.sys", DoorSys());
   t.WriteFile("z.cfg", "DOOR.SYS\r\nBBS\r\nA\r\nB\r\n");
   t.serial.fossilAnswer = 0;
-  int code = t.RunToEnd([&] { StartDoor(t.door, "z.cfg /FD"); });
+  int code =
+      t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("z.cfg /FD")); });
   EXPECT_EQ(code, 0);
   EXPECT_NE(t.serial.sent.find("Fossil driver not initialized!"),
             std::string::npos);
@@ -155,7 +162,7 @@ TEST(StartDoor, FailuresBeforeTheDropFile) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     if (c.config) t.WriteFile("z.cfg", c.config);
-    int code = t.RunToEnd([&] { StartDoor(t.door, c.tail); });
+    int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine(c.tail)); });
     EXPECT_EQ(code, 0) << c.name;
     EXPECT_NE(t.ScreenText().find(c.screen), std::string::npos)
         << c.name << "\n"
@@ -183,7 +190,7 @@ TEST(StartDoor, MissingConfigurationNameReachesStandardErrorWithoutAScreen) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.console.interactive = c.localScreen;
-    int code = t.RunToEnd([&] { StartDoor(t.door, ""); });
+    int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("")); });
     EXPECT_EQ(code, 0) << c.localScreen;
     EXPECT_EQ(t.dos.standardError, c.standardError) << c.localScreen;
     EXPECT_NE(t.ScreenText().find("No Configuration file has been specified!"),
@@ -198,7 +205,7 @@ TEST(StartDoor, MissingConfigurationNameReachesStandardErrorWithoutAScreen) {
 TEST(StartDoor, OldDosEndsWithTheWriteErrorNotice) {
   fakes::TestDoor t;
   t.dos.major = 2;
-  int code = t.RunToEnd([&] { StartDoor(t.door, "z.cfg"); });
+  int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("z.cfg")); });
   EXPECT_EQ(code, 0);
   EXPECT_NE(t.ScreenText().find("Error writing System File!!"),
             std::string::npos);
@@ -206,8 +213,8 @@ TEST(StartDoor, OldDosEndsWithTheWriteErrorNotice) {
 
 TEST(SecondsSinceMidnight, ReadsTheClockText) {
   fakes::TestDoor t({1993, 12, 24, 23, 59, 58, 0});
-  EXPECT_EQ(SecondsSinceMidnight(t.door), 86398);
-  EXPECT_EQ(ClockMinute(t.door), 1439);
+  EXPECT_EQ(SecondsSinceMidnight(t.door.pc.clock), 86398);
+  EXPECT_EQ(ClockMinute(t.door.pc.clock), 1439);
 }
 
 }  // namespace

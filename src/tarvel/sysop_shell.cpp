@@ -11,10 +11,10 @@
 #include "display/prompts.h"
 #include "display/send_text.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 #include "tarvel/input.h"
 #include "tarvel/interrupted_input.h"
-#include "tarvel/start_door.h"
 
 namespace tarvel {
 
@@ -43,7 +43,7 @@ void SysopShell(Door& door) {
     console.Resume();
 
     video.ClearWindow();
-    s.LastActivitySeconds = SecondsSinceMidnight(door);
+    s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
     display::ClearScreen(door);
     display::SendNewLines(door, 2);
     display::SendText(door, "I'm back. Thanks for waiting!",

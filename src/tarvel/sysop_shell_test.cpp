@@ -1,3 +1,4 @@
+// Tests of the sysop's shell.
 #include <gtest/gtest.h>
 
 #include <string>

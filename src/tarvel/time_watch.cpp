@@ -8,17 +8,17 @@
 
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
+#include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
 #include "tarvel/start_door.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
-constexpr int kMinutesPerDay = 1440;
 // A time-out below a minute is taken as this one.
 constexpr std::int16_t kShortTimeoutReplacement = 300;
 
@@ -28,7 +28,6 @@ enum Place {
   kNowMinute = 1,
   kMinutesInDoor = 2,
   kMinutesUsed = 3,
-  kMinutesLeft = 4
 };
 
 // The idle seconds at which the link is closed and opened again, both ends
@@ -55,7 +54,7 @@ std::string TimeoutMessage(std::int16_t timeoutSeconds) {
   std::string fraction = hundredths == 0   ? "0"
                          : hundredths < 10 ? "0" + std::to_string(hundredths)
                                            : std::to_string(hundredths);
-  return "Keyboard timeout after" + getsys::SignedForm(minutes) + "." +
+  return "Keyboard timeout after" + tarvel::SignedForm(minutes) + "." +
          fraction + " minutes . . .";
 }
 
@@ -63,7 +62,7 @@ void EndOnTimeout(Door& door) {
   display::SendNewLines(door, 2);
   display::SendText(door, TimeoutMessage(door.state.KeyboardTimeoutSeconds),
                     {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
-  dosio::DelaySeconds(door, 3);
+  dosio::DelaySeconds(door.pc, 3);
   EndDoor(door, "Y");
 }
 
@@ -76,32 +75,29 @@ void EndOnTimeUp(Door& door) {
 
 }  // namespace
 
-std::int32_t ElapsedSeconds(std::int32_t earlier, std::int32_t later) {
-  std::int32_t elapsed = later - earlier;
-  return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
-}
-
 void UpdateTimeAccounting(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
-    int now = ClockMinute(door);
+    int now = ClockMinute(door.pc.clock);
     if (now < s.DoorStartMinute) now += kMinutesPerDay;
-    s.NowMinute = getsys::ToInt16(now, kNowMinute);
-    s.MinutesInDoor = getsys::ToInt16(
+    s.NowMinute = tarvel::ToInt16(now, kNowMinute);
+    s.MinutesInDoor = tarvel::ToInt16(
         static_cast<double>(s.NowMinute) - s.DoorStartMinute, kMinutesInDoor);
-    int used = s.NowMinute - s.LogonMinute;
-    if (used < 0) used += kMinutesPerDay;
-    s.MinutesUsed = getsys::ToInt16(used, kMinutesUsed);
+    int used = ElapsedMinutes(s.LogonMinute, s.NowMinute);
+    s.MinutesUsed = tarvel::ToInt16(used, kMinutesUsed);
     double left = static_cast<double>(s.TimeLeftMinutes) - s.TimeAdjustMinutes -
                   s.MinutesInDoor;
-    s.MinutesLeft = getsys::ToInt16(left < 1 ? 0 : left, kMinutesLeft);
+    // A drop file's largest time with the sysop's minutes on top does not
+    // fit; the caller keeps the most the field holds instead of the run
+    // ending in an overflow report.
+    s.MinutesLeft = tarvel::HeldToInt16(left < 1 ? 0 : left);
   });
 }
 
 void CheckTimeLimits(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
-    std::int32_t now = SecondsSinceMidnight(door);
+    std::int32_t now = SecondsSinceMidnight(door.pc.clock);
     if (s.LastActivitySeconds < 1) s.LastActivitySeconds = now;
     std::int32_t idle = ElapsedSeconds(s.LastActivitySeconds, now);
     if (s.KeyboardTimeoutSeconds < 60)
@@ -115,13 +111,12 @@ void CheckTimeLimits(Door& door) {
 
 void RefreshSerialPort(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
-    door.carrierHandlerArmed = false;
-    door.pc.serial.CloseForRefresh();
-    door.serialOpen = false;
-    dosio::DelaySeconds(door, 2);
+    door.link.Disarm();
+    door.link.CloseForRefresh();
+    dosio::DelaySeconds(door.pc, 2);
     OpenSerialPort(door);
     if (SerialCarrierLost(door) == 0)
-      door.carrierHandlerArmed = true;
+      door.link.Arm();
     else
       HandleCarrierLoss(door);
   });

@@ -1,3 +1,4 @@
+// Tests of the time accounting, the time-outs and the port refresh.
 #include "tarvel/time_watch.h"
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include "display/status_line.h"
 #include "dosio/clock.h"
 #include "serial/host_serial.h"
+#include "tarvel/carrier_watch.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/start_door.h"
 #include "test_door.h"
 
@@ -44,17 +47,17 @@ class RemoteCall {
     s.IrqNumber = 5;
     s.KeyboardTimeoutSeconds = 120;
     s.TimeLeftMinutes = 60;
-    s.DoorStartMinute = tarvel::ClockMinute(t.door);
+    s.DoorStartMinute = tarvel::ClockMinute(t.door.pc.clock);
     s.LogonMinute = s.DoorStartMinute;
     s.LastActivitySeconds = Now();
     s.CursorRow = 1;
     s.CursorColumn = 1;
     display::ShowStatusLine(t.door);
-    t.door.serialOpen = true;
-    t.door.carrierHandlerArmed = true;
+    t.door.link.AssumeOpen();
+    t.door.link.Arm();
   }
 
-  std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door); }
+  std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door.pc.clock); }
   std::int32_t Idle() {
     return tarvel::ElapsedSeconds(t.door.state.LastActivitySeconds, Now());
   }
@@ -167,6 +170,7 @@ TEST(TimeWatch, TimeAccountingAcrossMidnightAndWithAdjustments) {
     std::int16_t logonMinute;
     std::int16_t adjust;
     std::int16_t nowMinuteField, inDoor, used, left;
+    std::int16_t timeLeft = 60;  // from the drop file
   };
   for (const Case& c : {
            Case{23, 58, 0, 1, 1430, 0, 1441, 3, 11, 57},
@@ -174,11 +178,15 @@ TEST(TimeWatch, TimeAccountingAcrossMidnightAndWithAdjustments) {
            Case{10, 0, 10, 5, 590, -10, 605, 5, 15, 65},  // Up arrow twice
            Case{10, 0, 10, 5, 590, 5, 605, 5, 15, 50},    // Down arrow
            Case{10, 0, 11, 30, 590, 0, 690, 90, 100, 0},  // past the limit
+           // A drop file's largest time, and the sysop's Up arrow on top:
+           // held to the field's range instead of ending the run.
+           Case{10, 0, 10, 5, 590, -10, 605, 5, 15, 32767, 32767},
        }) {
     RemoteCall call({1993, 12, 24, c.startHour, c.startMinute, 0, 0});
     tarvel::DoorState& s = call.t.door.state;
     s.LogonMinute = c.logonMinute;
     s.TimeAdjustMinutes = c.adjust;
+    s.TimeLeftMinutes = c.timeLeft;
     if (c.nowHour < c.startHour) call.t.clock.Advance(24LL * 3600 * 1000);
     call.t.clock.Set(c.nowHour, c.nowMinute, 0);
     tarvel::UpdateTimeAccounting(call.t.door);
@@ -244,8 +252,8 @@ TEST(TimeWatch, PortRefreshOnlyInTheIdleWindows) {
     EXPECT_EQ(static_cast<std::size_t>(call.t.serial.opens), refreshes.size());
     for (int status : call.t.serial.openStatus) EXPECT_EQ(status, 5);
     for (int fossil : call.t.serial.openFossil) EXPECT_EQ(fossil, 0);
-    EXPECT_TRUE(call.t.door.carrierHandlerArmed);
-    EXPECT_TRUE(call.t.door.serialOpen);
+    EXPECT_TRUE(call.t.door.link.Armed());
+    EXPECT_TRUE(call.t.door.link.IsOpen());
     // The caller sees nothing of it.
     EXPECT_EQ(call.t.serial.sent, "");
   }
@@ -270,7 +278,7 @@ TEST(TimeWatch, RefreshReopensThroughTheFossilDriver) {
   EXPECT_EQ(call.t.serial.closes, 1);
   EXPECT_EQ(call.t.serial.openFossil, std::vector<int>{1});
   EXPECT_EQ(call.t.door.state.FossilStatus, 0x1954);
-  EXPECT_TRUE(call.t.door.carrierHandlerArmed);
+  EXPECT_TRUE(call.t.door.link.Armed());
   EXPECT_GE(call.t.clock.SteadyMs() - before, 2 * 989);
 }
 
@@ -297,7 +305,7 @@ TEST(TimeWatch, CarrierGoneAtTheRefreshEndsTheDoor) {
   EXPECT_EQ(call.t.RunToEnd([&] { tarvel::RefreshSerialPort(call.t.door); }),
             0);
   EXPECT_EQ(call.t.serial.opens, 1);
-  EXPECT_FALSE(call.t.door.carrierHandlerArmed);
+  EXPECT_FALSE(call.t.door.link.Armed());
   EXPECT_NE(call.t.ScreenRow(10).find("Carrier lost ... Loading Demo BBS"),
             std::string::npos);
 }
@@ -330,20 +338,20 @@ TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
   t.dos.environment["TARVEL_COM1"] = name;
   auto port = std::make_unique<serial::HostSerialPort>(
       [&t](const std::string& variable) { return t.dos.GetEnv(variable); });
-  tarvel::Door door(
-      tarvel::Platform{t.clock, t.video, t.console, t.dos, *port});
+  tarvel::Door door(dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,
+                                    t.disk, *port});
   tarvel::DoorState& s = door.state;
   s.NewLine = "\r\n";
   s.LocalMode = 0;
   s.ComPort = 1;
   tarvel::OpenSerialPort(door);
-  door.carrierHandlerArmed = true;
+  door.link.Arm();
   // While the refresh waits: the settings as they stand, and the caller
   // types a line and its Enter.
   bool sawEcho = false, sawCanonical = false, typed = false;
   t.clock.AddWakeSource([&]() -> std::optional<std::int64_t> {
     termios during;
-    if (door.serialOpen || ::tcgetattr(slave, &during) != 0)
+    if (door.link.IsOpen() || ::tcgetattr(slave, &during) != 0)
       return std::nullopt;
     sawEcho |= (during.c_lflag & ECHO) != 0;
     sawCanonical |= (during.c_lflag & ICANON) != 0;
@@ -365,7 +373,7 @@ TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
     ::usleep(2000);
   }
   EXPECT_EQ(received, "yes\r");
-  EXPECT_TRUE(door.carrierHandlerArmed);
+  EXPECT_TRUE(door.link.Armed());
   port.reset();  // the end of the door
   termios after;
   ASSERT_EQ(::tcgetattr(slave, &after), 0);

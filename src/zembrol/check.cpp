@@ -1,3 +1,4 @@
+// The self-check of check.h: the door's run on the dry-run PC and its facts.
 #include "zembrol/check.h"
 
 #include <fcntl.h>
@@ -11,17 +12,19 @@
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
 #include "dosio/host_dos.h"
+#include "dosio/host_pc.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
-#include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "serial/link_name.h"
 #include "tarvel/door.h"
+#include "tarvel/drop_files.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "tarvel/start_door.h"
+#include "tarvel/text.h"
 #include "zembrol/dry_run.h"
-#include "zembrol/host_pc.h"
 #include "zembrol/ratio_check.h"
 
 namespace zembrol {
@@ -61,20 +64,19 @@ std::string Absolute(const std::string& path) {
 // The file on disk a name of the door stands for (the same case-insensitive
 // match the door opens it by).
 std::string PathOf(Door& door, const std::string& name) {
-  return Absolute(door.pc.dos.ResolvePath(name));
+  return Absolute(door.pc.disk.ResolvePath(name));
 }
 
 // That file, and whether it is there.
 std::string OnDisk(Door& door, const std::string& name) {
   std::string path = PathOf(door, name);
-  return door.pc.dos.CanOpen(name) ? path : path + " (missing)";
+  return door.pc.disk.CanOpen(name) ? path : path + " (missing)";
 }
 
-std::string RunKind(const tarvel::CommandLine& line) {
+std::string RunKind(const tarvel::CommandLine& line, std::int16_t irq) {
   if (line.local) return "local test run (LOCAL): no drop file, no link";
   if (line.useFossil == 1) return "link through the FOSSIL driver (/FD)";
-  return "link on the serial port (UART), IRQ " +
-         std::to_string(line.irqNumber);
+  return "link on the serial port (UART), IRQ " + std::to_string(irq);
 }
 
 // What stands behind a link's name on this host, found without opening it
@@ -179,7 +181,7 @@ void TellDenial(Door& door, const Settings& settings, Facts& facts) {
     facts.Add("POSTMSTR", "not run: post messages is not \"Y\"");
   }
   std::string screen = DenialScreenFile(door);
-  bool found = dosio::FileCanBeOpened(door, screen) == -1;
+  bool found = dosio::FileCanBeOpened(door.pc, screen) == -1;
   facts.Add(
       "screen file",
       screen + " = " + PathOf(door, screen) +
@@ -218,7 +220,7 @@ void TellNotice(Door& door, Facts& facts) {
     std::string text;
     for (int column = 1; column <= dosio::kScreenColumns; ++column)
       text += static_cast<char>(door.pc.video.At(row, column).character);
-    text = getsys::Trim(text);
+    text = tarvel::Trim(text);
     if (text.empty() || text.find_first_not_of("# ") == std::string::npos)
       continue;
     facts.Add("notice", text);
@@ -230,8 +232,8 @@ void TellNotice(Door& door, Facts& facts) {
 std::string ConfigurationLine(Door& door, const std::string& config,
                               int number) {
   std::string bytes;
-  door.pc.dos.ReadFile(config, bytes);
-  std::vector<std::string> lines = getsys::SplitLines(bytes);
+  door.pc.disk.ReadFile(config, bytes);
+  std::vector<std::string> lines = tarvel::SplitLines(bytes);
   std::size_t index = static_cast<std::size_t>(number - 1);
   if (index >= lines.size())
     return std::to_string(number) + " (the file ends before it)";
@@ -246,8 +248,9 @@ struct Ending {
 
 }  // namespace
 
-CheckOutcome CheckDoor(Door& door, const DryRunDos& dos,
-                       const UnopenedLink& link, const std::string& rawTail,
+CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
+                       const UnopenedLink& link,
+                       const tarvel::CommandLine& commandLine,
                        const SysopTerminalTeller& sysopTerminal) {
   DoorState& s = door.state;
   Ending ending;
@@ -256,18 +259,18 @@ CheckOutcome CheckDoor(Door& door, const DryRunDos& dos,
   int settingsLine = 0;
   NameTheProgram(door);
   try {
-    tarvel::StartDoor(door, rawTail);
+    tarvel::StartDoor(door, commandLine);
     started = true;
     tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
-      if (door.config) settingsLine = door.config->NextLine();
+      if (door.run.config) settingsLine = door.run.config->NextLine();
       try {
         settings = ReadSettings(door);
       } catch (const tarvel::RunTimeError& error) {
         // A setting missing at the end of the file is the line wanted next;
         // one that cannot be taken is the line just read.
-        if (door.config)
-          ending.configLine = error.number == 62 ? door.config->NextLine()
-                                                 : door.config->LastLine();
+        if (door.run.config)
+          ending.configLine = error.number == 62 ? door.run.config->NextLine()
+                                                 : door.run.config->LastLine();
         throw;
       }
     });
@@ -276,27 +279,30 @@ CheckOutcome CheckDoor(Door& door, const DryRunDos& dos,
   }
   // The switches as start-up read them; a tail it could not read (an IRQ
   // variable out of range) has ended the start-up in its error report.
-  tarvel::CommandLine line;
+  tarvel::CommandLine line = commandLine;
+  std::int16_t irq = 0;
   try {
-    line = tarvel::ParseCommandTail(door, rawTail);
+    irq = tarvel::IrqNumberOf(door.pc.dos, line);
   } catch (const tarvel::RunTimeError&) {
+    line = {};
   }
   // A start-up that ended before a drop-file reader ran ended on the
   // configuration's kit lines: the line at fault, or line 1 when its name
   // fits no format.
-  bool kitLinesRead = started || (door.config && door.config->LastLine() >= 4);
-  if (ending.ended && !started && !line.local && door.config &&
+  bool kitLinesRead =
+      started || (door.run.config && door.run.config->LastLine() >= 4);
+  if (ending.ended && !started && !line.local && door.run.config &&
       s.DropFileKind == getsys::kNoDropFile) {
-    ending.configLine = door.pendingErrorNumber == 0 ? 1
-                        : door.pendingErrorNumber == 62
-                            ? door.config->NextLine()
-                            : door.config->LastLine();
+    ending.configLine = door.run.pendingErrorNumber == 0 ? 1
+                        : door.run.pendingErrorNumber == 62
+                            ? door.run.config->NextLine()
+                            : door.run.config->LastLine();
   }
 
   Facts facts;
-  facts.Add("command line", door.commandTail);
-  facts.Add("run", RunKind(line));
-  std::string config = getsys::Trim(s.ConfigFileName);
+  facts.Add("command line", door.run.commandLine.tail);
+  facts.Add("run", RunKind(line, irq));
+  std::string config = tarvel::Trim(s.ConfigFileName);
   if (config.empty())
     facts.Add("configuration", "none named");
   else
@@ -304,7 +310,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDos& dos,
   if (!line.local && kitLinesRead) {
     facts.Add("drop file", s.DropFilePath);
     facts.Add("drop file on disk", OnDisk(door, s.DropFilePath));
-    const char* format = getsys::DropFileFormatName(s.DropFileKind);
+    const char* format = tarvel::DropFileFormatName(s.DropFileKind);
     if (*format) facts.Add("format", format);
   }
   if (started) TellCaller(s, facts);
@@ -316,30 +322,30 @@ CheckOutcome CheckDoor(Door& door, const DryRunDos& dos,
     TellLink(door, link, facts);
     facts.Add("sysop terminal", sysopTerminal(door));
   }
-  for (const std::string& path : dos.FilesRead())
+  for (const std::string& path : disk.FilesRead())
     facts.Add("file read", Absolute(path));
 
   CheckOutcome outcome;
   outcome.wouldRun = !ending.ended;
   if (ending.ended) {
-    if (door.pendingErrorNumber != 0) {
+    if (door.run.pendingErrorNumber != 0) {
       facts.Add("error report",
-                std::to_string(door.pendingErrorNumber) + " " +
-                    Quoted(tarvel::ErrorMessage(door.pendingErrorNumber)) +
-                    " in line " + std::to_string(door.pendingErrorLine));
+                std::to_string(door.run.pendingErrorNumber) + " " +
+                    Quoted(tarvel::ErrorMessage(door.run.pendingErrorNumber)) +
+                    " in line " + std::to_string(door.run.pendingErrorLine));
     } else {
       TellNotice(door, facts);
     }
     if (ending.configLine > 0)
       facts.Add("configuration line at fault",
                 ConfigurationLine(door, config, ending.configLine));
-    for (const DryRunDos::Write& write : dos.Writes()) {
-      if (write.kind == DryRunDos::Write::Kind::kAppend &&
-          getsys::Upper(write.path) == "TARVEL.ERR")
+    for (const DryRunDisk::Write& write : disk.Writes()) {
+      if (write.kind == DryRunDisk::Write::Kind::kAppend &&
+          tarvel::Upper(write.path) == "TARVEL.ERR")
         facts.Add("TARVEL.ERR line",
                   write.bytes.substr(0, write.bytes.find('\r')));
     }
-    facts.Add("result", door.pendingErrorNumber != 0
+    facts.Add("result", door.run.pendingErrorNumber != 0
                             ? "the door would end in this error report"
                             : "the door would end at start-up with this "
                               "notice");
@@ -360,21 +366,27 @@ int RunCheck(const std::string& rawTail, std::ostream& out) {
   SkippingClock clock(hostClock);
   dosio::VideoMemory video;
   UnopenedConsole console;
+  dosio::ConsDevice cons(video);
   dosio::HostDos hostDos;
+  dosio::HostDisk hostDisk;
   DryRunDos dos(hostDos);
+  DryRunDisk disk(hostDisk);
   UnopenedLink link;
-  Door door(tarvel::Platform{clock, video, console, dos, link});
-  SysopTerminalTeller terminal = [&rawTail, &console](Door& door) {
+  Door door(dosio::Platform{clock, video, cons, console, dos, disk, link});
+  tarvel::CommandLine line = tarvel::ParseCommandLine(rawTail);
+  dosio::HostSwitches switches{.local = line.local,
+                               .fossil = line.useFossil == 1};
+  SysopTerminalTeller terminal = [switches, &console](Door& door) {
     if (!console.Chosen()) return std::string("not chosen");
-    SysopTerminalPlan plan = PlanSysopTerminalForRun(door.pc.dos, rawTail,
-                                                     console.Chosen()->localRun,
-                                                     console.Chosen()->link);
+    dosio::SysopTerminalPlan plan = dosio::PlanSysopTerminalForRun(
+        door.pc.dos, switches, console.Chosen()->localRun,
+        console.Chosen()->link);
     switch (plan.kind) {
-      case SysopTerminalPlan::Kind::kNone:
+      case dosio::SysopTerminalPlan::Kind::kNone:
         return "none (" + plan.reason + ")";
-      case SysopTerminalPlan::Kind::kOwn:
+      case dosio::SysopTerminalPlan::Kind::kOwn:
         return "the door's own standard input and output (" + plan.reason + ")";
-      case SysopTerminalPlan::Kind::kDevice: {
+      case dosio::SysopTerminalPlan::Kind::kDevice: {
         struct stat info;
         std::string state = ::stat(plan.device.c_str(), &info) != 0
                                 ? ", missing"
@@ -385,7 +397,7 @@ int RunCheck(const std::string& rawTail, std::ostream& out) {
     }
     return std::string();
   };
-  CheckOutcome outcome = CheckDoor(door, dos, link, rawTail, terminal);
+  CheckOutcome outcome = CheckDoor(door, disk, link, line, terminal);
   PrintCheck(outcome, out);
   return outcome.wouldRun ? 0 : 1;
 }

@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tarvel/command_line.h"
+
 namespace tarvel {
 struct Door;
 }
 
 namespace zembrol {
 
-class DryRunDos;
+class DryRunDisk;
 class UnopenedLink;
 
 struct CheckFact {
@@ -38,9 +40,10 @@ struct CheckOutcome {
 using SysopTerminalTeller = std::function<std::string(tarvel::Door& door)>;
 
 // Runs the door's start-up, settings and decision on `door`, whose platform
-// is the dry run `dos` and `link`, and tells what it learnt and decided.
-CheckOutcome CheckDoor(tarvel::Door& door, const DryRunDos& dos,
-                       const UnopenedLink& link, const std::string& rawTail,
+// is the dry run `disk` and `link`, and tells what it learnt and decided.
+CheckOutcome CheckDoor(tarvel::Door& door, const DryRunDisk& disk,
+                       const UnopenedLink& link,
+                       const tarvel::CommandLine& commandLine,
                        const SysopTerminalTeller& sysopTerminal);
 
 // The facts as the sysop reads them, one "name: value" line each.

@@ -1,3 +1,5 @@
+// Tests of the self-check on the fake PC: the facts, their order, and that
+// nothing is written, started or sent.
 #include "zembrol/check.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,8 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 #include "zembrol/dry_run.h"
 
@@ -25,9 +27,9 @@ class Check : public ::testing::Test {
  protected:
   CheckOutcome Run(const std::string& tail = "ZEMBROL.CFG") {
     std::map<std::string, std::string> before = Files();
-    CheckOutcome outcome = CheckDoor(door, dry, link, tail, [](tarvel::Door&) {
-      return std::string("test terminal");
-    });
+    CheckOutcome outcome =
+        CheckDoor(door, dryDisk, link, tarvel::ParseCommandLine(tail),
+                  [](tarvel::Door&) { return std::string("test terminal"); });
     EXPECT_EQ(Files(), before) << "the check changed the folder";
     EXPECT_TRUE(t.dos.programs.empty());
     EXPECT_EQ(link.SentBytes(), 0u);
@@ -37,7 +39,7 @@ class Check : public ::testing::Test {
   // The caller of a DOOR.SYS on COM1 with these counters and graphics line.
   void Caller(int downloads, int uploads, const std::string& graphics = "GR",
               const std::string& port = "COM1:") {
-    std::vector<std::string> lines = getsys::SplitLines(
+    std::vector<std::string> lines = tarvel::SplitLines(
         fakes::DoorSysFor(port, "JOHN DOE", uploads, downloads));
     lines[19] = graphics;
     t.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
@@ -48,24 +50,15 @@ class Check : public ::testing::Test {
                                    "\r\n7\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
   }
 
-  // Every file below the scratch folder with its bytes.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(t.Folder())) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      files[entry.path().string()] = bytes.str();
-    }
-    return files;
-  }
+  // Every file on the test PC's disk with its bytes.
+  std::map<std::string, std::string> Files() const { return t.disk.Files(); }
 
   fakes::TestDoor t;
   DryRunDos dry{t.dos};
+  DryRunDisk dryDisk{t.disk};
   UnopenedLink link;
-  tarvel::Door door{tarvel::Platform{t.clock, t.video, t.console, dry, link}};
+  tarvel::Door door{
+      dosio::Platform{t.clock, t.video, t.cons, t.console, dry, dryDisk, link}};
 };
 
 // The value of the first fact of that name, or "(absent)".
@@ -182,11 +175,13 @@ TEST_F(Check, DenialTellsPostmasterAndScreenFile) {
   for (const Case& c : cases) {
     fakes::TestDoor fresh;  // a folder of its own for each case
     DryRunDos caseDry{fresh.dos};
+    DryRunDisk caseDryDisk{fresh.disk};
     UnopenedLink caseLink;
-    tarvel::Door caseDoor{tarvel::Platform{fresh.clock, fresh.video,
-                                           fresh.console, caseDry, caseLink}};
+    tarvel::Door caseDoor{dosio::Platform{fresh.clock, fresh.video, fresh.cons,
+                                          fresh.console, caseDry, caseDryDisk,
+                                          caseLink}};
     std::vector<std::string> lines =
-        getsys::SplitLines(fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
+        tarvel::SplitLines(fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
     lines[19] = c.graphics;
     fresh.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
     fresh.WriteFile("ZEMBROL.CFG", std::string(kKitLines) + "3\r\n" + c.post +
@@ -197,7 +192,8 @@ TEST_F(Check, DenialTellsPostmasterAndScreenFile) {
     }
     if (!c.postmasterThere) fresh.dos.missingPrograms = {"POSTMSTR"};
     CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDry, caseLink, "ZEMBROL.CFG",
+        CheckDoor(caseDoor, caseDryDisk, caseLink,
+                  tarvel::ParseCommandLine("ZEMBROL.CFG"),
                   [](tarvel::Door&) { return std::string("none"); });
     std::string folder = fresh.Folder().string();
     std::string screen = c.screen;
@@ -250,7 +246,7 @@ TEST_F(Check, ExemptionNamesItsEntry) {
   // USERINFO.DAT's line 12 against the entries, with its DOOR.SYS beside it.
   Caller(7, 2);
   std::vector<std::string> info =
-      getsys::SplitLines(fakes::ExampleFile("USERINFO.DAT"));
+      tarvel::SplitLines(fakes::ExampleFile("USERINFO.DAT"));
   info[11] = "friend";
   t.WriteFile("userinfo.dat", fakes::CrLfLines(info));
   Settings("3", "Y", "USERINFO.DAT\r\nDemo BBS\r\nJoe\r\nSysop\r\n");
@@ -300,14 +296,17 @@ TEST_F(Check, FaultsNameTheirReportAndConfigurationLine) {
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
     DryRunDos caseDry{fresh.dos};
+    DryRunDisk caseDryDisk{fresh.disk};
     UnopenedLink caseLink;
-    tarvel::Door caseDoor{tarvel::Platform{fresh.clock, fresh.video,
-                                           fresh.console, caseDry, caseLink}};
+    tarvel::Door caseDoor{dosio::Platform{fresh.clock, fresh.video, fresh.cons,
+                                          fresh.console, caseDry, caseDryDisk,
+                                          caseLink}};
     fresh.WriteFile("DOOR.SYS", fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
     fresh.WriteFile("GTUSER.BBS", fakes::ExampleFile("GTUSER.BBS"));
     if (c.config) fresh.WriteFile("ZEMBROL.CFG", *c.config);
     CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDry, caseLink, "ZEMBROL.CFG",
+        CheckDoor(caseDoor, caseDryDisk, caseLink,
+                  tarvel::ParseCommandLine("ZEMBROL.CFG"),
                   [](tarvel::Door&) { return std::string("none"); });
     EXPECT_FALSE(outcome.wouldRun) << c.what;
     EXPECT_EQ(Value(outcome, "configuration line at fault"), c.line) << c.what;
@@ -422,19 +421,25 @@ TEST_F(Check, LinkIsNamedNotOpened) {
        "none: the caller is at the BBS's console",
        "(absent)"},
   };
+  // A link's device is the host's, never a file of the door's disk: the
+  // cases look for it in a scratch folder made the current directory.
+  fakes::CurrentFolder host;
+  host.Write("DOOR.SYS", fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
     fresh.dos.environment = c.environment;
     DryRunDos caseDry{fresh.dos};
+    DryRunDisk caseDryDisk{fresh.disk};
     UnopenedLink caseLink;
-    tarvel::Door caseDoor{tarvel::Platform{fresh.clock, fresh.video,
-                                           fresh.console, caseDry, caseLink}};
+    tarvel::Door caseDoor{dosio::Platform{fresh.clock, fresh.video, fresh.cons,
+                                          fresh.console, caseDry, caseDryDisk,
+                                          caseLink}};
     fresh.WriteFile("DOOR.SYS", fakes::DoorSysFor(c.port, "JOHN DOE", 2, 7));
     fresh.WriteFile("ZEMBROL.CFG", std::string(kKitLines) +
                                        "3\r\nN\r\n7\r\nVIP\r\nA\r\nB\r\n");
-    CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDry, caseLink, c.tail,
-                  [](tarvel::Door&) { return std::string("none"); });
+    CheckOutcome outcome = CheckDoor(
+        caseDoor, caseDryDisk, caseLink, tarvel::ParseCommandLine(c.tail),
+        [](tarvel::Door&) { return std::string("none"); });
     EXPECT_TRUE(outcome.wouldRun) << c.what;
     EXPECT_EQ(Value(outcome, "link"), c.link) << c.what;
     if (c.device != "(any)") {

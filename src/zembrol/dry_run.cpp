@@ -1,3 +1,4 @@
+// The dry-run PC of dry_run.h.
 #include "zembrol/dry_run.h"
 
 #include <algorithm>
@@ -9,51 +10,51 @@ bool SkippingClock::Wait(int ms, std::span<const int>) {
   return false;
 }
 
-void DryRunDos::NoteRead(const std::string& dosPath) {
+void DryRunDisk::NoteRead(const std::string& dosPath) {
   std::string path = host_.ResolvePath(dosPath);
   if (std::find(filesRead_.begin(), filesRead_.end(), path) == filesRead_.end())
     filesRead_.push_back(path);
 }
 
-int DryRunDos::ReadFile(const std::string& dosPath, std::string& bytes) {
+int DryRunDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   int error = host_.ReadFile(dosPath, bytes);
   if (error == 0) NoteRead(dosPath);
   return error;
 }
 
-int DryRunDos::OpenReader(const std::string& dosPath,
-                          std::unique_ptr<dosio::FileReader>& reader) {
+int DryRunDisk::OpenReader(const std::string& dosPath,
+                           std::unique_ptr<dosio::FileReader>& reader) {
   int error = host_.OpenReader(dosPath, reader);
   if (error == 0) NoteRead(dosPath);
   return error;
 }
 
-int DryRunDos::ReadAt(const std::string& dosPath, std::int64_t offset,
-                      std::size_t length, std::string& bytes) {
+int DryRunDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
+                       std::size_t length, std::string& bytes) {
   int error = host_.ReadAt(dosPath, offset, length, bytes);
   if (error == 0) NoteRead(dosPath);
   return error;
 }
 
-int DryRunDos::WriteFileAtomic(const std::string& dosPath,
-                               const std::string& bytes) {
+int DryRunDisk::WriteFileAtomic(const std::string& dosPath,
+                                const std::string& bytes) {
   writes_.push_back({Write::Kind::kReplace, dosPath, bytes});
   return 0;
 }
 
-int DryRunDos::AppendFile(const std::string& dosPath,
-                          const std::string& bytes) {
+int DryRunDisk::AppendFile(const std::string& dosPath,
+                           const std::string& bytes) {
   writes_.push_back({Write::Kind::kAppend, dosPath, bytes});
   return 0;
 }
 
-int DryRunDos::WriteAt(const std::string& dosPath, std::int64_t,
-                       const std::string& bytes) {
+int DryRunDisk::WriteAt(const std::string& dosPath, std::int64_t,
+                        const std::string& bytes) {
   writes_.push_back({Write::Kind::kInPlace, dosPath, bytes});
   return 0;
 }
 
-int DryRunDos::Remove(const std::string& dosPath) {
+int DryRunDisk::Remove(const std::string& dosPath) {
   writes_.push_back({Write::Kind::kRemove, dosPath, ""});
   return 0;
 }
@@ -63,8 +64,7 @@ int DryRunDos::RunProgram(const std::vector<std::string>& words) {
   return 0;
 }
 
-void UnopenedLink::Open(int port, int& status, int, int, std::int32_t, int,
-                        int fossil) {
+void UnopenedLink::Open(int port, int& status, int, int fossil) {
   requested_ = Request{port, fossil};
   if (fossil == 1) status = serial::kFossilSignature;
 }

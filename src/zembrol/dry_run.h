@@ -14,6 +14,7 @@
 
 #include "dosio/clock.h"
 #include "dosio/console.h"
+#include "dosio/disk.h"
 #include "dosio/dos.h"
 #include "serial/serial.h"
 
@@ -34,18 +35,10 @@ class SkippingClock : public dosio::Clock {
   std::int64_t skippedMs_ = 0;
 };
 
-// DOS on the host's files, read only: reads and tests go to the host, every
-// write, append and removal is captured and answered as done, and programs
-// are looked up on PATH but never started.
+// DOS of the host for its environment and version; programs are looked
+// up on PATH but never started (the check notes them), and no shell runs.
 class DryRunDos : public dosio::Dos {
  public:
-  struct Write {
-    enum class Kind { kReplace, kAppend, kInPlace, kRemove };
-    Kind kind;
-    std::string path;  // as the door named it
-    std::string bytes;
-  };
-
   explicit DryRunDos(dosio::Dos& host) : host_(host) {}
 
   std::optional<std::string> GetEnv(const std::string& name) override {
@@ -54,6 +47,37 @@ class DryRunDos : public dosio::Dos {
   void GetVersion(int& major, int& minor) override {
     host_.GetVersion(major, minor);
   }
+  std::optional<std::string> FindProgram(const std::string& name) override {
+    return host_.FindProgram(name);
+  }
+  int RunProgram(const std::vector<std::string>& words) override;
+  void RunShell(int) override {}
+  // The check tells the door's notices itself, on standard output.
+  void WriteStandardError(const std::string&) override {}
+
+  // The programs the door would have started, word by word.
+  const std::vector<std::vector<std::string>>& Programs() const {
+    return programs_;
+  }
+
+ private:
+  dosio::Dos& host_;
+  std::vector<std::vector<std::string>> programs_;
+};
+
+// The host's disk, read only: reads and tests go to the host, every write,
+// append and removal is captured and answered as done.
+class DryRunDisk : public dosio::Disk {
+ public:
+  struct Write {
+    enum class Kind { kReplace, kAppend, kInPlace, kRemove };
+    Kind kind;
+    std::string path;  // as the door named it
+    std::string bytes;
+  };
+
+  explicit DryRunDisk(dosio::Disk& host) : host_(host) {}
+
   std::string ResolvePath(const std::string& dosPath) override {
     return host_.ResolvePath(dosPath);
   }
@@ -77,30 +101,18 @@ class DryRunDos : public dosio::Dos {
   int WriteAt(const std::string& dosPath, std::int64_t offset,
               const std::string& bytes) override;
   int Remove(const std::string& dosPath) override;
-  std::optional<std::string> FindProgram(const std::string& name) override {
-    return host_.FindProgram(name);
-  }
-  int RunProgram(const std::vector<std::string>& words) override;
-  void RunShell(int) override {}
-  // The check tells the door's notices itself, on standard output.
-  void WriteStandardError(const std::string&) override {}
 
   // The host paths of the files the door read, in the order first read.
   const std::vector<std::string>& FilesRead() const { return filesRead_; }
   // What the door would have written, in order.
   const std::vector<Write>& Writes() const { return writes_; }
-  // The programs the door would have started, word by word.
-  const std::vector<std::vector<std::string>>& Programs() const {
-    return programs_;
-  }
 
  private:
   void NoteRead(const std::string& dosPath);
 
-  dosio::Dos& host_;
+  dosio::Disk& host_;
   std::vector<std::string> filesRead_;
   std::vector<Write> writes_;
-  std::vector<std::vector<std::string>> programs_;
 };
 
 // A sysop's terminal that is never opened: the screen is kept in memory,
@@ -131,8 +143,7 @@ class UnopenedLink : public serial::SerialPort {
     int fossil;
   };
 
-  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
-            int handshake, int fossil) override;
+  void Open(int port, int& status, int handshake, int fossil) override;
   void Close() override {}
   void Send(std::string_view bytes) override { sentBytes_ += bytes.size(); }
   int ByteWaiting() override { return 0; }

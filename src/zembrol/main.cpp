@@ -11,12 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "dosio/host_pc.h"
 #include "serial/hangup_signals.h"
+#include "tarvel/command_line.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
 #include "zembrol/check.h"
-#include "zembrol/host_pc.h"
 #include "zembrol/ratio_check.h"
 #include "zembrol/usage.h"
 
@@ -73,10 +74,11 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    zembrol::HostPc pc(tail);
+    tarvel::CommandLine line = tarvel::ParseCommandLine(tail);
+    dosio::HostPc pc({.local = line.local, .fossil = line.useFossil == 1});
     tarvel::Door door(pc.Platform());
     return tarvel::RunToProgramEnd(door,
-                                   [&] { zembrol::RunRatioCheck(door, tail); });
+                                   [&] { zembrol::RunRatioCheck(door, line); });
   } catch (const tarvel::ProgramEnd& end) {
     return end.exitCode;
   } catch (const std::exception& error) {

@@ -1,13 +1,14 @@
+// The ratio door's run: settings, decision, note, messages and screen file.
 #include "zembrol/ratio_check.h"
 
 #include "display/detect_ansi.h"
 #include "display/file_display.h"
 #include "dosio/routines.h"
-#include "getsys/conventions.h"
 #include "tarvel/door.h"
 #include "tarvel/end_door.h"
 #include "tarvel/errors.h"
 #include "tarvel/start_door.h"
+#include "tarvel/text.h"
 #include "zembrol/version.h"
 
 namespace zembrol {
@@ -20,19 +21,18 @@ enum Place { kSettings = 4, kNoteFile = 91 };
 
 constexpr const char* kNoteFileName = "NOWAY.TXT";
 
-void RemoveOldNote(Door& door) {
-  if (dosio::FileExistsByAttributes(door, std::string(kNoteFileName) + '\0') ==
-      0)
-    door.pc.dos.Remove(kNoteFileName);
+void RemoveOldNote(dosio::Platform& pc) {
+  if (dosio::FileExistsByAttributes(pc, std::string(kNoteFileName) + '\0') == 0)
+    pc.disk.Remove(kNoteFileName);
 }
 
 // The first exemption entry that names the caller (1 to 3), or 0.
 int ExemptEntry(Door& door, const Settings& settings) {
-  std::string field = getsys::Upper(door.state.UserInfoLine12);
+  std::string field = tarvel::Upper(door.state.UserInfoLine12);
   const std::string* entries[] = {
       &settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3};
   for (int i = 0; i < 3; ++i)
-    if (field == getsys::Upper(*entries[i])) return i + 1;
+    if (field == tarvel::Upper(*entries[i])) return i + 1;
   return 0;
 }
 
@@ -40,7 +40,7 @@ void WriteNote(Door& door) {
   std::string note = door.state.UserName +
                      " was DENIED access due to his Byte ratio by Zembrol!\r\n"
                      "He will be Punished Severely!\r\n";
-  tarvel::Check(door.pc.dos.WriteFileAtomic(kNoteFileName, note), kNoteFile);
+  tarvel::Check(door.pc.disk.WriteFileAtomic(kNoteFileName, note), kNoteFile);
 }
 
 void PostMessages(Door& door, const Settings& settings) {
@@ -57,17 +57,17 @@ void PostMessages(Door& door, const Settings& settings) {
 }  // namespace
 
 Settings ReadSettings(Door& door) {
-  if (!door.config) tarvel::RaiseError(52, kSettings);
-  tarvel::TextReader& config = *door.config;
+  if (!door.run.config) tarvel::RaiseError(tarvel::kBadFileNumber, kSettings);
+  tarvel::TextReader& config = *door.run.config;
   Settings settings;
-  settings.RatioLimit = getsys::ToInt32(
-      getsys::NumericValue(config.ReadItem(kSettings)), kSettings);
+  settings.RatioLimit = tarvel::ToInt32(
+      tarvel::NumericValue(config.ReadItem(kSettings)), kSettings);
   settings.PostMessagesFlag = config.ReadItem(kSettings);
   settings.MessageConference = config.ReadItem(kSettings);
   settings.ExemptEntry1 = config.ReadItem(kSettings);
   settings.ExemptEntry2 = config.ReadItem(kSettings);
   settings.ExemptEntry3 = config.ReadItem(kSettings);
-  door.config.reset();
+  door.run.config.reset();
   return settings;
 }
 
@@ -115,7 +115,7 @@ std::vector<std::string> SplitWords(const std::string& commandLine) {
 std::vector<std::vector<std::string>> PostmasterCommands(
     Door& door, const Settings& settings) {
   auto addressee = [](const std::string& name) {
-    return getsys::Upper(getsys::Trim(name));
+    return tarvel::Upper(tarvel::Trim(name));
   };
   std::string toCaller =
       "POSTMSTR /C:" + settings.MessageConference +
@@ -135,13 +135,13 @@ void NameTheProgram(Door& door) {
   s.KeyboardTimeoutSeconds = 120;
 }
 
-void RunRatioCheck(Door& door, const std::string& rawTail) {
+void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
   NameTheProgram(door);
-  tarvel::StartDoor(door, rawTail);
+  tarvel::StartDoor(door, line);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);
-    RemoveOldNote(door);
+    RemoveOldNote(door.pc);
     if (Decide(door, settings).verdict != Decision::Verdict::kDenied)
       tarvel::EndDoor(door, "N");
     WriteNote(door);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tarvel/command_line.h"
+
 namespace tarvel {
 struct Door;
 }
@@ -50,6 +52,7 @@ std::vector<std::string> SplitWords(const std::string& commandLine);
 void NameTheProgram(tarvel::Door& door);
 
 // The whole run; never returns (it ends in EndDoor or ReportError).
-[[noreturn]] void RunRatioCheck(tarvel::Door& door, const std::string& rawTail);
+[[noreturn]] void RunRatioCheck(tarvel::Door& door,
+                                const tarvel::CommandLine& line);
 
 }  // namespace zembrol

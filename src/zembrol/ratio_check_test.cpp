@@ -1,9 +1,10 @@
+// Tests of the ratio door on the fake PC.
 #include "zembrol/ratio_check.h"
 
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
+#include "tarvel/line_file.h"
 #include "test_door.h"
 
 namespace zembrol {
@@ -58,7 +59,7 @@ TEST(Decision, ExemptionThenQuotient) {
 
 TEST(Settings, OneItemALine) {
   fakes::TestDoor t;
-  t.door.config.emplace(
+  t.door.run.config.emplace(
       "  3  \r\nY\r\n12\r\n\"VIP, GOLD\"\r\nfriend  \r\n\r\nnext\r\n");
   Settings settings = ReadSettings(t.door);
   EXPECT_EQ(settings.RatioLimit, 3);
@@ -67,19 +68,19 @@ TEST(Settings, OneItemALine) {
   EXPECT_EQ(settings.ExemptEntry1, "VIP, GOLD");
   EXPECT_EQ(settings.ExemptEntry2, "friend");
   EXPECT_EQ(settings.ExemptEntry3, "");
-  EXPECT_FALSE(t.door.config.has_value());
+  EXPECT_FALSE(t.door.run.config.has_value());
 }
 
 TEST(Settings, MissingSettingsAndMissingFile) {
   fakes::TestDoor t;
-  t.door.config.emplace("3\r\nY\r\n");
+  t.door.run.config.emplace("3\r\nY\r\n");
   try {
     ReadSettings(t.door);
     FAIL();
   } catch (const tarvel::RunTimeError& error) {
     EXPECT_EQ(error.number, 62);
   }
-  t.door.config.reset();
+  t.door.run.config.reset();
   try {
     ReadSettings(t.door);
     FAIL();
@@ -89,8 +90,7 @@ TEST(Settings, MissingSettingsAndMissingFile) {
 }
 
 // A whole door run on the fake PC with a DOOR.SYS caller.
-class RatioRun : public ::testing::Test {
- protected:
+struct RatioDoor {
   void Caller(int downloads, int uploads, const std::string& name = "JOHN DOE",
               const std::string& graphics = "GR") {
     std::vector<std::string> lines(52, "");
@@ -113,23 +113,54 @@ class RatioRun : public ::testing::Test {
                                    exempt + "\r\nFRIEND\r\nCOSYSOP\r\n");
   }
   int Run(const std::string& tail = "ZEMBROL.CFG") {
-    return t.RunToEnd([&] { RunRatioCheck(t.door, tail); });
+    return t.RunToEnd(
+        [&] { RunRatioCheck(t.door, tarvel::ParseCommandLine(tail)); });
   }
   std::vector<std::string> DoorSysBack() {
-    return getsys::SplitLines(t.ReadFile("DOOR.SYS"));
+    return tarvel::SplitLines(t.ReadFile("DOOR.SYS"));
   }
   fakes::TestDoor t;
 };
 
-TEST_F(RatioRun, CallerWithinTheLimitGoesBackAtOnce) {
-  Caller(300, 100);
-  Settings("3", "Y");
-  t.WriteFile("noway.txt", "old note\r\n");
-  EXPECT_EQ(Run(), 0);
-  EXPECT_FALSE(t.FileExists("noway.txt"));
-  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
-  EXPECT_TRUE(t.dos.programs.empty());
-  EXPECT_EQ(DoorSysBack()[48], "300");
+class RatioRun : public ::testing::Test, protected RatioDoor {
+ protected:
+  using RatioDoor::Run;
+};
+
+// The decision on quotients below, at and above the limit, with the posting
+// flag's case and an empty exemption entry: who is denied, what is posted,
+// and the counters written back as they were read.
+TEST_F(RatioRun, DecisionsByQuotientLimitPostingAndExemption) {
+  struct Case {
+    const char* what;
+    int downloads, uploads;
+    const char* limit;
+    const char* post;
+    const char* exempt;
+    bool denied;
+    std::size_t programs;
+  } cases[] = {
+      {"within the limit", 300, 100, "3", "Y", "VIP", false, 0},
+      {"quotient equal to the limit", 6, 2, "3", "Y", "VIP", false, 0},
+      {"an empty exemption entry lets every DOOR.SYS caller through", 1000, 1,
+       "1", "Y", "", false, 0},
+      {"lower-case y posts nothing; zero counters stay zero", 0, 0, "0", "y",
+       "VIP", true, 0},
+  };
+  for (const Case& c : cases) {
+    RatioDoor run;
+    run.Caller(c.downloads, c.uploads);
+    run.Settings(c.limit, c.post, c.exempt);
+    // An old note goes whatever the decision.
+    run.t.WriteFile("noway.txt", "old note\r\n");
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_FALSE(run.t.FileExists("noway.txt")) << c.what;
+    EXPECT_EQ(run.t.FileExists("NOWAY.TXT"), c.denied) << c.what;
+    EXPECT_EQ(run.t.dos.programs.size(), c.programs) << c.what;
+    std::vector<std::string> back = run.DoorSysBack();
+    EXPECT_EQ(back[47], std::to_string(c.uploads)) << c.what;
+    EXPECT_EQ(back[48], std::to_string(c.downloads)) << c.what;
+  }
 }
 
 TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
@@ -151,31 +182,6 @@ TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
   std::vector<std::string> back = DoorSysBack();
   EXPECT_EQ(back[47], "2");
   EXPECT_EQ(back[48], "7");
-}
-
-TEST_F(RatioRun, QuotientEqualToTheLimitGoesOn) {
-  Caller(6, 2);
-  Settings("3", "Y");
-  Run();
-  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
-}
-
-TEST_F(RatioRun, LowerCaseYPostsNothingAndZeroCountersStayZero) {
-  Caller(0, 0);
-  Settings("0", "y");
-  Run();
-  EXPECT_TRUE(t.FileExists("NOWAY.TXT"));
-  EXPECT_TRUE(t.dos.programs.empty());
-  std::vector<std::string> back = DoorSysBack();
-  EXPECT_EQ(back[47], "0");
-  EXPECT_EQ(back[48], "0");
-}
-
-TEST_F(RatioRun, EmptyExemptionEntryLetsEveryDoorSysCallerThrough) {
-  Caller(1000, 1);
-  Settings("1", "Y", "");
-  Run();
-  EXPECT_FALSE(t.FileExists("NOWAY.TXT"));
 }
 
 TEST_F(RatioRun, CallersNameIsOnlyEverText) {
@@ -233,7 +239,7 @@ TEST_F(RatioRun, LocalModeWithoutTheFileIsBadFileNumber) {
 TEST_F(RatioRun, NoteThatCannotBeWrittenIsReported) {
   Caller(10, 1);
   Settings("1", "N");
-  std::filesystem::create_directory(t.Folder() / "NOWAY.TXT");
+  t.MakeFolder("NOWAY.TXT");
   EXPECT_EQ(Run(), 0);
   EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  75  in Line 91 "),
             std::string::npos);

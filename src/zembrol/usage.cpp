@@ -1,3 +1,4 @@
+// The --help and --version texts of usage.h.
 #include "zembrol/usage.h"
 
 #include "zembrol/version.h"

@@ -1,3 +1,4 @@
+// Tests of the --help and --version texts.
 #include "zembrol/usage.h"
 
 #include <gtest/gtest.h>

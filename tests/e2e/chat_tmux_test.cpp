@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 #include "tmux_pane.h"
 #include "tools.h"
 
@@ -84,7 +84,7 @@ class ChatInTmux : public ::testing::Test {
     if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
     folder.CopyExample();  // a DOOR.SYS caller far above the ratio limit
     std::vector<std::string> lines =
-        getsys::SplitLines(folder.Read("DOOR.SYS"));
+        tarvel::SplitLines(folder.Read("DOOR.SYS"));
     lines[0] = "COM1:";  // a caller on the line
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
@@ -198,7 +198,7 @@ TEST_F(ChatInTmux, ChatFromTheDenialPromptAndTheScreenComesBack) {
   // DOOR.SYS written back, the counters as they were.
   EXPECT_GT(std::filesystem::last_write_time(folder.Path() / "DOOR.SYS"),
             readTime);
-  std::vector<std::string> after = getsys::SplitLines(folder.Read("DOOR.SYS"));
+  std::vector<std::string> after = tarvel::SplitLines(folder.Read("DOOR.SYS"));
   ASSERT_EQ(after.size(), 52u);
   EXPECT_EQ(after[0], "COM1:");
   EXPECT_EQ(after[47], "250");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 #include "tmux_pane.h"
 #include "tools.h"
 
@@ -25,7 +25,7 @@ class Denial : public ::testing::Test {
     if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
     folder.CopyExample();
     std::vector<std::string> lines =
-        getsys::SplitLines(folder.Read("DOOR.SYS"));
+        tarvel::SplitLines(folder.Read("DOOR.SYS"));
     lines[0] = "COM1:";  // a caller on the line
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
@@ -78,7 +78,7 @@ TEST_F(Denial, DeniedCallerSeesTheScreenPageByPage) {
             "JOHN DOE was DENIED access due to his Byte ratio by Zembrol!\r\n"
             "He will be Punished Severely!\r\n");
   // DOOR.SYS written back with the counters as they were.
-  std::vector<std::string> after = getsys::SplitLines(folder.Read("DOOR.SYS"));
+  std::vector<std::string> after = tarvel::SplitLines(folder.Read("DOOR.SYS"));
   ASSERT_EQ(after.size(), 52u);
   EXPECT_EQ(after[0], "COM1:");
   EXPECT_EQ(after[47], "250");
@@ -101,7 +101,7 @@ TEST_F(Denial, AllowedAnsiCallerIsBackAtOnce) {
 // output shows there with the status line on rows 24 and 25.
 TEST_F(Denial, StatusLineOnTheSysopsTerminal) {
   Limit("5");
-  std::vector<std::string> lines = getsys::SplitLines(folder.Read("DOOR.SYS"));
+  std::vector<std::string> lines = tarvel::SplitLines(folder.Read("DOOR.SYS"));
   lines[0] = "COM0:";
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using fakes::RunDoor;
 using fakes::ScratchFolder;
 
 std::vector<std::string> Lines(const std::string& bytes) {
-  return getsys::SplitLines(bytes);
+  return tarvel::SplitLines(bytes);
 }
 
 class DoorSysRun : public ::testing::Test {

@@ -24,8 +24,8 @@
 #include <tuple>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ class FaultRun {
   void ExpectWrittenBack() {
     EXPECT_NE(Inode(folder.Path() / dropFile_), dropFileInode)
         << "not written back";
-    std::vector<std::string> lines = getsys::SplitLines(folder.Read(dropFile_));
+    std::vector<std::string> lines = tarvel::SplitLines(folder.Read(dropFile_));
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[9], "JANE CALLER");
     EXPECT_EQ(lines[16], "12-20-93");

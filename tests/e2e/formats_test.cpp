@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -142,8 +142,8 @@ class FormatRun : public ::testing::TestWithParam<FormatCase> {
       EXPECT_EQ(after, original);
       return;
     }
-    std::vector<std::string> before = getsys::SplitLines(original);
-    std::vector<std::string> lines = getsys::SplitLines(after);
+    std::vector<std::string> before = tarvel::SplitLines(original);
+    std::vector<std::string> lines = tarvel::SplitLines(after);
     EXPECT_EQ(after, fakes::CrLfLines(lines)) << "every line ends in CR LF";
     ASSERT_EQ(lines.size(), before.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatRun, ::testing::ValuesIn(kCases),
 // with, whatever its case.
 TEST(UserInfoRun, Line12MatchingAnExemptionEntryLetsTheCallerGoOn) {
   std::vector<std::string> lines =
-      getsys::SplitLines(fakes::ExampleFile("USERINFO.DAT"));
+      tarvel::SplitLines(fakes::ExampleFile("USERINFO.DAT"));
   ASSERT_EQ(lines.size(), 19u);
   lines[11] = "friend";
   ScratchFolder folder;
@@ -206,7 +206,7 @@ TEST(UserInfoRun, Line12MatchingAnExemptionEntryLetsTheCallerGoOn) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
   std::vector<std::string> after =
-      getsys::SplitLines(folder.Read("USERINFO.DAT"));
+      tarvel::SplitLines(folder.Read("USERINFO.DAT"));
   ASSERT_EQ(after.size(), 19u);
   EXPECT_EQ(after[11], "friend");
   EXPECT_EQ(folder.Read("DOOR.SYS"), PartnerDoorSys());

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ ino_t Inode(const std::filesystem::path& path) {
 void ExpectWrittenBack(const std::filesystem::path& path, ino_t before,
                        const std::string& userName) {
   EXPECT_NE(Inode(path), before) << path << " not written back";
-  std::vector<std::string> lines = getsys::SplitLines(ReadFile(path));
+  std::vector<std::string> lines = tarvel::SplitLines(ReadFile(path));
   ASSERT_EQ(lines.size(), 52u) << path;
   EXPECT_EQ(lines[9], userName);
   EXPECT_EQ(lines[16], "12-20-93");  // the date as the writer writes it

@@ -13,9 +13,9 @@
 #include <memory>
 #include <thread>
 
-#include "getsys/conventions.h"
 #include "links.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ class LinkRun : public ::testing::TestWithParam<std::string> {
     EXPECT_NE(fakes::InodeOf(folder.Path() / "DOOR.SYS"), dropFileBefore)
         << "DOOR.SYS not written";
     std::vector<std::string> lines =
-        getsys::SplitLines(folder.Read("DOOR.SYS"));
+        tarvel::SplitLines(folder.Read("DOOR.SYS"));
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[9], "JANE CALLER");
     EXPECT_EQ(lines[47], "100");

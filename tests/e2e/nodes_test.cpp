@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(ManyNodes, FiftyDoorsWaitAtTheirPromptsAtOnceAndAllEndInOrder) {
     EXPECT_EQ(node->door->Wait(kAllDoorsMs), 0);
     EXPECT_NE(Inode(node->folder.Path() / "DOOR.SYS"), node->dropFileBefore);
     std::vector<std::string> lines =
-        getsys::SplitLines(node->folder.Read("DOOR.SYS"));
+        tarvel::SplitLines(node->folder.Read("DOOR.SYS"));
     ASSERT_EQ(lines.size(), 52u);
     EXPECT_EQ(lines[9], node->name);  // each node's own caller
     EXPECT_EQ(node->folder.Read("NOWAY.TXT"),

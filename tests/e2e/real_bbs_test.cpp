@@ -19,8 +19,8 @@
 #include <map>
 #include <sstream>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST_P(RealBbsLineFile, DoorDecidesAndEveryUnchangedLineGoesBackAsItCame) {
   CopyFixture(folder, c.name);
   if (std::string(c.dropFile) == "GTUSER.BBS") {
     // The BBS writes the logon time of the call that just began.
-    std::string line = getsys::SplitLines(folder.Read(c.dropFile))[0];
+    std::string line = tarvel::SplitLines(folder.Read(c.dropFile))[0];
     std::time_t now = std::time(nullptr);
     char hhmm[6];
     std::strftime(hhmm, sizeof hhmm, "%H:%M", std::localtime(&now));
@@ -172,12 +172,12 @@ TEST_P(RealBbsLineFile, DoorDecidesAndEveryUnchangedLineGoesBackAsItCame) {
     return;
   }
   // The lines end as the BBS ended them.
-  std::string lineEnd = getsys::LineEndOf(before);
-  std::vector<std::string> lines = getsys::SplitLines(after);
+  std::string lineEnd = tarvel::LineEndOf(before);
+  std::vector<std::string> lines = tarvel::SplitLines(after);
   std::string joined;
   for (const std::string& line : lines) joined += line + lineEnd;
   EXPECT_EQ(after, joined) << "every line ends as the BBS's did";
-  std::vector<std::string> expected = getsys::SplitLines(before);
+  std::vector<std::string> expected = tarvel::SplitLines(before);
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto changed = c.changedLines.find(i + 1);

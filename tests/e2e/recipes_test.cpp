@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "links.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void ExpectNodeComplete(const ScratchFolder& root, ino_t dropFileBefore) {
   std::filesystem::path dropFile = root.Path() / kNodeFolder / "DOOR.SYS";
   EXPECT_NE(fakes::InodeOf(dropFile), dropFileBefore) << "not written back";
   std::vector<std::string> lines =
-      getsys::SplitLines(root.Read(kNodeFolder + "/DOOR.SYS"));
+      tarvel::SplitLines(root.Read(kNodeFolder + "/DOOR.SYS"));
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[9], "JANE CALLER");
   EXPECT_EQ(lines[47], "10");

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ void ExpectDropFileWhole(const ScratchFolder& folder,
                          const std::string& original, int run) {
   std::string now = folder.Read("DOOR.SYS");
   if (now == original) return;
-  std::vector<std::string> lines = getsys::SplitLines(now);
+  std::vector<std::string> lines = tarvel::SplitLines(now);
   ASSERT_EQ(lines.size(), 52u) << "run " << run;
   EXPECT_EQ(lines[9], "JANE CALLER") << "run " << run;
 }

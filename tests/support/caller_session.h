@@ -11,7 +11,7 @@
 #include "dosio/cons.h"
 #include "dosio/video.h"
 #include "tarvel/door.h"
-#include "tarvel/start_door.h"
+#include "tarvel/door_clock.h"
 #include "test_door.h"
 
 namespace fakes {
@@ -46,15 +46,15 @@ inline void PrepareRemoteCaller(TestDoor& t) {
   s.SecurityLevel = 10;
   s.KeyboardTimeoutSeconds = 120;
   s.TimeLeftMinutes = 60;
-  s.DoorStartMinute = tarvel::ClockMinute(t.door);
+  s.DoorStartMinute = tarvel::ClockMinute(t.door.pc.clock);
   s.LogonMinute = s.DoorStartMinute;
-  s.LastActivitySeconds = tarvel::SecondsSinceMidnight(t.door);
+  s.LastActivitySeconds = tarvel::SecondsSinceMidnight(t.door.pc.clock);
   s.CursorRow = 1;
   s.CursorColumn = 1;
   t.video.SetWindow(1, 23);
   display::ShowStatusLine(t.door);
-  t.door.serialOpen = true;
-  t.door.carrierHandlerArmed = true;
+  t.door.link.AssumeOpen();
+  t.door.link.Arm();
 }
 
 // The caller's 80 x 25 terminal after everything the door sent.

@@ -1,3 +1,4 @@
+// The caller's terminal of caller_terminal.h.
 #include "caller_terminal.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The fakes of fakes.h.
 #include "fakes.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void FakeDos::GetVersion(int& major_, int& minor_) {
 
 namespace {
 
-// A host reader that counts what it reads.
+// A reader that counts what it reads.
 class CountingReader : public dosio::FileReader {
  public:
   CountingReader(std::unique_ptr<dosio::FileReader> reader, std::size_t& count)
@@ -120,35 +121,35 @@ class CountingReader : public dosio::FileReader {
 
 }  // namespace
 
-int FakeDos::ReadFile(const std::string& path, std::string& bytes) {
-  int error = HostDos::ReadFile(path, bytes);
+int FakeDisk::ReadFile(const std::string& path, std::string& bytes) {
+  int error = MemoryDisk::ReadFile(path, bytes);
   bytesRead += bytes.size();
   return error;
 }
 
-int FakeDos::OpenReader(const std::string& path,
-                        std::unique_ptr<dosio::FileReader>& reader) {
-  int error = HostDos::OpenReader(path, reader);
+int FakeDisk::OpenReader(const std::string& path,
+                         std::unique_ptr<dosio::FileReader>& reader) {
+  int error = MemoryDisk::OpenReader(path, reader);
   if (reader)
     reader = std::make_unique<CountingReader>(std::move(reader), bytesRead);
   return error;
 }
 
-int FakeDos::WriteFileAtomic(const std::string& path,
-                             const std::string& bytes) {
+int FakeDisk::WriteFileAtomic(const std::string& path,
+                              const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;
-  return HostDos::WriteFileAtomic(path, bytes);
+  return MemoryDisk::WriteFileAtomic(path, bytes);
 }
 
-int FakeDos::WriteAt(const std::string& path, std::int64_t offset,
-                     const std::string& bytes) {
+int FakeDisk::WriteAt(const std::string& path, std::int64_t offset,
+                      const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;
-  return HostDos::WriteAt(path, offset, bytes);
+  return MemoryDisk::WriteAt(path, offset, bytes);
 }
 
-int FakeDos::AppendFile(const std::string& path, const std::string& bytes) {
+int FakeDisk::AppendFile(const std::string& path, const std::string& bytes) {
   if (writeFailure != 0) return writeFailure;
-  return HostDos::AppendFile(path, bytes);
+  return MemoryDisk::AppendFile(path, bytes);
 }
 
 std::optional<std::string> FakeDos::FindProgram(const std::string& name) {
@@ -181,8 +182,7 @@ FakeSerial::FakeSerial(FakeClock& clock) : clock_(clock) {
   });
 }
 
-void FakeSerial::Open(int, int& status, int, int, std::int32_t, int,
-                      int fossil) {
+void FakeSerial::Open(int, int& status, int, int fossil) {
   ++opens;
   openStatus.push_back(status);
   openFossil.push_back(fossil);

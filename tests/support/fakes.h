@@ -1,8 +1,8 @@
 // Fakes of the emulated PC and of the serial port, for tests that run the
 // door's procedures in-process: a virtual clock that moves only when the
-// door waits, a scripted sysop keyboard, DOS services on a scratch folder
-// with a controlled environment, and a scripted caller that records every
-// byte the door sent.
+// door waits, a scripted sysop keyboard, DOS services with a controlled
+// environment, a disk in memory that can be told to refuse writes, and a
+// scripted caller that records every byte the door sent.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@
 
 #include "dosio/clock.h"
 #include "dosio/console.h"
-#include "dosio/host_dos.h"
+#include "dosio/dos.h"
+#include "dosio/memory_disk.h"
 #include "serial/serial.h"
 
 namespace fakes {
@@ -70,21 +71,12 @@ class FakeConsole : public dosio::LocalConsole {
   std::deque<std::pair<std::int64_t, std::string>> keys_;
 };
 
-// DOS on the real file system (a test's scratch folder), with a private
-// environment, a settable version, recorded outside programs and an
-// injectable write failure.
-class FakeDos : public dosio::HostDos {
+// DOS with a private environment, a settable version and recorded outside
+// programs.
+class FakeDos : public dosio::Dos {
  public:
   std::optional<std::string> GetEnv(const std::string& name) override;
   void GetVersion(int& major, int& minor) override;
-  int ReadFile(const std::string& path, std::string& bytes) override;
-  int OpenReader(const std::string& path,
-                 std::unique_ptr<dosio::FileReader>& reader) override;
-  int WriteFileAtomic(const std::string& path,
-                      const std::string& bytes) override;
-  int WriteAt(const std::string& path, std::int64_t offset,
-              const std::string& bytes) override;
-  int AppendFile(const std::string& path, const std::string& bytes) override;
   // A program is found in `programFolder` unless it is missing.
   std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
@@ -94,12 +86,8 @@ class FakeDos : public dosio::HostDos {
   }
 
   std::map<std::string, std::string> environment;
-  // Every byte read from files, whole or a piece at a time.
-  std::size_t bytesRead = 0;
   int major = 5;
   int minor = 0;
-  // Every write fails with this error number while it is not 0.
-  int writeFailure = 0;
   // Programs run, word by word; a program whose first word is in
   // `missingPrograms` cannot be started.
   std::vector<std::vector<std::string>> programs;
@@ -111,12 +99,29 @@ class FakeDos : public dosio::HostDos {
   std::string standardError;
 };
 
+// The disk in memory, with an injectable write failure.
+class FakeDisk : public dosio::MemoryDisk {
+ public:
+  int ReadFile(const std::string& path, std::string& bytes) override;
+  int OpenReader(const std::string& path,
+                 std::unique_ptr<dosio::FileReader>& reader) override;
+  int WriteFileAtomic(const std::string& path,
+                      const std::string& bytes) override;
+  int WriteAt(const std::string& path, std::int64_t offset,
+              const std::string& bytes) override;
+  int AppendFile(const std::string& path, const std::string& bytes) override;
+
+  // Every write fails with this error number while it is not 0.
+  int writeFailure = 0;
+  // Every byte read from files, whole or a piece at a time.
+  std::size_t bytesRead = 0;
+};
+
 // The caller on the other end of the link.
 class FakeSerial : public serial::SerialPort {
  public:
   explicit FakeSerial(FakeClock& clock);
-  void Open(int port, int& status, int dataBits, int parity, std::int32_t speed,
-            int handshake, int fossil) override;
+  void Open(int port, int& status, int handshake, int fossil) override;
   void Close() override;
   void Send(std::string_view bytes) override;
   int ByteWaiting() override;

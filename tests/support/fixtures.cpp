@@ -1,3 +1,4 @@
+// The example files and the line-file joiner of fixtures.h.
 #include "fixtures.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// The links of links.h that the end-to-end tests hand the door.
 #include "links.h"
 
 #include <netinet/in.h>

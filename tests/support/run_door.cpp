@@ -1,3 +1,4 @@
+// Runs of the built door for the end-to-end tests (run_door.h).
 #include "run_door.h"
 
 #include <fcntl.h>
@@ -31,6 +32,15 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+CurrentFolder::CurrentFolder() : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(Path());
+}
+
+CurrentFolder::~CurrentFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
 }
 
 void ScratchFolder::Write(const std::string& name,

@@ -41,6 +41,17 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// A scratch folder that is the current directory while it lives, for tests
+// of the host's own services on relative paths.
+class CurrentFolder : public ScratchFolder {
+ public:
+  CurrentFolder();
+  ~CurrentFolder();
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // Runs the door with these arguments in `folder`; standard input is
 // /dev/null and standard output is collected. `environment` is added to a
 // clean environment (PATH, HOME and TERM kept) and TARVEL_CONSOLE=none is

@@ -1,3 +1,4 @@
+// The tmux pane of tmux_pane.h.
 #include "tmux_pane.h"
 
 #include <chrono>

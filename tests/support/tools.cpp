@@ -1,3 +1,4 @@
+// The program look-up of tools.h.
 #include "tools.h"
 
 #include <unistd.h>

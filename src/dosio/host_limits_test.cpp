@@ -10,39 +10,38 @@
 #include <filesystem>
 #include <string>
 
-#include "test_door.h"
-#include "zembrol/host_pc.h"
+#include "dosio/host_pc.h"
+#include "run_door.h"
 
-namespace zembrol {
+namespace dosio {
 namespace {
 
 TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
-  fakes::TestDoor folder;  // a scratch folder as the current directory
+  fakes::CurrentFolder folder;  // a scratch folder as the current directory
   ::setenv("TARVEL_CONSOLE", "none", 1);
-  HostPc pc("ZEMBROL.CFG");
+  HostPc pc(HostSwitches{});
   ::unsetenv("TARVEL_CONSOLE");
   struct sigaction disposition {};
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &disposition), 0);
   EXPECT_EQ(disposition.sa_handler, SIG_IGN);
 
   const std::string old = "COM1:\r\n38400\r\n";
-  folder.WriteFile("DOOR.SYS", old);
+  folder.Write("DOOR.SYS", old);
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit limited = before;
   limited.rlim_cur = 1024;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   int error =
-      pc.Platform().dos.WriteFileAtomic("DOOR.SYS", std::string(4096, 'x'));
-  int small = pc.Platform().dos.AppendFile("TARVEL.ERR", "a line\r\n");
+      pc.Platform().disk.WriteFileAtomic("DOOR.SYS", std::string(4096, 'x'));
+  int small = pc.Platform().disk.AppendFile("TARVEL.ERR", "a line\r\n");
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
 
   EXPECT_NE(error, 0);
   EXPECT_EQ(small, 0);
-  EXPECT_EQ(folder.ReadFile("DOOR.SYS"), old);
+  EXPECT_EQ(folder.Read("DOOR.SYS"), old);
   int entries = 0;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(folder.Folder())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
     ++entries;
   }
@@ -50,4 +49,4 @@ TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
 }
 
 }  // namespace
-}  // namespace zembrol
+}  // namespace dosio

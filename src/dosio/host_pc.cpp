@@ -1,7 +1,10 @@
-#include "zembrol/host_pc.h"
+// The host set-up: the sysop's terminal chosen, the painter started on
+// it, and the link made ready for start-up to open.
+#include "dosio/host_pc.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,10 +17,9 @@
 #include <vector>
 
 #include "dosio/ncurses_console.h"
-#include "getsys/conventions.h"
 #include "serial/link_name.h"
 
-namespace zembrol {
+namespace dosio {
 namespace {
 
 // The device number of the controlling terminal, from the process's status
@@ -84,12 +86,12 @@ bool IsTheLink(dev_t device, const serial::LinkName& link) {
 // node) is the caller's link, or could be: the link this run uses (when
 // known) and every link the environment names.
 bool CouldBeTheLink(const std::vector<dev_t>& devices, dosio::Dos& dos,
-                    const std::string& tail, const std::string& link) {
+                    bool fossil, const std::string& link) {
   auto environment = [&dos](const std::string& name) {
     return dos.GetEnv(name);
   };
   std::vector<serial::LinkName> links =
-      serial::PossibleLinks(environment, tail.find("/FD") != std::string::npos);
+      serial::PossibleLinks(environment, fossil);
   if (!link.empty())
     if (std::optional<serial::LinkName> used = serial::ParseLinkName(link))
       links.push_back(*used);
@@ -157,18 +159,14 @@ void IgnoreFileSizeSignal() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-bool HasLocalSwitch(const std::string& rawTail) {
-  return getsys::Upper(rawTail).find("LOCAL") != std::string::npos;
-}
-
 }  // namespace
 
-SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, HostSwitches switches,
                                     bool localRun, const std::string& link) {
   using Kind = SysopTerminalPlan::Kind;
   SysopTerminalPlan plan;
   if (std::optional<std::string> named = dos.GetEnv("TARVEL_CONSOLE")) {
-    if (named->empty() || getsys::Upper(*named) == "NONE")
+    if (named->empty() || ::strcasecmp(named->c_str(), "NONE") == 0)
       return {Kind::kNone, "", "TARVEL_CONSOLE says none"};
     plan = {Kind::kDevice, *named, "named by TARVEL_CONSOLE"};
   } else if (localRun && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
@@ -179,26 +177,22 @@ SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
                        "terminal"
                      : "a remote caller, and TARVEL_CONSOLE names none"};
   }
-  std::string tail = getsys::Upper(getsys::TrimLeft(rawTail));
-  if (!localRun && CouldBeTheLink(DevicesOf(plan), dos, tail, link))
+  if (!localRun && CouldBeTheLink(DevicesOf(plan), dos, switches.fossil, link))
     return {Kind::kNone, "", "the terminal could be the caller's link"};
   return plan;
 }
 
-bool TerminalChosenAtStart(dosio::Dos& dos, const std::string& rawTail) {
-  return HasLocalSwitch(rawTail) || dos.GetEnv("TARVEL_CONSOLE").has_value();
+bool TerminalChosenAtStart(dosio::Dos& dos, HostSwitches switches) {
+  return switches.local || dos.GetEnv("TARVEL_CONSOLE").has_value();
 }
 
 SysopTerminalPlan PlanSysopTerminalForRun(dosio::Dos& dos,
-                                          const std::string& rawTail,
-                                          bool localRun,
+                                          HostSwitches switches, bool localRun,
                                           const std::string& link) {
-  if (!TerminalChosenAtStart(dos, rawTail))
-    return PlanSysopTerminal(dos, rawTail, localRun, link);
-  SysopTerminalPlan plan =
-      PlanSysopTerminal(dos, rawTail, HasLocalSwitch(rawTail), "");
-  if (!localRun &&
-      CouldBeTheLink(DevicesOf(plan), dos, getsys::Upper(rawTail), link))
+  if (!TerminalChosenAtStart(dos, switches))
+    return PlanSysopTerminal(dos, switches, localRun, link);
+  SysopTerminalPlan plan = PlanSysopTerminal(dos, switches, switches.local, "");
+  if (!localRun && CouldBeTheLink(DevicesOf(plan), dos, switches.fossil, link))
     return {SysopTerminalPlan::Kind::kNone, "",
             "the terminal is the caller's link"};
   return plan;
@@ -216,28 +210,28 @@ SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan) {
   return {};
 }
 
-SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, HostSwitches switches,
                                   bool localRun, const std::string& link) {
   SysopTerminal terminal =
-      OpenSysopTerminal(PlanSysopTerminal(dos, rawTail, localRun, link));
+      OpenSysopTerminal(PlanSysopTerminal(dos, switches, localRun, link));
   if (terminal.inputFd < 0) return {};
   // Asked once more of the terminal as opened, which is what counts.
-  std::string tail = getsys::Upper(getsys::TrimLeft(rawTail));
-  if (!localRun && CouldBeTheLink(DevicesOf(terminal), dos, tail, link)) {
+  if (!localRun &&
+      CouldBeTheLink(DevicesOf(terminal), dos, switches.fossil, link)) {
     Close(terminal);
     return {};
   }
   return terminal;
 }
 
-HostConsole::HostConsole(dosio::Dos& dos, const std::string& rawTail)
+HostConsole::HostConsole(dosio::Dos& dos, HostSwitches switches)
     : dos_(dos),
-      rawTail_(rawTail),
+      switches_(switches),
       painter_(std::make_unique<dosio::NullConsole>()) {
   // Known from the command line alone: the LOCAL switch, or a terminal
   // named for the sysop. Otherwise the drop file tells (ChooseTerminal).
-  if (TerminalChosenAtStart(dos, rawTail)) {
-    Use(ChooseSysopTerminal(dos, rawTail, HasLocalSwitch(rawTail), ""));
+  if (TerminalChosenAtStart(dos, switches)) {
+    Use(ChooseSysopTerminal(dos, switches, switches.local, ""));
     chosen_ = true;
   }
 }
@@ -247,13 +241,13 @@ HostConsole::~HostConsole() { Release(); }
 void HostConsole::ChooseTerminal(bool localRun, const std::string& link) {
   if (!chosen_) {
     chosen_ = true;
-    Use(ChooseSysopTerminal(dos_, rawTail_, localRun, link));
+    Use(ChooseSysopTerminal(dos_, switches_, localRun, link));
     return;
   }
   // A terminal named from the start is given up when it is the very link
   // this run uses.
   if (!localRun && terminal_.inputFd >= 0 &&
-      CouldBeTheLink(DevicesOf(terminal_), dos_, getsys::Upper(rawTail_), link))
+      CouldBeTheLink(DevicesOf(terminal_), dos_, switches_.fossil, link))
     Release();
 }
 
@@ -269,8 +263,8 @@ void HostConsole::Release() {
   terminal_ = {};
 }
 
-HostPc::HostPc(const std::string& rawTail)
-    : console_(std::make_unique<HostConsole>(dos_, rawTail)),
+HostPc::HostPc(HostSwitches switches)
+    : console_(std::make_unique<HostConsole>(dos_, switches)),
       serial_(std::make_unique<serial::HostSerialPort>(
           [this](const std::string& name) { return dos_.GetEnv(name); })),
       gathering_(std::make_unique<serial::GatheringPort>(*serial_)) {
@@ -288,8 +282,9 @@ HostPc::~HostPc() {
                  problem.c_str());
 }
 
-tarvel::Platform HostPc::Platform() {
-  return tarvel::Platform{clock_, video_, *console_, dos_, *gathering_};
+Platform HostPc::Platform() {
+  return dosio::Platform{clock_, video_, cons_,      *console_,
+                         dos_,   disk_,  *gathering_};
 }
 
-}  // namespace zembrol
+}  // namespace dosio

@@ -26,15 +26,22 @@
 #include <memory>
 #include <string>
 
+#include "dosio/cons.h"
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
 #include "dosio/host_dos.h"
+#include "dosio/platform.h"
 #include "dosio/video.h"
 #include "serial/gathering_port.h"
 #include "serial/host_serial.h"
-#include "tarvel/door.h"
 
-namespace zembrol {
+namespace dosio {
+
+// What the host set-up takes from the door's command line.
+struct HostSwitches {
+  bool local = false;   // a local run (LOCAL)
+  bool fossil = false;  // the link is the FOSSIL connection (/FD)
+};
 
 // The descriptors of the sysop's terminal; -1 when there is none.
 struct SysopTerminal {
@@ -53,36 +60,35 @@ struct SysopTerminalPlan {
 };
 
 // Decides on the sysop's terminal as the header says, opening nothing.
-// `rawTail` is the command tail as the door received it; `localRun` whether
+// `switches` are the command line's; `localRun` whether
 // the caller sits at the BBS's console; `link` the name of the remote
 // caller's link ("" in a local run, or while it is not yet known).
-SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+SysopTerminalPlan PlanSysopTerminal(dosio::Dos& dos, HostSwitches switches,
                                     bool localRun, const std::string& link);
 // Opens the planned terminal; none when the device is not a terminal.
 SysopTerminal OpenSysopTerminal(const SysopTerminalPlan& plan);
 // Plans and opens, and refuses a terminal that turns out, once open, to be
 // or to possibly be the caller's link.
-SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, const std::string& rawTail,
+SysopTerminal ChooseSysopTerminal(dosio::Dos& dos, HostSwitches switches,
                                   bool localRun, const std::string& link);
 
 // Whether the terminal is chosen from the command line and the environment
 // alone, before the drop file is read: with the LOCAL switch, or with
 // TARVEL_CONSOLE set.
-bool TerminalChosenAtStart(dosio::Dos& dos, const std::string& rawTail);
+bool TerminalChosenAtStart(dosio::Dos& dos, HostSwitches switches);
 // The terminal a whole run ends up with, as HostConsole chooses it: chosen
 // at the start when it can be, and given up once the drop file's link
 // shows that it is that link; otherwise chosen for the run the drop file
 // tells.
 SysopTerminalPlan PlanSysopTerminalForRun(dosio::Dos& dos,
-                                          const std::string& rawTail,
-                                          bool localRun,
+                                          HostSwitches switches, bool localRun,
                                           const std::string& link);
 
 // The sysop's terminal as the door sees it: the painter on the chosen
 // terminal, or no terminal until one is chosen.
 class HostConsole : public dosio::LocalConsole {
  public:
-  HostConsole(dosio::Dos& dos, const std::string& rawTail);
+  HostConsole(dosio::Dos& dos, HostSwitches switches);
   ~HostConsole() override;
   HostConsole(const HostConsole&) = delete;
   HostConsole& operator=(const HostConsole&) = delete;
@@ -104,7 +110,7 @@ class HostConsole : public dosio::LocalConsole {
   void Release();
 
   dosio::Dos& dos_;
-  std::string rawTail_;
+  HostSwitches switches_;
   bool chosen_ = false;
   SysopTerminal terminal_;
   std::unique_ptr<dosio::LocalConsole> painter_;
@@ -112,19 +118,21 @@ class HostConsole : public dosio::LocalConsole {
 
 class HostPc {
  public:
-  explicit HostPc(const std::string& rawTail);
+  explicit HostPc(HostSwitches switches);
   ~HostPc();
   HostPc(const HostPc&) = delete;
   HostPc& operator=(const HostPc&) = delete;
-  tarvel::Platform Platform();
+  dosio::Platform Platform();
 
  private:
   dosio::HostClock clock_;
   dosio::VideoMemory video_;
+  dosio::ConsDevice cons_{video_};
   dosio::HostDos dos_;
+  dosio::HostDisk disk_;
   std::unique_ptr<HostConsole> console_;
   std::unique_ptr<serial::HostSerialPort> serial_;
   std::unique_ptr<serial::GatheringPort> gathering_;  // on serial_
 };
 
-}  // namespace zembrol
+}  // namespace dosio

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "getsys/conventions.h"
 #include "run_door.h"
+#include "tarvel/line_file.h"
+#include "tarvel/text.h"
 #include "test_door.h"
 
 namespace getsys::pcb_test {
@@ -38,7 +39,8 @@ inline std::string LowFirst(std::int64_t value, std::size_t width) {
 
 // The line TARVEL.ERR holds for an error report of `number` at `line`.
 inline std::string ErrorLogged(int number, int line) {
-  return "ERROR # " + PrintForm(number) + " in Line" + PrintForm(line);
+  return "ERROR # " + tarvel::PrintForm(number) + " in Line" +
+         tarvel::PrintForm(line);
 }
 
 class PcbNode {
@@ -56,9 +58,7 @@ class PcbNode {
   bool Exists(const std::string& name) const {
     return t_.FileExists("PCBOARD/" + name);
   }
-  void Remove(const std::string& name) {
-    std::filesystem::remove(t_.Folder() / "PCBOARD" / name);
-  }
+  void Remove(const std::string& name) { t_.RemoveFile("PCBOARD/" + name); }
 
   // Changes bytes of a file at an offset.
   void Patch(const std::string& name, std::size_t offset,
@@ -69,7 +69,7 @@ class PcbNode {
   }
   // Replaces line `number` (1 is the first) of PCBOARD.DAT.
   void SetPcbDatLine(std::size_t number, const std::string& text) {
-    std::vector<std::string> lines = SplitLines(Read("PCBOARD.DAT"));
+    std::vector<std::string> lines = tarvel::SplitLines(Read("PCBOARD.DAT"));
     lines.at(number - 1) = text;
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";

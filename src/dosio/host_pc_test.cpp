@@ -1,4 +1,5 @@
-#include "zembrol/host_pc.h"
+// Tests of the choice of the sysop's terminal on the host.
+#include "dosio/host_pc.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +15,16 @@
 #include <map>
 
 #include "fakes.h"
+#include "tarvel/command_line.h"
 
-namespace zembrol {
+namespace dosio {
 namespace {
+
+// The switches the host set-up takes from a command tail.
+HostSwitches SwitchesOf(const std::string& tail) {
+  tarvel::CommandLine line = tarvel::ParseCommandLine(tail);
+  return {.local = line.local, .fossil = line.useFossil == 1};
+}
 
 struct Pty {
   Pty() {
@@ -60,7 +68,8 @@ TEST(SysopTerminalChoice, NamedByTarvelConsole) {
     // The named terminal wins in either mode.
     for (bool local : {false, true}) {
       std::string tail = local ? "ZEMBROL.CFG LOCAL" : "ZEMBROL.CFG";
-      SysopTerminal terminal = ChooseSysopTerminal(dos, tail, local, "");
+      SysopTerminal terminal =
+          ChooseSysopTerminal(dos, SwitchesOf(tail), local, "");
       EXPECT_EQ(terminal.inputFd >= 0, c.terminal) << c.value << tail;
       if (c.terminal) {
         EXPECT_TRUE(terminal.owned);
@@ -97,7 +106,8 @@ std::string ChoiceUnderControllingPty(
     ::dup2(pty.slave, STDOUT_FILENO);
     fakes::FakeDos dos;
     dos.environment = environment;
-    SysopTerminal terminal = ChooseSysopTerminal(dos, tail, localRun, link);
+    SysopTerminal terminal =
+        ChooseSysopTerminal(dos, SwitchesOf(tail), localRun, link);
     const char* answer = terminal.inputFd < 0 ? "none"
                          : terminal.owned     ? "tty"
                                               : "stdio";
@@ -216,7 +226,7 @@ TEST(SysopTerminalChoice, NamedTerminalThatTurnsOutToBeTheLinkIsGivenUp) {
   for (bool sameDevice : {false, true}) {
     fakes::FakeDos dos;
     dos.environment["TARVEL_CONSOLE"] = pty.slaveName;
-    HostConsole console(dos, "ZEMBROL.CFG");
+    HostConsole console(dos, SwitchesOf("ZEMBROL.CFG"));
     EXPECT_TRUE(console.Interactive());
     console.ChooseTerminal(false, sameDevice ? pty.slaveName : "/dev/ttyS0");
     EXPECT_EQ(console.Interactive(), !sameDevice);
@@ -229,4 +239,4 @@ TEST(SysopTerminalChoice, NamedTerminalThatTurnsOutToBeTheLinkIsGivenUp) {
 }
 
 }  // namespace
-}  // namespace zembrol
+}  // namespace dosio

@@ -1,0 +1,259 @@
+// The disk in memory of dosio/memory_disk.h.
+#include "dosio/memory_disk.h"
+
+#include <algorithm>
+
+#include "dosio/error_numbers.h"
+
+namespace dosio {
+namespace {
+
+// The components of a DOS path: separators "\" and "/", a drive letter
+// dropped, empty and "." components skipped.
+std::vector<std::string> Components(const std::string& dosPath) {
+  std::string path = dosPath;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') ||
+       (path[0] >= 'a' && path[0] <= 'z')))
+    path.erase(0, 2);
+  std::vector<std::string> components;
+  std::string component;
+  for (char c : path + '/') {
+    if (c == '/' || c == '\\') {
+      if (!component.empty() && component != ".")
+        components.push_back(component);
+      component.clear();
+    } else {
+      component += c;
+    }
+  }
+  return components;
+}
+
+char Folded(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameWithoutCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return Folded(x) == Folded(y); });
+}
+
+std::string Parent(const std::string& resolved) {
+  std::size_t slash = resolved.rfind('/');
+  return slash == 0 ? "/" : resolved.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// A file's bytes, handed out a piece at a time.
+class MemoryReader : public FileReader {
+ public:
+  explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  int Read(std::size_t limit, std::string& bytes) override {
+    std::size_t length = std::min(limit, bytes_.size() - position_);
+    bytes.append(bytes_, position_, length);
+    position_ += length;
+    return 0;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+std::string MemoryDisk::ResolvePath(const std::string& dosPath) {
+  std::vector<std::string> components = Components(dosPath);
+  // Most names stand on the disk as they are written.
+  std::string exact = "/";
+  for (const std::string& component : components)
+    exact = Join(exact, component);
+  if (files_.count(exact) != 0 || folders_.count(exact) != 0) return exact;
+  std::string resolved = "/";
+  for (const std::string& component : components) {
+    std::string next = Join(resolved, component);
+    if (files_.count(next) == 0 && folders_.count(next) == 0)
+      if (std::optional<std::string> other = MatchWithoutCase(next))
+        next = std::move(*other);
+    resolved = std::move(next);
+  }
+  return resolved;
+}
+
+bool MemoryDisk::Exists(const std::string& dosPath) {
+  if (dosPath.empty()) return false;
+  std::string resolved = ResolvePath(dosPath);
+  return files_.count(resolved) != 0 || IsFolder(resolved);
+}
+
+bool MemoryDisk::CanOpen(const std::string& dosPath) {
+  if (dosPath.empty()) return false;
+  return File(ResolvePath(dosPath)) != nullptr;
+}
+
+int MemoryDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
+  bytes.clear();
+  std::string resolved = ResolvePath(dosPath);
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  std::string* file = File(resolved);
+  if (file == nullptr) return kFileNotFound;
+  bytes = *file;
+  return 0;
+}
+
+int MemoryDisk::OpenReader(const std::string& dosPath,
+                           std::unique_ptr<FileReader>& reader) {
+  std::string bytes;
+  // The disk's own read: a disk built on this one counts its reads itself.
+  if (int error = MemoryDisk::ReadFile(dosPath, bytes)) return error;
+  reader = std::make_unique<MemoryReader>(std::move(bytes));
+  return 0;
+}
+
+int MemoryDisk::WriteFileAtomic(const std::string& dosPath,
+                                const std::string& bytes) {
+  std::string resolved = ResolvePath(dosPath);
+  if (int error = WriteError(resolved)) return error;
+  files_[resolved] = bytes;
+  return 0;
+}
+
+int MemoryDisk::AppendFile(const std::string& dosPath,
+                           const std::string& bytes) {
+  std::string resolved = ResolvePath(dosPath);
+  if (int error = WriteError(resolved)) return error;
+  files_[resolved] += bytes;
+  return 0;
+}
+
+int MemoryDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
+                       std::size_t length, std::string& bytes) {
+  bytes.clear();
+  std::string resolved = ResolvePath(dosPath);
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  std::string* file = File(resolved);
+  if (file == nullptr) return kFileNotFound;
+  if (offset >= 0 && static_cast<std::uint64_t>(offset) < file->size())
+    bytes = file->substr(static_cast<std::size_t>(offset), length);
+  return bytes.empty() && length > 0 ? kInputPastEnd : 0;
+}
+
+int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
+                        const std::string& bytes) {
+  std::string resolved = ResolvePath(dosPath);
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  std::string* file = File(resolved);
+  if (file == nullptr) return kFileNotFound;
+  if (offset < 0) return kBadRecordNumber;
+  std::size_t at = static_cast<std::size_t>(offset);
+  // As on the host, a write past the end fills the gap with NULs.
+  if (file->size() < at + bytes.size()) file->resize(at + bytes.size(), '\0');
+  file->replace(at, bytes.size(), bytes);
+  return 0;
+}
+
+int MemoryDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
+  size = 0;
+  std::string resolved = ResolvePath(dosPath);
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  std::string* file = File(resolved);
+  if (file == nullptr) return kFileNotFound;
+  size = static_cast<std::int64_t>(file->size());
+  return 0;
+}
+
+int MemoryDisk::Remove(const std::string& dosPath) {
+  std::string resolved = ResolvePath(dosPath);
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  if (files_.erase(resolved) == 0) return kFileNotFound;
+  return 0;
+}
+
+void MemoryDisk::Put(const std::string& path, const std::string& bytes) {
+  std::string resolved = "/";
+  std::vector<std::string> components = Components(path);
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    resolved = Join(resolved, components[i]);
+    folders_.insert(resolved);
+  }
+  if (!components.empty()) files_[Join(resolved, components.back())] = bytes;
+}
+
+void MemoryDisk::MakeFolder(const std::string& path) {
+  std::string resolved = "/";
+  for (const std::string& component : Components(path)) {
+    resolved = Join(resolved, component);
+    folders_.insert(resolved);
+  }
+}
+
+std::optional<std::string> MemoryDisk::Contents(const std::string& path) const {
+  std::string resolved = "/";
+  for (const std::string& component : Components(path))
+    resolved = Join(resolved, component);
+  auto found = files_.find(resolved);
+  if (found == files_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::string> MemoryDisk::Names(const std::string& folder) const {
+  std::string resolved = "/";
+  for (const std::string& component : Components(folder))
+    resolved = Join(resolved, component);
+  std::string prefix = resolved == "/" ? "/" : resolved + "/";
+  std::vector<std::string> names;
+  auto add = [&](const std::string& path) {
+    if (path.size() > prefix.size() && path.starts_with(prefix) &&
+        path.find('/', prefix.size()) == std::string::npos)
+      names.push_back(path.substr(prefix.size()));
+  };
+  for (const auto& [path, bytes] : files_) add(path);
+  for (const std::string& path : folders_) add(path);
+  return names;
+}
+
+bool MemoryDisk::HasFolder(const std::string& path) const {
+  std::string resolved = "/";
+  for (const std::string& component : Components(path))
+    resolved = Join(resolved, component);
+  return IsFolder(resolved);
+}
+
+std::optional<std::string> MemoryDisk::MatchWithoutCase(
+    const std::string& path) const {
+  // Names of another case have the same length and the same folder.
+  std::size_t folderEnd = path.rfind('/') + 1;
+  auto matches = [&](const std::string& other) {
+    return other.size() == path.size() &&
+           other.compare(0, folderEnd, path, 0, folderEnd) == 0 &&
+           other.find('/', folderEnd) == std::string::npos &&
+           SameWithoutCase(other, path);
+  };
+  for (const auto& [other, bytes] : files_)
+    if (matches(other)) return other;
+  for (const std::string& other : folders_)
+    if (matches(other)) return other;
+  return std::nullopt;
+}
+
+std::string* MemoryDisk::File(const std::string& resolved) {
+  auto found = files_.find(resolved);
+  return found == files_.end() ? nullptr : &found->second;
+}
+
+bool MemoryDisk::IsFolder(const std::string& resolved) const {
+  return folders_.count(resolved) != 0;
+}
+
+int MemoryDisk::WriteError(const std::string& resolved) const {
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  if (!IsFolder(Parent(resolved))) return kFileNotFound;
+  return 0;
+}
+
+}  // namespace dosio

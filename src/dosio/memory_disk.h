@@ -1,0 +1,67 @@
+// A disk held in memory, behind the same interface as the host's: for
+// tests and fuzzers, which then run without a scratch folder and without a
+// system call per file. It keeps files and folders under one root, which is
+// also the current folder: "DOOR.SYS", "/DOOR.SYS" and "C:\DOOR.SYS" name
+// the same file. Names are matched as the host disk matches them: exactly,
+// else without regard to case. Failures answer the error numbers the host
+// disk answers for the same case (53 a missing file or folder, 75 a folder
+// where a file is wanted, 62 a read at or past the end).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dosio/disk.h"
+
+namespace dosio {
+
+class MemoryDisk : public Disk {
+ public:
+  // The path as the disk keeps it: "/" and the components, each matched
+  // without regard to case when the exact name is missing.
+  std::string ResolvePath(const std::string& dosPath) override;
+  bool Exists(const std::string& dosPath) override;
+  bool CanOpen(const std::string& dosPath) override;
+  int ReadFile(const std::string& dosPath, std::string& bytes) override;
+  // A reader of the file's bytes as they stand when it is opened.
+  int OpenReader(const std::string& dosPath,
+                 std::unique_ptr<FileReader>& reader) override;
+  int WriteFileAtomic(const std::string& dosPath,
+                      const std::string& bytes) override;
+  int AppendFile(const std::string& dosPath, const std::string& bytes) override;
+  int ReadAt(const std::string& dosPath, std::int64_t offset,
+             std::size_t length, std::string& bytes) override;
+  int WriteAt(const std::string& dosPath, std::int64_t offset,
+              const std::string& bytes) override;
+  int FileSize(const std::string& dosPath, std::int64_t& size) override;
+  int Remove(const std::string& dosPath) override;
+
+  // Setting the disk up and looking at it, by exact name: a file put with
+  // its folders, a folder made with its parents, a file's bytes, the names
+  // in a folder.
+  void Put(const std::string& path, const std::string& bytes);
+  void MakeFolder(const std::string& path);
+  std::optional<std::string> Contents(const std::string& path) const;
+  std::vector<std::string> Names(const std::string& folder) const;
+  bool HasFolder(const std::string& path) const;
+  // Every file on the disk with its bytes, by its path.
+  const std::map<std::string, std::string>& Files() const { return files_; }
+
+ private:
+  // The name of a file or folder that differs from `path` only in case.
+  std::optional<std::string> MatchWithoutCase(const std::string& path) const;
+  // A file of that resolved name, or nullptr.
+  std::string* File(const std::string& resolved);
+  bool IsFolder(const std::string& resolved) const;
+  // The error of writing a file of that resolved name: 53 when its folder
+  // is missing, 75 when it is a folder, else 0.
+  int WriteError(const std::string& resolved) const;
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> folders_{"/"};
+};
+
+}  // namespace dosio

@@ -1,0 +1,127 @@
+// The text and number conventions of the kit, as BASIC had them.
+#include "tarvel/text.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+
+#include "tarvel/errors.h"
+
+namespace tarvel {
+
+double NumericValue(std::string_view text) {
+  std::string number;
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  skipBlanks();
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    number += text[i++];
+    skipBlanks();
+  }
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      number += c;
+      digits = true;
+    } else if (c == '.' && !point) {
+      number += c;
+      point = true;
+    } else if (c == ' ' || c == '\t') {
+      continue;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  return std::strtod(number.c_str(), nullptr);
+}
+
+double RoundHalfEven(double value) {
+  // nearbyint rounds in the current mode; the default is to nearest, even.
+  std::fesetround(FE_TONEAREST);
+  return std::nearbyint(value);
+}
+
+std::int16_t ToInt16(double value, int place) {
+  double rounded = RoundHalfEven(value);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0))
+    RaiseError(kOverflow, place);
+  return static_cast<std::int16_t>(rounded);
+}
+
+std::int32_t ToInt32(double value, int place) {
+  double rounded = RoundHalfEven(value);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+    RaiseError(kOverflow, place);
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::int16_t HeldToInt16(double value) {
+  return static_cast<std::int16_t>(
+      std::clamp(RoundHalfEven(value), -32768.0, 32767.0));
+}
+
+std::int32_t HeldToInt32(double value) {
+  return static_cast<std::int32_t>(
+      std::clamp(RoundHalfEven(value), -2147483648.0, 2147483647.0));
+}
+
+std::int16_t HeldInt16Value(std::string_view text) {
+  return HeldToInt16(NumericValue(text));
+}
+
+std::int32_t HeldInt32Value(std::string_view text) {
+  return HeldToInt32(NumericValue(text));
+}
+
+std::int16_t Int16Value(std::string_view text, int place) {
+  return ToInt16(NumericValue(text), place);
+}
+
+std::int32_t Int32Value(std::string_view text, int place) {
+  return ToInt32(NumericValue(text), place);
+}
+
+std::string TrimLeft(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? "" : std::string(text.substr(start));
+}
+
+std::string TrimRight(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? ""
+                                       : std::string(text.substr(0, end + 1));
+}
+
+std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return result;
+}
+
+std::string Lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return result;
+}
+
+std::string Decimal(std::int64_t value) { return std::to_string(value); }
+
+std::string SignedForm(std::int64_t value) {
+  std::string text = std::to_string(value);
+  if (value >= 0) text.insert(text.begin(), ' ');
+  return text;
+}
+
+std::string PrintForm(std::int64_t value) { return SignedForm(value) + " "; }
+
+}  // namespace tarvel
