@@ -1,26 +1,43 @@
 // Throughput of the built door showing a denied caller a 1 MiB ANSI screen
-// file (DisplayTextFile), set beside a plain copy of the same bytes through
-// the same kind of socketpair. The caller is a telnet peer on descriptor 3
-// (TARVEL_COM1=fd:3) that answers the ANSI request and presses Enter at
-// each page's prompt at once; the clock runs from the clear screen that
-// opens the display to the file's last line, as the caller receives them.
+// file (DisplayTextFile), set beside `cat` of the same bytes through the
+// same pty. The door runs as a BBS runs it on a pty (/FD, the slave as its
+// standard input and output); the bench holds the master as the caller's
+// terminal and answers the ANSI request. The clock runs from the clear
+// screen that opens the display to the file's last line as the caller
+// receives them; `cat` is timed the same way, from a clear screen written
+// first to the last line.
+//
 // Two screen files: ANSI art without cursor movement (paged, 21 lines to a
-// page) and the same art with a cursor save, which the door sends whole.
-// Each is shown with the BBS's local display on (DOOR.SYS line 6 "Y": every
-// byte also goes through the local screen's ANSI driver) and off ("N": the
-// door keeps no local copy), so the figures show where the cost lies.
-// The goal is at least half the plain copy's rate.
+// page) and the same art with a cursor save, which the door sends whole. A
+// paged display waits for the caller's Enter at every page: answered at
+// each prompt as it arrives, every page costs a round trip through the pty
+// (the prompt out, the Enter back) that `cat` never makes. With the
+// caller's round trips taken out, the caller has typed its Enters ahead as
+// the display began, so each prompt finds its Enter waiting: the door does
+// all the same work (every page, prompt, Enter and cleared screen) and only
+// the waits for the caller are gone. Each file is shown with the BBS's
+// local display on (DOOR.SYS line 6 "Y": every byte also goes through the
+// local screen's ANSI driver, the usual case) and off ("N"). Goals: the
+// paged display with the round trips taken out at least 0.8 of `cat`; the
+// whole file as fast as `cat`.
+//
+// Every display is shown 31 times, each time just after `cat` of its file,
+// and all the displays take turns, so that a busy moment of the machine
+// (shared with other work) weighs on all of them. The rates are the
+// medians of the runs; a share of `cat` is the median of the pairs.
 //
 //   zembrol_bench --benchmark_filter=Display
+//   ZEMBROL_DISPLAY_RUNS=51 zembrol_bench ...   (runs of each; default 31)
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "bench_support.h"
 #include "run_door.h"
 
 namespace {
@@ -31,14 +48,18 @@ constexpr std::size_t kMiB = 1024 * 1024;
 const std::string kClear = "\x1b[2J";
 const std::string kLastLine = "== the end of the screen ==";
 
-// ANSI art as a BBS screen holds it: colour sequences, box drawing, shades
-// and now and then a 0xFF, in lines of 47 bytes; 1 MiB with the last line.
+// ANSI art as a BBS screen holds it: lines of 80 columns in ten stretches
+// of colour (each its own foreground and background), box drawing and
+// shades; 1 MiB with the last line.
 std::string AnsiArt(bool cursorSave) {
-  const std::string piece =
-      "\x1b[1;33;44m\xc9\xcd\xcd\xcd\xbb\x1b[0m \xb0\xb1\xb2\xdb Hello \xff"
-      "\x1b[0;37;40m caller!\r\n";
+  const std::string glyphs = "\xc9\xcd\xbb\xb0\xb1\xb2\xdb\xba";
+  std::string line;
+  for (int stretch = 0; stretch < 10; ++stretch)
+    line += "\x1b[0;1;3" + std::to_string(stretch % 8) + ";4" +
+            std::to_string((stretch + 3) % 8) + "m" + glyphs;
+  line += "\x1b[0m\r\n";
   std::string art = cursorSave ? "\x1b[s\r\n" : "";
-  while (art.size() + piece.size() + kLastLine.size() + 2 < kMiB) art += piece;
+  while (art.size() + line.size() + kLastLine.size() + 2 < kMiB) art += line;
   art += std::string(kMiB - art.size() - kLastLine.size() - 2, '\xb1');
   art += kLastLine + "\r\n";
   return art;
@@ -47,103 +68,68 @@ std::string AnsiArt(bool cursorSave) {
 // The caller's side: reads everything, answers the ANSI request and every
 // page prompt at once, and notes when the display began and ended.
 struct ScreenTimes {
-  Clock::time_point start, end;
+  double seconds = 0;
   bool complete = false;
-  std::size_t wireBytes = 0;  // between start and end, as sent
+  int prompts = 0;
 };
 
 void Put(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t put = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 
-ScreenTimes ReadScreen(int fd, bool telnet, int timeoutMs) {
+// `enters`: typed ahead as the display begins; prompts beyond them are
+// answered as they arrive.
+ScreenTimes ReadScreen(int fd, int enters, int timeoutMs) {
   const std::string prompt = ") to Exit";
-  const std::string enter = telnet ? std::string("\r\0", 2) : "\r";
   ScreenTimes times;
   std::string wire;
   bool started = false;
+  bool answered = false;  // the ANSI request is answered once
+  Clock::time_point start;
   std::size_t nextPrompt = 0;  // where the search for the next prompt goes on
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  char buffer[65536];
+  std::vector<char> buffer(65536);
   while (Clock::now() < deadline) {
     pollfd polled{fd, POLLIN, 0};
     if (::poll(&polled, 1, 100) <= 0) continue;
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got <= 0) break;
     auto now = Clock::now();
     // Markers are searched from a little before the fresh bytes on.
     std::size_t from = wire.size() > 64 ? wire.size() - 64 : 0;
-    wire.append(buffer, static_cast<std::size_t>(got));
+    wire.append(buffer.data(), static_cast<std::size_t>(got));
     if (!started) {
-      if (wire.find("\x1b[6n", from) != std::string::npos) {
-        std::string reply = "\x1b[24;80R";
-        if (telnet) reply = "\xff\xfd\x01\xff\xfd\x03" + reply;
-        Put(fd, reply);
+      if (!answered && wire.find("\x1b[6n", from) != std::string::npos) {
+        Put(fd, "\x1b[24;80R");
+        answered = true;
       }
       std::size_t clear = wire.find(kClear, from);
       if (clear == std::string::npos) continue;
       started = true;
-      times.start = now;
+      start = now;
       wire.erase(0, clear);  // only the display from here on
       from = 0;
+      Put(fd, std::string(static_cast<std::size_t>(enters), '\r'));
     }
     for (std::size_t at = wire.find(prompt, nextPrompt);
          at != std::string::npos; at = wire.find(prompt, nextPrompt)) {
-      Put(fd, enter);
+      if (++times.prompts > enters) Put(fd, "\r");
       nextPrompt = at + prompt.size();
     }
     if (wire.find(kLastLine, from) != std::string::npos) {
-      times.end = now;
+      times.seconds = std::chrono::duration<double>(now - start).count();
       times.complete = true;
-      times.wireBytes = wire.size();
-      Put(fd, enter);  // the closing prompt's Enter ends the door
+      // The closing prompt's Enter ends the door.
+      if (times.prompts >= enters) Put(fd, "\r");
       break;
     }
   }
   return times;
 }
-
-void SetRate(benchmark::State& state, double seconds) {
-  state.SetIterationTime(seconds);
-  state.counters["MiB_per_s"] = benchmark::Counter(static_cast<double>(kMiB) /
-                                                   (1024.0 * 1024.0) / seconds);
-}
-
-// The same bytes through a socketpair: a writer in 64 KiB writes, the same
-// reader on the far side.
-void DisplayPlainCopy(benchmark::State& state) {
-  std::string art = AnsiArt(false);
-  for (auto _ : state) {
-    int ends[2];
-    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
-    std::thread writer([&] {
-      std::string wire = kClear + art;
-      std::string_view left = wire;
-      while (!left.empty()) {
-        ssize_t put = ::write(ends[1], left.data(),
-                              std::min<std::size_t>(left.size(), 65536));
-        if (put <= 0) break;
-        left.remove_prefix(static_cast<std::size_t>(put));
-      }
-    });
-    ScreenTimes times = ReadScreen(ends[0], false, 30000);
-    writer.join();
-    ::close(ends[0]);
-    ::close(ends[1]);
-    if (!times.complete) {
-      state.SkipWithError("the copy did not arrive");
-      return;
-    }
-    SetRate(state,
-            std::chrono::duration<double>(times.end - times.start).count());
-    state.counters["wire_bytes"] = static_cast<double>(times.wireBytes);
-  }
-}
-BENCHMARK(DisplayPlainCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The bench's DOOR.SYS, its line 6 (the BBS's local display) Y or N.
 std::string DoorSys(bool localDisplay) {
@@ -155,43 +141,114 @@ std::string DoorSys(bool localDisplay) {
   return bytes;
 }
 
-void DisplayByDoor(benchmark::State& state) {
-  const bool whole = state.range(0) == 1;
-  const bool localDisplay = state.range(1) == 1;
-  std::string art = AnsiArt(whole);
+// `cat` of a clear screen and the file onto the pty's slave.
+ScreenTimes ShowByCat(const fakes::PtyPair& pty, const std::string& art) {
+  fakes::ScratchFolder folder;
+  folder.Write("CLEAR", kClear + "\x1b[H");
+  folder.Write("ZEMBROL.ANS", art);
+  fakes::DoorLaunch launch;
+  launch.program = "/bin/cat";
+  launch.arguments = {"CLEAR", "ZEMBROL.ANS"};
+  launch.stdoutFd = pty.Slave();
+  fakes::DoorProcess cat(folder.Path(), launch);
+  ScreenTimes times = ReadScreen(pty.Master(), 0, 30000);
+  if (cat.WaitPromptly(10000) != 0) times.complete = false;
+  return times;
+}
+
+ScreenTimes ShowByDoor(const fakes::PtyPair& pty, const std::string& art,
+                       bool localDisplay, int enters) {
+  fakes::ScratchFolder folder;
+  folder.Write("DOOR.SYS", DoorSys(localDisplay));
+  folder.Write("ZEMBROL.CFG",
+               "DOOR.SYS\r\nBench BBS\r\nJoe\r\nSysop\r\n0\r\nN\r\n1\r\n"
+               "VIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  folder.Write("ZEMBROL.ANS", art);
+  fakes::DoorLaunch launch;
+  launch.arguments = {"ZEMBROL.CFG", "/FD"};
+  launch.stdinFd = pty.Slave();
+  launch.stdoutFd = pty.Slave();
+  fakes::DoorProcess door(folder.Path(), launch);
+  ScreenTimes times = ReadScreen(pty.Master(), enters, 60000);
+  if (door.WaitPromptly(30000) != 0) times.complete = false;
+  return times;
+}
+
+double Rate(double seconds) {
+  return seconds > 0 ? static_cast<double>(kMiB) / (1024.0 * 1024.0) / seconds
+                     : 0;
+}
+
+// The Enters a paged display of `art` asks for: one a page and one at the
+// end.
+int EntersFor(const std::string& art) {
+  std::size_t lines = 0;
+  for (std::size_t at = art.find("\r\n"); at != std::string::npos;
+       at = art.find("\r\n", at + 2))
+    ++lines;
+  return static_cast<int>(lines / 21) + 1;
+}
+
+// The displays measured, each beside a `cat` shown just before it.
+struct Variant {
+  const char* name;  // the counters' prefix
+  bool whole;        // the file with a cursor save, sent whole
+  bool localDisplay;
+  bool typedAhead;
+};
+constexpr Variant kVariants[] = {
+    {"paged", false, true, true},       {"asked", false, true, false},
+    {"whole", true, true, false},       {"paged_dark", false, false, true},
+    {"whole_dark", true, false, false},
+};
+
+// Every display in turn, each after a `cat` of its file, run after run, so
+// that all of them see the machine alike.
+void DisplayOnPty(benchmark::State& state) {
+  int runs = 31;
+  if (const char* count = std::getenv("ZEMBROL_DISPLAY_RUNS"))
+    runs = std::max(1, std::atoi(count));
+  const std::string paged = AnsiArt(false), whole = AnsiArt(true);
+  const int enters = EntersFor(paged);
   for (auto _ : state) {
-    fakes::ScratchFolder folder;
-    folder.Write("DOOR.SYS", DoorSys(localDisplay));
-    folder.Write("ZEMBROL.CFG",
-                 "DOOR.SYS\r\nBench BBS\r\nJoe\r\nSysop\r\n0\r\nN\r\n1\r\n"
-                 "VIP\r\nFRIEND\r\nCOSYSOP\r\n");
-    folder.Write("ZEMBROL.ANS", art);
-    int ends[2];
-    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
-    fakes::DoorLaunch launch;
-    launch.arguments = {"ZEMBROL.CFG"};
-    launch.environment["TARVEL_COM1"] = "fd:3";
-    launch.descriptors.emplace_back(ends[1], 3);
-    fakes::DoorProcess door(folder.Path(), launch);
-    ::close(ends[1]);
-    ScreenTimes times = ReadScreen(ends[0], true, 60000);
-    int exitCode = door.Wait(30000);
-    ::close(ends[0]);
-    if (!times.complete || exitCode != 0) {
-      state.SkipWithError("the door did not show the whole screen");
-      return;
+    fakes::PtyPair pty;
+    bench::MakeRaw(pty);
+    struct Times {
+      std::vector<double> cat, door, shares;
+      int prompts = 0;
+    };
+    std::vector<Times> times(std::size(kVariants));
+    for (int run = 0; run < runs; ++run) {
+      for (std::size_t v = 0; v < std::size(kVariants); ++v) {
+        const Variant& variant = kVariants[v];
+        const std::string& art = variant.whole ? whole : paged;
+        ScreenTimes byCat = ShowByCat(pty, art);
+        ScreenTimes byDoor = ShowByDoor(pty, art, variant.localDisplay,
+                                        variant.typedAhead ? enters : 0);
+        if (!byCat.complete || !byDoor.complete) {
+          state.SkipWithError("a display did not arrive whole");
+          return;
+        }
+        times[v].cat.push_back(byCat.seconds);
+        times[v].door.push_back(byDoor.seconds);
+        times[v].shares.push_back(byCat.seconds / byDoor.seconds);
+        times[v].prompts = byDoor.prompts;
+      }
     }
-    SetRate(state,
-            std::chrono::duration<double>(times.end - times.start).count());
-    state.counters["wire_bytes"] = static_cast<double>(times.wireBytes);
+    std::vector<double> allCat;
+    for (std::size_t v = 0; v < std::size(kVariants); ++v) {
+      const std::string name = kVariants[v].name;
+      state.counters[name + "_MiB_per_s"] = Rate(bench::Median(times[v].door));
+      state.counters[name + "_of_cat"] = bench::Median(times[v].shares);
+      state.counters[name + "_prompts"] = times[v].prompts;
+      allCat.insert(allCat.end(), times[v].cat.begin(), times[v].cat.end());
+    }
+    state.counters["cat_MiB_per_s"] = Rate(bench::Median(allCat));
+    state.SetIterationTime(bench::Median(times[0].door));
   }
 }
-BENCHMARK(DisplayByDoor)
-    ->ArgNames({"whole", "local"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({1, 0})
+BENCHMARK(DisplayOnPty)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
 # The door's figures, measured side by side in one run on this machine, each
-# beside its goal. `make bench` runs it on the build folder it has just
-# built (make alone builds zembrol and, when libbenchmark-dev is installed,
-# zembrol_bench); a sanitizer build gives figures that mean nothing.
+# beside its goal and beside the C door kit's. `make bench` runs it on the
+# build folder it has just built (make alone builds zembrol and, when
+# libbenchmark-dev is installed, zembrol_bench); a sanitizer build gives
+# figures that mean nothing.
 #
 #   bench/figures.sh [build-folder]
 #   ZEMBROL_IDLE_SECONDS=20   the wait over which idle CPU is measured
-#   ZEMBROL_START_RUNS=20     runs of each kind for start-to-exit
+#   ZEMBROL_START_RUNS=40     runs of each kind for start-to-exit
+#   ZEMBROL_DISPLAY_RUNS=31   runs of each display, and of cat beside it
+#
+# The C kit's column holds the figures the field measured for the most used
+# C door kit built for Linux, doing the same work in the same harness; they
+# are fixed reference numbers, not measured here. The goals against
+# /bin/true and `cat` are measured live, in this run, on this machine.
 #
 # What each figure is (the benchmarks' own files say how it is taken):
-#   idle CPU        bench/idle_nodes.cpp: denied callers waiting at the
-#                   closing prompt, one door and 50 at once, each on its own
-#                   pty with /FD; utime+stime from /proc/<pid>/stat over the
-#                   wait (schedstat's nanoseconds beside it), per door
-#   peak memory     the same doors' VmHWM
-#   display         bench/door_display.cpp: the door shows a 1 MiB ANSI file
-#                   to a telnet peer on a socketpair (fd:3), against the same
-#                   bytes copied through a socketpair in 64 KiB writes; once
-#                   with the BBS's local display on (DOOR.SYS line 6 Y) and
-#                   once off (N: no local copy), to show where the cost lies
+#   memory          bench/idle_nodes.cpp: 50 denied callers waiting at the
+#                   closing prompt at once, each on its own pty with /FD;
+#                   VmHWM from /proc/<pid>/status (the worst of the 50) and
+#                   Pss from /proc/<pid>/smaps_rollup (the mean of the 50:
+#                   each door's share of the pages the 50 use)
+#   start to exit   bench/start_to_exit.cpp: a caller within the limit on a
+#                   pty (/FD) whose terminal answers the ANSI request at
+#                   once, against fork+exec of /bin/true; the reply's round
+#                   trip through the pty is measured with cat and taken out;
+#                   medians
+#   display         bench/door_display.cpp: a 1 MiB ANSI file shown to the
+#                   caller on a pty, against cat of the same bytes through
+#                   the same pty; paged with the caller's Enters typed ahead
+#                   (no round trips) and answered at each prompt, and sent
+#                   whole; the BBS's local display on (DOOR.SYS line 6 Y)
+#                   and off; medians of the runs, the share of cat the
+#                   median of the pairs shown back to back
+#   idle CPU        bench/idle_nodes.cpp: utime+stime from /proc/<pid>/stat
+#                   over the wait (schedstat's nanoseconds beside it)
 #   link            bench/link_throughput.cpp: the serial component alone
 #                   sending 1 MiB (telnet) against a plain write()
-#   start-to-exit   bench/start_to_exit.cpp: a caller within the limit whose
-#                   terminal answers the ANSI request at once, against a
-#                   local logon (COM0) of the same drop file; medians
+# A /proc reading that fails is left out of its figure; the count of the
+# readings it was made of is printed with it.
 set -euo pipefail
 
 build=${1:-build}
@@ -36,6 +51,10 @@ if grep -q '^ZEMBROL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "figures: $build is a sanitizer build; use an optimised one" >&2
 fi
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)
+linking=dynamic
+if [ -x "$build/zembrol" ] && ! ldd "$build/zembrol" >/dev/null 2>&1; then
+  linking=static
+fi
 
 # Runs the benchmarks matching a filter; prints their CSV (a header line,
 # then one line per benchmark).
@@ -44,7 +63,7 @@ run() {
 }
 
 # value CSV NAME-PATTERN COLUMN: the column of the first benchmark whose
-# name matches; "-" when there is none.
+# name matches; "-" when there is none or it is empty.
 value() {
   awk -F, -v pattern="$2" -v column="$3" '
     /^name,/ {
@@ -60,99 +79,146 @@ value() {
     END { if (!done) print "-" }' <<<"$1"
 }
 
-# calc EXPRESSION: evaluated by awk, with numbers given as -v a=... b=...
-calc() {
-  local expression=$1
+# fmt FORMAT VALUE...: printf of the values, read as numbers; "-" when a
+# value is missing ("-"), so that no figure is made of a failed reading.
+fmt() {
+  local format=$1
   shift
-  awk "$@" "BEGIN { printf $expression }"
+  awk -v format="$format" 'BEGIN {
+    for (i = 1; i < ARGC; i++) if (ARGV[i] == "-") { printf "-"; exit }
+    printf format, ARGV[1], ARGV[2], ARGV[3], ARGV[4]
+  }' "$@"
 }
 
-echo "Measuring (about a minute and a half)..." >&2
-idle=$(run '^IdleNodes')
-display=$(run '^Display')
-link=$(run '^Link(PlainWrite|Send/Telnet$)')
-start=$(run '^StartToExit')
+# math EXPRESSION VALUE...: the expression of a, b, c (the values); "-"
+# when a value is missing.
+math() {
+  local expression=$1
+  shift
+  awk 'BEGIN {
+    for (i = 1; i < ARGC; i++) if (ARGV[i] == "-") { print "-"; exit }
+    a = ARGV[1]; b = ARGV[2]; c = ARGV[3]
+    print '"$expression"'
+  }' "$@"
+}
 
+# verdict CONDITION VALUE...: met or MISSED; "not measured" when a value is
+# missing.
+verdict() {
+  local condition=$1
+  shift
+  awk 'BEGIN {
+    for (i = 1; i < ARGC; i++) if (ARGV[i] == "-") { print "not measured"; exit }
+    a = ARGV[1]; b = ARGV[2]; c = ARGV[3]
+    print (('"$condition"') ? "met" : "MISSED")
+  }' "$@"
+}
+
+row() { printf '%-44s %-36s %-17s %-20s %s\n' "$@"; }
+
+echo "Measuring (about a minute)..." >&2
+idle=$(run '^IdleNodes')
+display=$(run '^DisplayOnPty')
+start=$(run '^StartToExit')
+link=$(run '^Link(PlainWrite|Send/Telnet$)')
+
+many=doors:50/
+hwm_many=$(value "$idle" "$many" vmhwm_kib_max)
+hwm_read=$(value "$idle" "$many" vmhwm_kib_read)
+pss_many=$(value "$idle" "$many" pss_kib_mean)
+pss_max=$(value "$idle" "$many" pss_kib_max)
+pss_read=$(value "$idle" "$many" pss_kib_read)
 one_cpu=$(value "$idle" 'doors:1/' cpu_pct_mean)
 one_sched=$(value "$idle" 'doors:1/' sched_pct_mean)
-many_cpu=$(value "$idle" 'doors:50/' cpu_pct_mean)
-many_cpu_max=$(value "$idle" 'doors:50/' cpu_pct_max)
-many_sched=$(value "$idle" 'doors:50/' sched_pct_mean)
-many_sched_max=$(value "$idle" 'doors:50/' sched_pct_max)
-many_clean=$(value "$idle" 'doors:50/' ended_cleanly)
+many_cpu=$(value "$idle" "$many" cpu_pct_mean)
+many_cpu_max=$(value "$idle" "$many" cpu_pct_max)
+many_cpu_read=$(value "$idle" "$many" cpu_pct_read)
+many_sched=$(value "$idle" "$many" sched_pct_mean)
+many_sched_max=$(value "$idle" "$many" sched_pct_max)
+many_sched_read=$(value "$idle" "$many" sched_pct_read)
+many_clean=$(value "$idle" "$many" ended_cleanly)
 waited=$(value "$idle" 'doors:1/' waited_s)
-hwm_one=$(value "$idle" 'doors:1/' vmhwm_kib_max)
-hwm_many=$(value "$idle" 'doors:50/' vmhwm_kib_max)
-copy_rate=$(value "$display" '^DisplayPlainCopy' MiB_per_s)
-paged_rate=$(value "$display" 'whole:0/local:1' MiB_per_s)
-whole_rate=$(value "$display" 'whole:1/local:1' MiB_per_s)
-paged_dark=$(value "$display" 'whole:0/local:0' MiB_per_s)
-whole_dark=$(value "$display" 'whole:1/local:0' MiB_per_s)
+
+true_ms=$(value "$start" '^StartToExit' true_ms)
+remote_ms=$(value "$start" '^StartToExit' remote_ms)
+local_ms=$(value "$start" '^StartToExit' local_ms)
+reply_ms=$(value "$start" '^StartToExit' reply_ms)
+writeback_ms=$(value "$start" '^StartToExit' writeback_ms)
+over_true=$(value "$start" '^StartToExit' over_true_ms)
+
+shown() {  # shown VARIANT COLUMN: bench/door_display.cpp's kVariants
+  value "$display" '^DisplayOnPty' "$1_$2"
+}
+cat_rate=$(value "$display" '^DisplayOnPty' cat_MiB_per_s)
+paged=$(shown paged MiB_per_s)
+paged_of=$(shown paged of_cat)
+asked=$(shown asked MiB_per_s)
+asked_of=$(shown asked of_cat)
+prompts=$(shown asked prompts)
+whole=$(shown whole MiB_per_s)
+whole_of=$(shown whole of_cat)
+paged_dark=$(shown paged_dark MiB_per_s)
+paged_dark_of=$(shown paged_dark of_cat)
+whole_dark=$(shown whole_dark MiB_per_s)
+whole_dark_of=$(shown whole_dark of_cat)
+
 plain_link=$(value "$link" '^LinkPlainWrite' bytes_per_second)
 telnet_link=$(value "$link" '^LinkSend/Telnet' bytes_per_second)
-local_ms=$(value "$start" '^StartToExit' local_ms)
-remote_ms=$(value "$start" '^StartToExit' remote_ms)
-difference_ms=$(value "$start" '^StartToExit' difference_ms)
 
-verdict() {  # verdict CONDITION-EXPRESSION -v ...
-  local expression=$1
-  shift
-  awk "$@" "BEGIN { print (($expression) ? \"met\" : \"MISSED\") }"
-}
-
-pct() { awk -v x="$1" 'BEGIN { printf "%.3f %%", x }'; }
-mib() { awk -v x="$1" 'BEGIN { printf "%.1f MiB/s", x }'; }
-
-printf '\nZembrol figures (%s build, %s, %s cores)\n\n' "${type:-?}" \
-  "$(uname -sr)" "$(nproc)"
-printf '%-46s %-30s %-12s %s\n' "figure" "measured" "goal" "verdict"
-printf '%-46s %-30s %-12s %s\n' "------" "--------" "----" "-------"
-printf '%-46s %-30s %-12s %s\n' \
-  "CPU waiting at a prompt, 1 door" \
-  "$(pct "$one_cpu") (sched $(pct "$one_sched"))" "< 0.5 %" \
-  "$(verdict 'a < 0.5 && b < 0.5' -v a="$one_cpu" -v b="$one_sched")"
-printf '%-46s %-30s %-12s %s\n' \
-  "CPU waiting at a prompt, 50 at once, mean" \
-  "$(pct "$many_cpu") (sched $(pct "$many_sched"))" "< 0.5 %" \
-  "$(verdict 'a < 0.5 && b < 0.5' -v a="$many_cpu" -v b="$many_sched")"
-printf '%-46s %-30s %-12s %s\n' \
-  "CPU waiting at a prompt, 50 at once, worst" \
-  "$(pct "$many_cpu_max") (sched $(pct "$many_sched_max"))" "< 0.5 %" \
-  "$(verdict 'a < 0.5 && b < 0.5' -v a="$many_cpu_max" -v b="$many_sched_max")"
-printf '%-46s %-30s %-12s %s\n' \
-  "Peak memory of a waiting door (VmHWM)" \
-  "$(awk -v a="$hwm_one" -v b="$hwm_many" \
-       'BEGIN { printf "%.1f MiB (worst of 50: %.1f)", a/1024, b/1024 }')" \
-  "< 8 MiB" \
-  "$(verdict 'a < 8192 && b < 8192' -v a="$hwm_one" -v b="$hwm_many")"
-printf '%-46s %-30s %-12s %s\n' \
-  "1 MiB ANSI file, plain copy on a socketpair" "$(mib "$copy_rate")" "" ""
-printf '%-46s %-30s %-12s %s\n' \
-  "DisplayTextFile, paged (Enter at each page)" \
-  "$(mib "$paged_rate") = $(calc '"%.1f %%", 100 * a / b' -v a="$paged_rate" \
-      -v b="$copy_rate")" ">= 50 %" \
-  "$(verdict 'a >= b / 2' -v a="$paged_rate" -v b="$copy_rate")"
-printf '%-46s %-30s %-12s %s\n' \
-  "DisplayTextFile, sent whole (cursor moves)" \
-  "$(mib "$whole_rate") = $(calc '"%.1f %%", 100 * a / b' -v a="$whole_rate" \
-      -v b="$copy_rate")" ">= 50 %" \
-  "$(verdict 'a >= b / 2' -v a="$whole_rate" -v b="$copy_rate")"
-printf '%-46s %-30s %-12s %s\n' \
-  "  the same, local display off: paged" \
-  "$(mib "$paged_dark") = $(calc '"%.1f %%", 100 * a / b' -v a="$paged_dark" \
-      -v b="$copy_rate")" "" ""
-printf '%-46s %-30s %-12s %s\n' \
-  "  the same, local display off: sent whole" \
-  "$(mib "$whole_dark") = $(calc '"%.1f %%", 100 * a / b' -v a="$whole_dark" \
-      -v b="$copy_rate")" "" ""
-printf '%-46s %-30s %-12s %s\n' \
-  "The link alone, telnet, against write()" \
-  "$(calc '"%.0f of %.0f MiB/s = %.1f %%", a / 1048576, b / 1048576, \
-      100 * a / b' -v a="$telnet_link" -v b="$plain_link")" "" ""
-printf '%-46s %-30s %-12s %s\n' \
-  "Start to exit, allowed caller, remote - local" \
-  "$(calc '"%.1f - %.1f = %+.1f ms", a, b, c' -v a="$remote_ms" \
-      -v b="$local_ms" -v c="$difference_ms")" "<= 50 ms" \
-  "$(verdict 'c <= 50' -v c="$difference_ms")"
+printf '\nZembrol figures (%s build, %s door, %s, %s cores)\n' "${type:-?}" \
+  "$linking" "$(uname -sr)" "$(nproc)"
+printf 'C kit: the field'"'"'s figures for the C door kit, not measured here.\n\n'
+row "figure" "measured" "C kit" "goal" "verdict"
+row "------" "--------" "-----" "----" "-------"
+hwm_mib=$(math 'a / 1024' "$hwm_many")
+pss_mib=$(math 'a / 1024' "$pss_many")
+less_reply=$(math 'a - b' "$remote_ms" "$reply_ms")
+row "Waiting door, 50 at once: VmHWM (worst)" \
+  "$(fmt '%.2f MiB (%d of 50 read)' "$hwm_mib" "$hwm_read")" \
+  "1.7 MiB" "<= 1.7 MiB" "$(verdict 'a <= 1.7' "$hwm_mib")"
+row "Waiting door, 50 at once: Pss per door" \
+  "$(fmt '%.3f MiB, worst %.3f (%d read)' "$pss_mib" \
+      "$(math 'a / 1024' "$pss_max")" "$pss_read")" \
+  "0.13 MiB" "<= 0.13 MiB" "$(verdict 'a <= 0.13' "$pss_mib")"
+row "Start to exit, caller needing no screen" \
+  "$(fmt '%.2f ms - %.2f reply = %.2f ms' "$remote_ms" "$reply_ms" \
+      "$less_reply")" "3.8 ms" "" ""
+row "  against fork+exec of /bin/true" \
+  "$(fmt '%.2f ms: door %+.2f ms' "$true_ms" "$over_true")" \
+  "3.9 ms: -0.1" "<= +1.5 ms" "$(verdict 'a <= 1.5' "$over_true")"
+row "1 MiB file paged, round trips taken out" \
+  "$(fmt '%.0f MiB/s = %.2f of cat (%.0f)' "$paged" "$paged_of" \
+      "$cat_rate")" \
+  "0.36 MiB/s" ">= 0.8 of cat" "$(verdict 'a >= 0.8' "$paged_of")"
+row "The same file sent whole" \
+  "$(fmt '%.0f MiB/s = %.2f of cat' "$whole" "$whole_of")" \
+  "0.19 MiB/s" "keep: >= 0.9 of cat" "$(verdict 'a >= 0.9' "$whole_of")"
+row "  paged, Enter answered at each prompt" \
+  "$(fmt '%.0f MiB/s = %.2f of cat, %d prompts' "$asked" "$asked_of" \
+      "$prompts")" "" "" ""
+row "  local display off: paged, typed ahead" \
+  "$(fmt '%.0f MiB/s = %.2f of cat' "$paged_dark" "$paged_dark_of")" "" "" ""
+row "  local display off: sent whole" \
+  "$(fmt '%.0f MiB/s = %.2f of cat' "$whole_dark" "$whole_dark_of")" "" "" ""
+row "  logon at the console (no link, no reply)" \
+  "$(fmt '%.2f ms' "$local_ms")" "" "" ""
+row "  of which the drop file's write-back" \
+  "$(fmt '%.2f ms (fsync kept)' "$writeback_ms")" "" "" ""
+row "CPU waiting at a prompt, 1 door" \
+  "$(fmt '%.3f %% (sched %.3f %%)' "$one_cpu" "$one_sched")" "" "< 0.5 %" \
+  "$(verdict 'a < 0.5 && b < 0.5' "$one_cpu" "$one_sched")"
+row "CPU waiting at a prompt, 50: mean" \
+  "$(fmt '%.3f %% (sched %.3f %%), %d read' "$many_cpu" "$many_sched" \
+      "$many_sched_read")" "" "< 0.5 %" \
+  "$(verdict 'a < 0.5 && b < 0.5' "$many_cpu" "$many_sched")"
+row "CPU waiting at a prompt, 50: worst" \
+  "$(fmt '%.3f %% (sched %.3f %%), %d read' "$many_cpu_max" \
+      "$many_sched_max" "$many_cpu_read")" "" "< 0.5 %" \
+  "$(verdict 'a < 0.5 && b < 0.5' "$many_cpu_max" "$many_sched_max")"
+row "The link alone, telnet, against write()" \
+  "$(fmt '%.0f of %.0f MiB/s = %.2f' \
+      "$(math 'a / 1048576' "$telnet_link")" \
+      "$(math 'a / 1048576' "$plain_link")" \
+      "$(math 'a / b' "$telnet_link" "$plain_link")")" "" "" ""
 printf '\nIdle CPU over %s s of waiting; %s of 50 doors ended cleanly at Enter.\n' \
-  "$(awk -v x="$waited" 'BEGIN { printf "%.0f", x }')" "$many_clean"
+  "$(fmt '%.0f' "$waited")" "$many_clean"

@@ -23,11 +23,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "run_door.h"
 
 namespace {
@@ -62,24 +62,25 @@ std::string DenialScreen() {
   return bytes;
 }
 
-// The process's CPU time so far, in nanoseconds: the scheduler's own count
-// when the kernel has it, else user and system time in clock ticks.
-std::int64_t CpuNanoseconds(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  std::int64_t onCpu = 0;
-  if (schedstat >> onCpu) return onCpu;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::stringstream text;
-  text << stat.rdbuf();
-  std::string line = text.str();
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::atoll(field.c_str());
-    if (i == 15) stime = std::atoll(field.c_str());
-  }
-  return (utime + stime) * 1000000000LL / ::sysconf(_SC_CLK_TCK);
+// A process's CPU time at one moment, from both of its sources.
+struct CpuReading {
+  std::optional<double> scheduled = std::nullopt;  // schedstat, nanoseconds
+  std::optional<double> ticks = std::nullopt;      // utime + stime
+};
+
+CpuReading ReadCpu(pid_t pid) {
+  return {bench::ScheduledSeconds(pid), bench::CpuSeconds(pid)};
+}
+
+// The CPU seconds between two readings: the scheduler's count when both
+// have it, else the clock ticks; no value when neither source was read
+// twice.
+std::optional<double> CpuBetween(const CpuReading& before,
+                                 const CpuReading& after) {
+  if (before.scheduled && after.scheduled)
+    return *after.scheduled - *before.scheduled;
+  if (before.ticks && after.ticks) return *after.ticks - *before.ticks;
+  return std::nullopt;
 }
 
 // Reads what the door sends for up to `ms`, answering its cursor-position
@@ -193,14 +194,14 @@ void IdleAtPrompt(benchmark::State& state) {
       return;
     }
     // The door now waits for Enter; nobody types.
-    std::int64_t cpuBefore = CpuNanoseconds(pid);
+    CpuReading cpuBefore = ReadCpu(pid);
     auto wallBefore = Clock::now();
     auto idleUntil = wallBefore + std::chrono::seconds(idleSeconds);
     while (Clock::now() < idleUntil) {
       Converse(master, received, "", 250);
       Drain(consoleMaster);
     }
-    std::int64_t cpuAfter = CpuNanoseconds(pid);
+    std::optional<double> idleCpu = CpuBetween(cpuBefore, ReadCpu(pid));
     double wall =
         std::chrono::duration<double>(Clock::now() - wallBefore).count();
     state.SetIterationTime(wall);
@@ -228,10 +229,13 @@ void IdleAtPrompt(benchmark::State& state) {
       ::close(consoleSlave);
     }
 
-    double idleCpu = static_cast<double>(cpuAfter - cpuBefore) / 1e9;
+    if (!idleCpu) {
+      state.SkipWithError("the door's CPU time could not be read");
+      return;
+    }
     state.counters["idle_wall_s"] = wall;
-    state.counters["idle_cpu_ms"] = idleCpu * 1000;
-    state.counters["idle_cpu_percent"] = 100 * idleCpu / wall;
+    state.counters["idle_cpu_ms"] = *idleCpu * 1000;
+    state.counters["idle_cpu_percent"] = 100 * *idleCpu / wall;
     state.counters["run_cpu_ms"] =
         (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;

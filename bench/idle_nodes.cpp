@@ -4,10 +4,15 @@
 // request and who then types nothing at the closing prompt. Over the wait
 // the CPU time of every door is read from /proc/<pid>/stat (utime + stime)
 // and set against the wall time; the peak resident memory of each door is
-// its VmHWM. The scheduler's nanosecond count (/proc/<pid>/schedstat) is
+// its VmHWM, and its share of the memory the fifty use together is its Pss
+// (/proc/<pid>/smaps_rollup: each page counted once over the processes that
+// map it). The scheduler's nanosecond count (/proc/<pid>/schedstat) is
 // reported beside the clock ticks, which are too coarse for an idle door.
-// Goals: under 0.5 % of the wall time each, one door or fifty;
-// under 8 MiB resident.
+// A reading that fails (the door has gone, the kernel keeps no such count)
+// is left out and the counts of readings are reported, so a failure never
+// stands in a figure. Goals: under 0.5 % of the wall time each, one door or
+// fifty; VmHWM and Pss per door at or below the C door kit's measured
+// 1.7 MiB and 0.13 MiB.
 //
 //   zembrol_bench --benchmark_filter=IdleNodes
 //   ZEMBROL_IDLE_SECONDS=5 zembrol_bench ...   (a shorter wait; default 20)
@@ -18,57 +23,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "run_door.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::stringstream text;
-  text << stat.rdbuf();
-  std::string line = text.str();
-  std::size_t name = line.rfind(')');
-  if (name == std::string::npos) return 0;
-  std::istringstream fields(line.substr(name + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  // Fields from the third on: state, ppid, ... utime is the 14th, stime
-  // the 15th.
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number == 14) utime = std::atoll(field.c_str());
-    if (number == 15) stime = std::atoll(field.c_str());
-  }
-  return static_cast<double>(utime + stime) /
-         static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// The scheduler's own count of a process's time on a CPU, in seconds (to
-// the nanosecond, where utime and stime count in clock ticks); -1 when the
-// kernel does not keep it.
-double ScheduledSeconds(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  long long onCpu = 0;
-  if (!(schedstat >> onCpu)) return -1;
-  return static_cast<double>(onCpu) / 1e9;
-}
-
-// A line of /proc/<pid>/status in kilobytes (VmHWM, VmRSS).
-double StatusKib(pid_t pid, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(key + ":"))
-      return std::atof(line.c_str() + key.size() + 1);
-  return 0;
-}
 
 struct Node {
   explicit Node(int number) {
@@ -134,31 +99,35 @@ void IdleNodes(benchmark::State& state) {
       state.SkipWithError("not every door reached its prompt");
       return;
     }
-    std::vector<double> cpuBefore, scheduledBefore;
+    std::vector<std::optional<double>> cpuBefore, scheduledBefore;
     for (auto& node : nodes) {
-      cpuBefore.push_back(CpuSeconds(node->door->Pid()));
-      scheduledBefore.push_back(ScheduledSeconds(node->door->Pid()));
+      cpuBefore.push_back(bench::CpuSeconds(node->door->Pid()));
+      scheduledBefore.push_back(bench::ScheduledSeconds(node->door->Pid()));
     }
     auto wallBefore = Clock::now();
     auto until = wallBefore + std::chrono::seconds(idleSeconds);
     while (Clock::now() < until) ReadAll(nodes, 250);
     double wall =
         std::chrono::duration<double>(Clock::now() - wallBefore).count();
-    double meanPercent = 0, maxPercent = 0, maxHwm = 0, maxRss = 0;
-    double scheduledMean = 0, scheduledMax = 0;
+    // Per door: the share of the wall time on a CPU over the wait, when
+    // both readings were had.
+    auto percentOver = [wall](std::optional<double> before,
+                              std::optional<double> after) {
+      return before && after
+                 ? std::optional<double>(100 * (*after - *before) / wall)
+                 : std::nullopt;
+    };
+    std::vector<std::optional<double>> cpu, scheduled, hwm, rss, pss;
     int running = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       pid_t pid = nodes[i]->door->Pid();
       running += nodes[i]->door->Running() ? 1 : 0;
-      double percent = 100 * (CpuSeconds(pid) - cpuBefore[i]) / wall;
-      meanPercent += percent / static_cast<double>(count);
-      maxPercent = std::max(maxPercent, percent);
-      double scheduled =
-          100 * (ScheduledSeconds(pid) - scheduledBefore[i]) / wall;
-      scheduledMean += scheduled / static_cast<double>(count);
-      scheduledMax = std::max(scheduledMax, scheduled);
-      maxHwm = std::max(maxHwm, StatusKib(pid, "VmHWM"));
-      maxRss = std::max(maxRss, StatusKib(pid, "VmRSS"));
+      cpu.push_back(percentOver(cpuBefore[i], bench::CpuSeconds(pid)));
+      scheduled.push_back(
+          percentOver(scheduledBefore[i], bench::ScheduledSeconds(pid)));
+      hwm.push_back(bench::ProcKib(pid, "status", "VmHWM"));
+      rss.push_back(bench::ProcKib(pid, "status", "VmRSS"));
+      pss.push_back(bench::ProcKib(pid, "smaps_rollup", "Pss"));
     }
     state.SetIterationTime(wall);
     // The doors end at Enter.
@@ -167,14 +136,18 @@ void IdleNodes(benchmark::State& state) {
     for (auto& node : nodes) clean += node->door->Wait(30000) == 0 ? 1 : 0;
     state.counters["doors"] = count;
     state.counters["waited_s"] = wall;
-    state.counters["cpu_pct_mean"] = meanPercent;
-    state.counters["cpu_pct_max"] = maxPercent;
-    if (scheduledBefore[0] >= 0) {
-      state.counters["sched_pct_mean"] = scheduledMean;
-      state.counters["sched_pct_max"] = scheduledMax;
-    }
-    state.counters["vmhwm_kib_max"] = maxHwm;
-    state.counters["vmrss_kib_max"] = maxRss;
+    // Each figure with the count of doors it was read from.
+    auto report = [&state](const std::string& name, const bench::Summary& s) {
+      state.counters[name + "_read"] = s.count;
+      if (s.count == 0) return;
+      state.counters[name + "_mean"] = s.mean;
+      state.counters[name + "_max"] = s.max;
+    };
+    report("cpu_pct", bench::Summarise(cpu));
+    report("sched_pct", bench::Summarise(scheduled));
+    report("vmhwm_kib", bench::Summarise(hwm));
+    report("vmrss_kib", bench::Summarise(rss));
+    report("pss_kib", bench::Summarise(pss));
     state.counters["ran_all_along"] = running == count ? 1 : 0;
     state.counters["ended_cleanly"] = clean;
   }

@@ -118,6 +118,7 @@ void AwaitReply(Door& door, ReplyWatch& watch) {
     std::int64_t left = until - door.pc.clock.SteadyMs();
     // Nothing more can come over a line without carrier.
     if (left <= 0 || tarvel::SerialCarrierLost(door) != 0) break;
+    tarvel::BeforeWait(door);
     door.pc.clock.Wait(static_cast<int>(left), fds);
   }
 }

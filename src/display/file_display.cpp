@@ -47,6 +47,14 @@ constexpr std::size_t kLargestSend = 64 * 1024;
 // left, and save-cursor.
 constexpr std::string_view kCursorMoveFinals{"ABCDSabcds"};
 
+// Where the first CR or LF of the text stands, or npos: two searches for
+// one byte each, where a search for either looks at the pair at every byte.
+std::size_t LineEnd(std::string_view text) {
+  std::size_t cr = text.find('\r');
+  std::size_t lf = text.substr(0, cr).find('\n');
+  return lf != std::string_view::npos ? lf : cr;
+}
+
 // The lines of a file read a piece at a time, split exactly as the line
 // files are (tarvel::SplitLineViews): a line ends at CR, LF or CR LF, a
 // Ctrl-Z ends the file, and text after the last line end is a line of its
@@ -78,7 +86,7 @@ class LineStream {
           continue;
         }
       }
-      std::size_t stop = rest.find_first_of("\r\n");
+      std::size_t stop = LineEnd(rest);
       if (stop == std::string_view::npos) {
         at_ = buffer_.size();
         lineBegun_ = true;
@@ -134,7 +142,13 @@ class CursorMoveSearch {
  public:
   bool Found() const { return found_; }
   void Take(std::string_view piece, bool lineEnds) {
-    for (char c : piece) {
+    for (std::size_t at = 0; at < piece.size(); ++at) {
+      // Plain text up to the next ESC says nothing: skipped in one search.
+      if (state_ == kPlain) {
+        at = piece.find('\x1b', at);
+        if (at == std::string_view::npos) break;
+      }
+      char c = piece[at];
       if (state_ == kAfterBracket &&
           kCursorMoveFinals.find(c) != std::string_view::npos) {
         found_ = true;

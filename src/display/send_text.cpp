@@ -46,9 +46,17 @@ constexpr std::array<Marker, 7> kMarkers{{{'@', 11},
                                           {'`', 10}}};
 
 const Marker* FindMarker(char c) {
+  // Most characters are no marker: a glance at the table's range first.
+  if (c < '@' || c > '~') return nullptr;
   for (const Marker& marker : kMarkers)
     if (marker.character == c) return &marker;
   return nullptr;
+}
+
+// "%*" or "*%", the two prefixes of a blinking dark marker, at `at`.
+bool IsBlinkDarkPrefix(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && ((text[at] == '%' && text[at + 1] == '*') ||
+                                  (text[at] == '*' && text[at + 1] == '%'));
 }
 
 std::string ColourPair(Door& door, int foreground, int background) {
@@ -103,8 +111,7 @@ struct Prefix {
 Prefix ReadPrefix(const std::string& coloured, const MarkerPair& pair) {
   std::size_t p = pair.open;
   Prefix prefix{.colour = pair.marker->colour, .start = p};
-  std::string before = coloured.substr(p >= 2 ? p - 2 : 0, p >= 2 ? 2 : 0);
-  if (before == "%*" || before == "*%") {
+  if (p >= 2 && IsBlinkDarkPrefix(coloured, p - 2)) {
     prefix = {pair.marker->colour - 8, true, p - 2};
   } else if (p >= 1 && coloured[p - 1] == '*') {
     prefix = {pair.marker->colour - 8, false, p - 1};
@@ -171,11 +178,9 @@ void StripCodePrefixes(std::string& text, int start) {
   const int length = static_cast<int>(text.size());
   for (int d = std::max(start, 1); d <= length; ++d) {
     std::size_t at = static_cast<std::size_t>(d - 1);
-    if (at + 2 < text.size()) {
-      std::string prefix = text.substr(at, 2);
-      if ((prefix == "%*" || prefix == "*%") && FindMarker(text[at + 2]))
-        text.erase(at, 3);
-    }
+    if (at + 2 < text.size() && IsBlinkDarkPrefix(text, at) &&
+        FindMarker(text[at + 2]))
+      text.erase(at, 3);
     if (at + 1 < text.size() && (text[at] == '*' || text[at] == '%') &&
         FindMarker(text[at + 1]))
       text.erase(at, 2);

@@ -46,14 +46,7 @@ std::uint8_t AttributeOf(Colour colour) {
 // Answers the linear column after the text (above 80 once it ran over).
 int Put(dosio::VideoMemory& video, int row, int column, std::string_view text,
         Colour colour) {
-  std::uint8_t attribute = AttributeOf(colour);
-  int cell = (row - 1) * dosio::kScreenColumns + (column - 1);
-  for (unsigned char c : text) {
-    if (cell >= 0 && cell < dosio::kScreenCells)
-      video.Poke(cell / dosio::kScreenColumns + 1,
-                 cell % dosio::kScreenColumns + 1, c, attribute);
-    ++cell;
-  }
+  video.PokeText(row, column, text, AttributeOf(colour));
   return column + static_cast<int>(text.size());
 }
 

@@ -1,6 +1,8 @@
 // The ANSI driver of the local console. Plain bytes go to the video memory's
-// printing routine in runs; ESC starts a sequence that is collected byte by
-// byte, so a sequence cut between two writes goes on with the next one.
+// printing routine in runs. A sequence that lies whole within one write (as
+// nearly all do: a screen file's colours come every few characters) is read
+// where it stands; one cut between two writes is collected byte by byte and
+// goes on with the next write, to the same effect.
 //
 // Cursor movement is held to the rows of the text window (which is the whole
 // screen unless a window has been set), so output for the caller never lands
@@ -16,8 +18,18 @@ namespace {
 
 constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kFormFeed = 0x0C;
-// The bytes that a stretch of plain text stops at.
-bool IsSpecial(char c) { return c == kEscape || c == kFormFeed; }
+
+// The bytes that are shown as they stand: all but ESC and FF, which this
+// driver acts on, and BEL, BS, TAB, LF and CR, which the printing routine
+// acts on. A table, since every byte of a screen file is looked up.
+constexpr std::array<bool, 256> kGlyphBytes = [] {
+  std::array<bool, 256> glyphs{};
+  glyphs.fill(true);
+  for (char c : {'\x1b', '\f', '\a', '\b', '\t', '\n', '\r'})
+    glyphs[static_cast<unsigned char>(c)] = false;
+  return glyphs;
+}();
+bool IsGlyph(char c) { return kGlyphBytes[static_cast<unsigned char>(c)]; }
 
 // A sequence's parameter text is kept up to this length; the rest of an
 // over-long sequence is dropped, so a stream of digits cannot grow memory.
@@ -45,19 +57,21 @@ constexpr std::uint8_t kNormalAttribute = 0x07;  // light grey on black
 
 // The numbers of a sequence, or nothing when its parameter text holds other
 // bytes than digits and ";" (a private or unknown form, which is swallowed).
-bool ParseParameters(const std::string& text, std::vector<int>& values) {
-  values.assign(1, kAbsent);
+bool ParseParameters(std::string_view text, std::vector<int>& values) {
+  values.clear();
+  int value = kAbsent;
   for (char c : text) {
-    if (c == ';') {
-      values.push_back(kAbsent);
-    } else if (c >= '0' && c <= '9') {
-      int& value = values.back();
+    if (c >= '0' && c <= '9') {
       value = std::min((value == kAbsent ? 0 : value) * 10 + (c - '0'),
                        kMaxParameterValue);
+    } else if (c == ';') {
+      values.push_back(value);
+      value = kAbsent;
     } else {
       return false;
     }
   }
+  values.push_back(value);
   return true;
 }
 
@@ -81,8 +95,7 @@ void MoveHeld(VideoMemory& video, int row, int column) {
 
 // Blanks columns first..last of a row in the current attribute.
 void EraseCells(VideoMemory& video, int row, int first, int last) {
-  for (int column = first; column <= last; ++column)
-    video.Poke(row, column, ' ', video.Attribute());
+  video.Fill(row, first, last, ' ', video.Attribute());
 }
 
 // Erase in display, limited to the text window: 0 from the cursor to the
@@ -125,18 +138,38 @@ std::uint8_t ApplyRendition(std::uint8_t attribute, int number) {
 
 }  // namespace
 
+const char* ConsDevice::WholeSequence(const char* at, const char* end) {
+  const char* p = at + 1;
+  if (p == end || *p != '[') return nullptr;
+  const char* const parameters = ++p;
+  while (p < end && IsParameterByte(*p)) ++p;
+  if (p == end || static_cast<std::size_t>(p - parameters) > kMaxParameterText)
+    return nullptr;
+  const auto final = static_cast<unsigned char>(*p);
+  if (final < 0x40 || final > 0x7E) return nullptr;
+  if (ParseParameters(std::string_view(parameters, p - parameters), values_))
+    Act(static_cast<char>(final));
+  return p + 1;
+}
+
 void ConsDevice::Write(std::string_view bytes) {
-  // Plain text goes to the printing routine in stretches, and a sequence's
-  // parameter bytes are taken in stretches too; every other byte goes
-  // through Byte, one at a time.
+  // Glyphs go into the video memory in stretches, whole sequences are read
+  // in place, and the parameter bytes of a cut sequence are taken in
+  // stretches too; every other byte goes through Byte, one at a time.
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   while (at < end) {
     if (state_ == State::kText) {
       const char* stop = at;
-      while (stop < end && !IsSpecial(*stop)) ++stop;
-      if (stop > at) video_.Print(std::string_view(at, stop - at));
+      while (stop < end && IsGlyph(*stop)) ++stop;
+      if (stop > at) video_.PutGlyphs(std::string_view(at, stop - at));
       at = stop;
+      if (at < end && static_cast<unsigned char>(*at) == kEscape) {
+        if (const char* after = WholeSequence(at, end)) {
+          at = after;
+          continue;
+        }
+      }
     } else if (state_ == State::kParameters) {
       const char* stop = at;
       while (stop < end && IsParameterByte(*stop)) ++stop;
@@ -198,8 +231,11 @@ void ConsDevice::Byte(unsigned char c) {
 }
 
 void ConsDevice::Sequence(char final) {
-  std::vector<int>& values = values_;
-  if (!ParseParameters(parameters_, values)) return;
+  if (ParseParameters(parameters_, values_)) Act(final);
+}
+
+void ConsDevice::Act(char final) {
+  const std::vector<int>& values = values_;
   const int row = video_.CursorRow();
   const int column = video_.CursorColumn();
   switch (final) {

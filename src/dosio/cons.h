@@ -25,7 +25,14 @@ class ConsDevice {
 
  private:
   void Byte(unsigned char c);
+  // A whole sequence that starts at `at` (its ESC) and ends before `end`,
+  // acted on at once; the byte after it, or nullptr when the sequence goes
+  // on past `end`, is longer than the byte driver keeps, or is not a CSI.
+  const char* WholeSequence(const char* at, const char* end);
+  // A sequence's parameter text parsed, then acted on.
   void Sequence(char final);
+  // Acts on a sequence whose numbers are in values_.
+  void Act(char final);
   VideoMemory& video_;
   enum class State { kText, kEscape, kParameters } state_ = State::kText;
   std::string parameters_;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -90,21 +91,38 @@ ssize_t ReadOnce(int fd, char* buffer, std::size_t length) {
 
 class HostFileReader : public FileReader {
  public:
-  explicit HostFileReader(int fd) : fd_(fd) {}
+  explicit HostFileReader(int fd) : fd_(fd) { Measure(); }
   ~HostFileReader() override { ::close(fd_); }
   HostFileReader(const HostFileReader&) = delete;
   HostFileReader& operator=(const HostFileReader&) = delete;
 
   int Read(std::size_t limit, std::string& bytes) override {
+    // Room for what the file holds from here and one byte more, up to the
+    // limit: a small file takes no more memory than its length (a read
+    // into room makes every byte of it resident). At the end the file is
+    // measured again, so one that grew meanwhile is read on all the same.
+    if (position_ >= size_) Measure();
+    std::size_t room = std::min<std::size_t>(
+        limit, position_ < size_ ? size_ - position_ + 1 : 1);
     std::size_t before = bytes.size();
-    bytes.resize(before + limit);
-    ssize_t got = ReadOnce(fd_, bytes.data() + before, limit);
-    bytes.resize(before + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    bytes.resize(before + room);
+    ssize_t got = ReadOnce(fd_, bytes.data() + before, room);
+    std::size_t taken = got > 0 ? static_cast<std::size_t>(got) : 0;
+    bytes.resize(before + taken);
+    position_ += taken;
     return got < 0 ? ErrorNumberOf(errno) : 0;
   }
 
  private:
+  void Measure() {
+    struct stat info;
+    if (::fstat(fd_, &info) == 0 && info.st_size > 0)
+      size_ = static_cast<std::size_t>(info.st_size);
+  }
+
   int fd_;
+  std::size_t size_ = 0;      // the file's length when last measured
+  std::size_t position_ = 0;  // the bytes read so far
 };
 
 // The file a write-back replaces: the end of a chain of symbolic links

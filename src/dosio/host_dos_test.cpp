@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,24 @@ TEST(HostDos, NamesAreFoundWhateverTheirCase) {
             (t.Path() / "bbs/Node1/door.sys").string());
   EXPECT_TRUE(disk.Exists("Bbs/node1/DOOR.sys"));
   EXPECT_FALSE(disk.CanOpen("BBS/NODE1"));  // a directory is no file to read
+}
+
+TEST(HostDos, FilesAreReadWholeWhateverTheirLength) {
+  fakes::CurrentFolder t;
+  HostDisk disk;
+  for (std::size_t length :
+       {0u, 1u, 4095u, 4096u, 4097u, 65536u, 65537u, 300000u}) {
+    std::string written;
+    for (std::size_t i = 0; i < length; ++i)
+      written += static_cast<char>('a' + i % 26);
+    t.Write("ZEMBROL.ANS", written);
+    std::string read = "left from before";
+    EXPECT_EQ(disk.ReadFile("ZEMBROL.ANS", read), 0) << length;
+    EXPECT_EQ(read, written) << length;
+  }
+  std::string none;
+  EXPECT_EQ(disk.ReadFile("bbs", none), 53);  // nothing of that name
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(HostDos, AtomicWriteKeepsPermissionsAndNameAndLeavesNoTemporary) {
@@ -209,6 +228,32 @@ TEST(HostDos, ReaderTakesAFileAPieceAtATime) {
   ASSERT_EQ(reader->Read(100, bytes), 0);  // the end: nothing more
   EXPECT_EQ(bytes, "0123456789");
   EXPECT_EQ(disk.OpenReader("MISSING.ANS", reader), 53);
+}
+
+TEST(HostDos, ReaderTakesNoMoreRoomThanTheFileAndFollowsItsGrowth) {
+  fakes::CurrentFolder t;
+  t.Write("ZEMBROL.ANS", "0123456789");
+  HostDisk disk;
+  std::unique_ptr<FileReader> reader;
+  ASSERT_EQ(disk.OpenReader("ZEMBROL.ANS", reader), 0);
+  // A piece of 64 KiB asked for a file of ten bytes: the string is not made
+  // that large.
+  std::string bytes;
+  ASSERT_EQ(reader->Read(65536, bytes), 0);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_LT(bytes.capacity(), 4096u);
+  // The file grows after the reader reached its end: the rest comes too.
+  {
+    std::ofstream more(t.Path() / "ZEMBROL.ANS",
+                       std::ios::binary | std::ios::app);
+    more << std::string(10000, 'x');
+  }
+  while (true) {
+    std::size_t before = bytes.size();
+    ASSERT_EQ(reader->Read(65536, bytes), 0);
+    if (bytes.size() == before) break;
+  }
+  EXPECT_EQ(bytes, "0123456789" + std::string(10000, 'x'));
 }
 
 // A drop file linked into a node's folder: the write-back goes to the file

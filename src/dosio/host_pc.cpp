@@ -266,12 +266,14 @@ void HostConsole::Release() {
 HostPc::HostPc(HostSwitches switches)
     : console_(std::make_unique<HostConsole>(dos_, switches)),
       serial_(std::make_unique<serial::HostSerialPort>(
-          [this](const std::string& name) { return dos_.GetEnv(name); })) {
+          [this](const std::string& name) { return dos_.GetEnv(name); })),
+      gathering_(std::make_unique<serial::GatheringPort>(*serial_)) {
   IgnoreFileSizeSignal();
 }
 
 HostPc::~HostPc() {
   std::string problem = serial_->Problem();
+  gathering_.reset();
   serial_.reset();
   console_.reset();
   // Told once the sysop's terminal is itself again.
@@ -281,8 +283,8 @@ HostPc::~HostPc() {
 }
 
 Platform HostPc::Platform() {
-  return dosio::Platform{clock_, video_, cons_,   *console_,
-                         dos_,   disk_,  *serial_};
+  return dosio::Platform{clock_, video_, cons_,      *console_,
+                         dos_,   disk_,  *gathering_};
 }
 
 }  // namespace dosio

@@ -13,9 +13,14 @@
 // is read (LocalConsole::ChooseTerminal); with the LOCAL switch or
 // TARVEL_CONSOLE set, the terminal is open from the start.
 //
-// The destructor gives both back on every end of the run: the link is
-// released (terminal settings restored, the connections the door opened
-// closed), then the sysop's terminal is restored.
+// The door sends through a gathering port on the link (serial/
+// gathering_port.h), so all it sends between two waits goes out in one
+// write.
+//
+// The destructor gives both back on every end of the run: what was still
+// gathered is sent, the link is released (terminal settings restored, the
+// connections the door opened closed), then the sysop's terminal is
+// restored.
 #pragma once
 
 #include <memory>
@@ -27,6 +32,7 @@
 #include "dosio/host_dos.h"
 #include "dosio/platform.h"
 #include "dosio/video.h"
+#include "serial/gathering_port.h"
 #include "serial/host_serial.h"
 
 namespace dosio {
@@ -126,6 +132,7 @@ class HostPc {
   dosio::HostDisk disk_;
   std::unique_ptr<HostConsole> console_;
   std::unique_ptr<serial::HostSerialPort> serial_;
+  std::unique_ptr<serial::GatheringPort> gathering_;  // on serial_
 };
 
 }  // namespace dosio

@@ -87,6 +87,9 @@ constexpr int kDelaySecondMs = 989;
 void Delay(Platform& pc, int count, bool keyEnds) {
   unsigned seconds = static_cast<std::uint16_t>(count);
   if (seconds == 0) return;
+  // What the door sent the caller goes out before it waits (a port that
+  // holds nothing, as in a local run, has nothing to do).
+  pc.serial.BeforeWait();
   pc.console.Present(pc.video);
   std::int64_t until =
       pc.clock.SteadyMs() + static_cast<std::int64_t>(seconds) * kDelaySecondMs;

@@ -15,19 +15,31 @@ bool Acts(unsigned char c) { return c < 14 && ((kActingBytes >> c) & 1u); }
 
 }  // namespace
 
-VideoMemory::VideoMemory() { cells_.fill(Cell{}); }
+VideoMemory::VideoMemory() {
+  cells_.fill(Cell{});
+  for (int row = 0; row < kScreenRows; ++row)
+    rowStart_[row] = static_cast<std::uint16_t>(row * kScreenColumns);
+}
+
+std::array<Cell, kScreenCells> VideoMemory::Cells() const {
+  std::array<Cell, kScreenCells> screen;
+  for (int row = 1; row <= kScreenRows; ++row)
+    std::copy_n(RowCells(row), kScreenColumns,
+                screen.begin() + (row - 1) * kScreenColumns);
+  return screen;
+}
 
 Cell& VideoMemory::At(int row, int column) {
   row = std::clamp(row, 1, kScreenRows);
   column = std::clamp(column, 1, kScreenColumns);
   ++generation_;
-  return cells_[(row - 1) * kScreenColumns + (column - 1)];
+  return RowCells(row)[column - 1];
 }
 
 const Cell& VideoMemory::At(int row, int column) const {
   row = std::clamp(row, 1, kScreenRows);
   column = std::clamp(column, 1, kScreenColumns);
-  return cells_[(row - 1) * kScreenColumns + (column - 1)];
+  return RowCells(row)[column - 1];
 }
 
 void VideoMemory::SetCursorVisible(bool visible) {
@@ -83,8 +95,7 @@ void VideoMemory::PutGlyphs(std::string_view glyphs) {
     const std::size_t room =
         static_cast<std::size_t>(kScreenColumns - cursorColumn_ + 1);
     const std::size_t count = std::min(room, glyphs.size());
-    Cell* cell =
-        &cells_[(cursorRow_ - 1) * kScreenColumns + (cursorColumn_ - 1)];
+    Cell* cell = RowCells(cursorRow_) + (cursorColumn_ - 1);
     for (std::size_t i = 0; i < count; ++i)
       cell[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attribute_};
     generation_ += count;
@@ -151,31 +162,55 @@ void VideoMemory::LineFeed() {
 }
 
 void VideoMemory::ClearWindow() {
-  // The window's rows are held to the screen, so they are whole and side by
-  // side in the cells; the generation grows by one a cell, as through At.
-  const auto first = cells_.begin() + (windowTop_ - 1) * kScreenColumns;
-  const auto last = cells_.begin() + windowBottom_ * kScreenColumns;
-  std::fill(first, last, Cell{' ', attribute_});
-  generation_ += static_cast<std::uint64_t>(last - first);
+  // The window's rows are held to the screen; the generation grows by one a
+  // cell, as through At.
+  for (int row = windowTop_; row <= windowBottom_; ++row)
+    std::fill_n(RowCells(row), kScreenColumns, Cell{' ', attribute_});
+  generation_ += static_cast<std::uint64_t>(windowBottom_ - windowTop_ + 1) *
+                 kScreenColumns;
   Locate(windowTop_, 1);
 }
 
 void VideoMemory::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  // The rows are whole and side by side in the cells: one move of rows
-  // top + 1 to bottom, then a blank bottom row.
+  // Rows top + 1 to bottom move up one place and the top row's storage
+  // becomes the bottom row, blanked.
   top = std::clamp(top, 1, kScreenRows);
   bottom = std::clamp(bottom, 1, kScreenRows);
-  auto row = [this](int number) {
-    return cells_.begin() + (number - 1) * kScreenColumns;
-  };
-  if (top < bottom) std::copy(row(top + 1), row(bottom + 1), row(top));
-  std::fill(row(bottom), row(bottom + 1), Cell{' ', attribute});
+  if (top < bottom)
+    std::rotate(rowStart_.begin() + (top - 1), rowStart_.begin() + top,
+                rowStart_.begin() + bottom);
+  std::fill_n(RowCells(bottom), kScreenColumns, Cell{' ', attribute});
   ++generation_;
 }
 
 void VideoMemory::Poke(int row, int column, std::uint8_t character,
                        std::uint8_t attribute) {
   At(row, column) = Cell{character, attribute};
+}
+
+void VideoMemory::PokeText(int row, int column, std::string_view text,
+                           std::uint8_t attribute) {
+  long cell = static_cast<long>(row - 1) * kScreenColumns + (column - 1);
+  for (unsigned char c : text) {
+    if (cell >= 0 && cell < kScreenCells)
+      RowCells(static_cast<int>(cell / kScreenColumns) +
+               1)[cell % kScreenColumns] = Cell{c, attribute};
+    ++cell;
+  }
+  generation_ += text.size();
+}
+
+void VideoMemory::Fill(int row, int first, int last, std::uint8_t character,
+                       std::uint8_t attribute) {
+  // Held to the screen as Poke holds each cell: columns outside it land on
+  // the row's first or last cell.
+  row = std::clamp(row, 1, kScreenRows);
+  first = std::clamp(first, 1, kScreenColumns);
+  last = std::clamp(last, 1, kScreenColumns);
+  if (first > last) return;
+  std::fill_n(RowCells(row) + (first - 1), last - first + 1,
+              Cell{character, attribute});
+  generation_ += static_cast<std::uint64_t>(last - first + 1);
 }
 
 }  // namespace dosio

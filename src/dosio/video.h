@@ -28,7 +28,8 @@ class VideoMemory {
   // Rows and columns count from 1.
   Cell& At(int row, int column);
   const Cell& At(int row, int column) const;
-  const std::array<Cell, kScreenCells>& Cells() const { return cells_; }
+  // The whole screen, row 1 first.
+  std::array<Cell, kScreenCells> Cells() const;
 
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
@@ -67,6 +68,14 @@ class VideoMemory {
   // Writes a character at a cell without moving the cursor.
   void Poke(int row, int column, std::uint8_t character,
             std::uint8_t attribute);
+  // Writes text into the cells from (row, column) on, as a direct write to
+  // video memory does: past column 80 it goes on at the start of the next
+  // row, and nothing is written outside the screen. The cursor stays.
+  void PokeText(int row, int column, std::string_view text,
+                std::uint8_t attribute);
+  // Poke of columns first to last of a row, in one fill.
+  void Fill(int row, int first, int last, std::uint8_t character,
+            std::uint8_t attribute);
 
   // The local bell: counted here, sounded by the terminal painter.
   void Bell() { ++bells_; }
@@ -76,7 +85,15 @@ class VideoMemory {
   std::uint64_t Generation() const { return generation_; }
 
  private:
+  // A row's cells: scrolling moves the rows' places in the storage rather
+  // than their cells, so a screen file that scrolls the window at every
+  // line costs a row's blanking, not a copy of the window.
+  Cell* RowCells(int row) { return &cells_[rowStart_[row - 1]]; }
+  const Cell* RowCells(int row) const { return &cells_[rowStart_[row - 1]]; }
+
   std::array<Cell, kScreenCells> cells_{};
+  // Where each row, 1 to 25, starts in the cells.
+  std::array<std::uint16_t, kScreenRows> rowStart_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool cursorVisible_ = true;

@@ -162,6 +162,8 @@ void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
   CharsetChoice charset = ChosenCharset(environment_);
   learns_ = charset == CharsetChoice::kAuto;
   utf8_ = charset == CharsetChoice::kUtf8 || (learns_ && learntUtf8_);
+  drained_ = false;
+  passLook_ = false;
   if (line_) {
     line_->Attach(handshake);
     FlushReplies();
@@ -196,11 +198,13 @@ void HostSerialPort::FlushReplies() {
   replies_.erase(0, line_->WriteSome(replies_));
 }
 
-void HostSerialPort::Fill() {
+void HostSerialPort::Fill(bool trustEmpty) {
   if (!open_ || !line_) return;
   FlushReplies();
+  if (drained_ && trustEmpty) return;
   std::string raw;
   line_->ReadAvailable(raw);
+  drained_ = line_->Emptied();
   if (raw.empty()) return;
   if (readPosition_ == received_.size()) {
     received_.clear();
@@ -215,6 +219,7 @@ void HostSerialPort::Fill() {
 }
 
 void HostSerialPort::Send(std::string_view bytes) {
+  passLook_ = false;
   if (!open_) return;
   if (Lost()) {
     event_ = true;
@@ -233,11 +238,15 @@ void HostSerialPort::Send(std::string_view bytes) {
     bytes = wire;
   }
   if (!line_->WriteAll(bytes)) event_ = true;
+  // Time went by while the line was full: the caller may have typed.
+  if (line_->WaitedForRoom()) drained_ = false;
 }
 
 int HostSerialPort::ByteWaiting() {
+  bool samePass = passLook_;
+  passLook_ = false;
   if (!open_) return 0;
-  Fill();
+  Fill(samePass);
   if (Lost()) {
     event_ = true;
     return 0;
@@ -246,24 +255,28 @@ int HostSerialPort::ByteWaiting() {
 }
 
 int HostSerialPort::ReadByte() {
+  passLook_ = true;
   if (!open_) return 0;
-  if (readPosition_ == received_.size()) Fill();
+  if (readPosition_ == received_.size()) Fill(true);
   if (readPosition_ == received_.size()) return 0;
   return static_cast<unsigned char>(received_[readPosition_++]);
 }
 
 int HostSerialPort::CarrierLost() {
-  Fill();
+  passLook_ = true;
+  Fill(true);
   return Lost() ? 1 : 0;
 }
 
 void HostSerialPort::PurgeInput() {
-  Fill();
+  passLook_ = false;
+  Fill(false);
   received_.clear();
   readPosition_ = 0;
 }
 
 void HostSerialPort::SetDtr(int flag) {
+  passLook_ = false;
   if (line_) line_->SetDtr(flag);
 }
 
@@ -276,6 +289,12 @@ bool HostSerialPort::CarrierEventRaised() {
   // A hang-up signal counts from the moment the door set up its handling,
   // also before the port is first opened (and in a run that never opens it).
   return event_ || HangupSignals::Raised();
+}
+
+void HostSerialPort::BeforeWait() {
+  drained_ = false;
+  passLook_ = false;
+  if (open_) FlushReplies();
 }
 
 int HostSerialPort::PollFd() const {

@@ -6,6 +6,16 @@
 // when the door learnt it with TARVEL_CHARSET=auto, the CP437 bytes 0x80 to
 // 0xFF sent as UTF-8.
 //
+// Reads: the door looks at the line three times in one pass of its input
+// loop (the carrier, the byte, and a last ByteWaiting before it sleeps in
+// poll(), which tells of anything new at once). A read that took all there
+// was on the line is therefore not repeated by CarrierLost, by ReadByte, or
+// by a ByteWaiting straight after one of them, until the door has waited
+// (BeforeWait) or a send had to wait for room on the line: a waiting door
+// goes to poll() without failing read()s. Any other ByteWaiting, and
+// PurgeInput, always reads, so a loop on ByteWaiting sees every byte and
+// every hang-up as before.
+//
 // The connection outlives Close: Close gives back what Open changed (the
 // terminal settings, the descriptor flags) but keeps the device, socket or
 // TCP connection. The door's port refresh (CloseForRefresh, Open) neither
@@ -48,6 +58,7 @@ class HostSerialPort : public SerialPort {
   bool CarrierEventRaised() override;
   void ClearCarrierEvent() override { event_ = false; }
   int PollFd() const override;
+  void BeforeWait() override;
 
   // Why the last Open found no usable connection; "" when it did.
   const std::string& Problem() const { return problem_; }
@@ -56,8 +67,9 @@ class HostSerialPort : public SerialPort {
   void Acquire(const std::string& name);
   void Release();
   bool Lost();
-  // Takes what has arrived into the received bytes.
-  void Fill();
+  // Takes what has arrived into the received bytes; with `trustEmpty`, not
+  // when a read has found the line empty since the last wait.
+  void Fill(bool trustEmpty);
   // Writes the telnet answers that go without waiting.
   void FlushReplies();
 
@@ -71,6 +83,8 @@ class HostSerialPort : public SerialPort {
   bool learns_ = false;      // TARVEL_CHARSET=auto
   bool learntUtf8_ = false;  // the door found a UTF-8 terminal on this line
   bool event_ = false;
+  bool drained_ = false;   // a read took all there was, and no wait since
+  bool passLook_ = false;  // the last call was CarrierLost or ReadByte
   std::string received_;
   std::size_t readPosition_ = 0;
   std::string replies_;  // telnet answers not yet written

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <thread>
@@ -122,6 +124,23 @@ class Port {
 };
 
 std::string Fd(int fd) { return "fd:" + std::to_string(fd); }
+
+// The read() calls this process has made (the kernel's count, syscr of
+// /proc/self/io) before the one this look costs.
+long ReadCalls() {
+  int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  char text[512] = {};
+  ssize_t got = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+  if (fd >= 0) ::close(fd);
+  const char* count = got > 0 ? std::strstr(text, "syscr: ") : nullptr;
+  return count ? std::atol(count + 7) : -1;
+}
+
+// Waits until the descriptor has something to read.
+bool Readable(int fd) {
+  pollfd polled{fd, POLLIN, 0};
+  return ::poll(&polled, 1, 1000) > 0;
+}
 
 TEST(HostSerialSocket, SpeaksTelnetToTheCaller) {
   SocketPair link;
@@ -332,6 +351,42 @@ TEST(HostSerialTerminal, PtyHasCarrierUntilItHangsUp) {
   EXPECT_EQ(port->ByteWaiting(), 0);
   EXPECT_TRUE(port->CarrierEventRaised());
   EXPECT_EQ(port->CarrierLost(), 1);
+}
+
+TEST(HostSerialTerminal, PassOfTheInputLoopReadsAnEmptyLineOnceUntilAWait) {
+  if (ReadCalls() < 0) GTEST_SKIP() << "no read count in /proc/self/io";
+  Pty pty;
+  Port port({{"TARVEL_COM1", Fd(pty.slave)}});
+  port.Open();
+  // One pass of the door's input loop: the carrier, the byte, and the last
+  // look before it sleeps; answers the read() calls it made.
+  int byte = -1;
+  auto pass = [&] {
+    long before = ReadCalls();
+    EXPECT_EQ(port->CarrierLost(), 0);
+    byte = port->ReadByte();
+    port->ByteWaiting();
+    return ReadCalls() - before - 1;
+  };
+  EXPECT_EQ(pass(), 1);  // the empty line is read once
+  EXPECT_EQ(byte, 0);
+  EXPECT_EQ(pass(), 0);  // and not again before the door waits
+  // A byte typed now waits for the next pass; the wait's poll() tells of
+  // it at once.
+  WriteAll(pty.master, "x");
+  ASSERT_TRUE(Readable(pty.slave));
+  EXPECT_EQ(pass(), 0);
+  EXPECT_EQ(byte, 0);
+  pollfd polled{port->PollFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&polled, 1, 0), 1);
+  port->BeforeWait();
+  EXPECT_EQ(pass(), 2);  // the byte, and the read that found no more
+  EXPECT_EQ(byte, 'x');
+  // A ByteWaiting of its own always looks: a loop on it sees what comes.
+  WriteAll(pty.master, "y");
+  ASSERT_TRUE(Readable(pty.slave));
+  EXPECT_EQ(port->ByteWaiting(), 1);
+  EXPECT_EQ(port->ReadByte(), 'y');
 }
 
 TEST(HostSerialTerminal, PtyWithoutDtrEndsTheCallOnDtrDrop) {

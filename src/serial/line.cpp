@@ -76,6 +76,7 @@ void Line::Detach() {
 }
 
 bool Line::ReadAvailable(std::string& bytes) {
+  emptied_ = false;
   if (hungUp_) return false;
   char buffer[4096];
   std::size_t taken = 0;
@@ -93,7 +94,10 @@ bool Line::ReadAvailable(std::string& bytes) {
       return false;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      emptied_ = true;
+      break;
+    }
     if (IsHangUpError(errno)) {
       MarkHungUp();
       return false;
@@ -123,6 +127,7 @@ std::size_t Line::WriteSome(std::string_view bytes) {
 }
 
 bool Line::WriteAll(std::string_view bytes) {
+  waitedForRoom_ = false;
   while (!bytes.empty()) {
     if (hungUp_ || HangupSignals::Raised() || !CarrierDetect()) return false;
     long put = WriteOnce(bytes);
@@ -133,6 +138,7 @@ bool Line::WriteAll(std::string_view bytes) {
     }
     // The line is full (the caller's XOFF, CTS low, a full socket): wait
     // for room, or for the caller's side to hang up.
+    waitedForRoom_ = true;
     pollfd fds[2] = {{outputFd_, POLLOUT, 0}, {inputFd_, 0, 0}};
     nfds_t count = inputFd_ == outputFd_ ? 1 : 2;
     int ready = PollUnlessHungUp(fds, count, RecheckMs());

@@ -40,9 +40,14 @@ class Line {
   // Appends what has arrived, without waiting. Notes a hang-up (end of
   // file, EIO, a reset) and answers false then.
   bool ReadAvailable(std::string& bytes);
+  // True when the last ReadAvailable took all there was: it stopped at a
+  // read that found nothing more, not at its limit or a hang-up.
+  bool Emptied() const { return emptied_; }
   // Writes every byte, waiting in poll() while the line is full, and stops
   // as soon as the caller is gone (or a hang-up signal came): false then.
   bool WriteAll(std::string_view bytes);
+  // True when the last WriteAll had to wait for room on the line.
+  bool WaitedForRoom() const { return waitedForRoom_; }
   // Writes what goes without waiting; answers how many bytes went.
   std::size_t WriteSome(std::string_view bytes);
 
@@ -73,6 +78,8 @@ class Line {
   bool socket_;
   bool attached_ = false;
   bool hungUp_ = false;
+  bool emptied_ = false;
+  bool waitedForRoom_ = false;
   int savedInputFlags_ = -1;
   int savedOutputFlags_ = -1;
 };

@@ -13,6 +13,12 @@
 // The carrier-loss event: when Send or ByteWaiting finds the carrier gone
 // (or SIGHUP or SIGTERM reached the door), the component raises the event
 // before it returns; the door takes it between its own steps.
+//
+// Waits: the door tells the port with BeforeWait whenever it is about to
+// wait (for the caller, for the clock, for a child program). A port may
+// hold sent bytes back until then (gathering_port.h), so that all the door
+// sends between two waits goes out in one write; the host port reads a line
+// that it has found empty again only after a wait (host_serial.h).
 #pragma once
 
 #include <cstdint>
@@ -58,6 +64,8 @@ class SerialPort {
   virtual void UseCharset(Charset charset) = 0;
   // A descriptor that becomes readable when the caller sends, or -1.
   virtual int PollFd() const { return -1; }
+  // The door is about to wait: what the port holds back goes out now.
+  virtual void BeforeWait() {}
 };
 
 }  // namespace serial

@@ -9,6 +9,7 @@ namespace tarvel {
 Door::Door(dosio::Platform platform) : pc(platform), link(platform.serial) {}
 
 void WaitForActivity(Door& door) {
+  BeforeWait(door);
   door.pc.console.Present(door.pc.video);
   int fds[2] = {door.pc.console.PollFd(),
                 door.state.LocalMode == 0 ? door.pc.serial.PollFd() : -1};

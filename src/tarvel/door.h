@@ -50,4 +50,11 @@ void WaitForActivity(Door& door);
 // run left it, for whoever looks at the ended run.
 [[noreturn]] void EndProgram(Door& door, int exitCode);
 
+// The door is about to wait (for the caller, for the clock, for a child
+// program): what it has sent the caller goes out now (serial/serial.h).
+// Every wait of the door comes after it.
+inline void BeforeWait(Door& door) {
+  if (door.state.LocalMode == 0) door.pc.serial.BeforeWait();
+}
+
 }  // namespace tarvel

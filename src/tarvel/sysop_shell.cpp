@@ -37,6 +37,7 @@ void SysopShell(Door& door) {
 
     // The painter lets go of the terminal while the shell owns it and
     // paints the whole screen again when it takes it back.
+    BeforeWait(door);
     console.Suspend();
     door.pc.dos.RunShell(console.TerminalFd());
     console.Resume();

@@ -46,6 +46,7 @@ void WriteNote(Door& door) {
 void PostMessages(Door& door, const Settings& settings) {
   for (const std::vector<std::string>& words :
        PostmasterCommands(door, settings)) {
+    tarvel::BeforeWait(door);
     if (door.pc.dos.RunProgram(words) < 0) {
       // What the command interpreter said when a program was not there.
       door.pc.video.PrintLine("Bad command or file name");

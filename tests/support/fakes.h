@@ -133,6 +133,7 @@ class FakeSerial : public serial::SerialPort {
   void ClearCarrierEvent() override { carrierEvent_ = false; }
   bool LearnsCharset() const override { return learnsCharset; }
   void UseCharset(serial::Charset set) override { charsets.push_back(set); }
+  void BeforeWait() override { ++beforeWaits; }
 
   // The caller types these bytes at `atMs` (now when omitted).
   void Type(const std::string& bytes, std::optional<std::int64_t> atMs = {});
@@ -146,6 +147,7 @@ class FakeSerial : public serial::SerialPort {
   std::vector<std::string> sends;  // each Send call's bytes
   int opens = 0;
   int closes = 0;
+  int beforeWaits = 0;   // how often the door said it would wait
   std::vector<int> dtr;  // every SetDtr flag
   int fossilAnswer = serial::kFossilSignature;
   std::vector<int> openStatus;  // the status argument of every Open

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -303,6 +304,20 @@ int DoorProcess::Wait(int timeoutMs) {
   }
   if (pid_ <= 0) return -1;
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+int DoorProcess::WaitPromptly(int timeoutMs) {
+  if (pid_ <= 0) return -1;
+  // A pidfd becomes readable when the process ends.
+  int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (pidFd < 0) return Wait(timeoutMs);
+  pollfd polled{pidFd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&polled, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  ::close(pidFd);
+  return Wait(ready > 0 ? 1000 : 0);
 }
 
 PtyPair::PtyPair() {

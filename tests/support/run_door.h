@@ -72,7 +72,8 @@ DoorRun RunProgram(const std::filesystem::path& folder,
 struct DoorLaunch {
   // The program the BBS starts: empty for the built door itself; otherwise
   // a command that starts the door (/usr/bin/env, a wrapper script), with
-  // `arguments` as its own arguments.
+  // `arguments` as its own arguments. The benchmarks start /bin/true and
+  // cat the same way, to set beside the door.
   std::string program;
   std::vector<std::string> arguments;
   // Added to the same clean environment as RunDoor's (TARVEL_CONSOLE=none
@@ -112,6 +113,9 @@ class DoorProcess {
   // Waits for the end: the exit code, or -1 when the door was ended by a
   // signal or had to be killed after `timeoutMs`.
   int Wait(int timeoutMs);
+  // As Wait, but wakes the moment the process ends rather than at the next
+  // look, for benchmarks that time a whole run.
+  int WaitPromptly(int timeoutMs);
 
  private:
   pid_t pid_ = -1;
