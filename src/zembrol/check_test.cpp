@@ -20,6 +20,17 @@ namespace {
 
 constexpr const char* kKitLines = "DOOR.SYS\r\nDemo BBS\r\nJoe\r\nSysop\r\n";
 
+// The fake PC with the self-check's dry run over it: reads reach the fake
+// disk, writes and programs are captured, the link is never opened.
+struct DryRunPc {
+  fakes::TestDoor t;
+  DryRunDos dry{t.dos};
+  DryRunDisk dryDisk{t.disk};
+  UnopenedLink link;
+  tarvel::Door door{
+      dosio::Platform{t.clock, t.video, t.cons, t.console, dry, dryDisk, link}};
+};
+
 // The self-check on the fake PC: the door's procedures on a dry run over
 // the fake DOS of a scratch folder, with a link that is never opened. Every
 // check must leave the folder as it was, start no program and send nothing.
@@ -53,12 +64,11 @@ class Check : public ::testing::Test {
   // Every file on the test PC's disk with its bytes.
   std::map<std::string, std::string> Files() const { return t.disk.Files(); }
 
-  fakes::TestDoor t;
-  DryRunDos dry{t.dos};
-  DryRunDisk dryDisk{t.disk};
-  UnopenedLink link;
-  tarvel::Door door{
-      dosio::Platform{t.clock, t.video, t.cons, t.console, dry, dryDisk, link}};
+  DryRunPc pc;
+  fakes::TestDoor& t = pc.t;
+  DryRunDisk& dryDisk = pc.dryDisk;
+  UnopenedLink& link = pc.link;
+  tarvel::Door& door = pc.door;
 };
 
 // The value of the first fact of that name, or "(absent)".
@@ -173,13 +183,8 @@ TEST_F(Check, DenialTellsPostmasterAndScreenFile) {
        "found!\")"},
   };
   for (const Case& c : cases) {
-    fakes::TestDoor fresh;  // a folder of its own for each case
-    DryRunDos caseDry{fresh.dos};
-    DryRunDisk caseDryDisk{fresh.disk};
-    UnopenedLink caseLink;
-    tarvel::Door caseDoor{dosio::Platform{fresh.clock, fresh.video, fresh.cons,
-                                          fresh.console, caseDry, caseDryDisk,
-                                          caseLink}};
+    DryRunPc run;  // a folder of its own for each case
+    fakes::TestDoor& fresh = run.t;
     std::vector<std::string> lines =
         tarvel::SplitLines(fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
     lines[19] = c.graphics;
@@ -192,7 +197,7 @@ TEST_F(Check, DenialTellsPostmasterAndScreenFile) {
     }
     if (!c.postmasterThere) fresh.dos.missingPrograms = {"POSTMSTR"};
     CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDryDisk, caseLink,
+        CheckDoor(run.door, run.dryDisk, run.link,
                   tarvel::ParseCommandLine("ZEMBROL.CFG"),
                   [](tarvel::Door&) { return std::string("none"); });
     std::string folder = fresh.Folder().string();
@@ -294,18 +299,13 @@ TEST_F(Check, FaultsNameTheirReportAndConfigurationLine) {
        "DOOR.BAK\r\nDemo BBS\r\nJoe\r\nSysop\r\n3\r\n", "", "1 \"DOOR.BAK\""},
   };
   for (const Case& c : cases) {
-    fakes::TestDoor fresh;
-    DryRunDos caseDry{fresh.dos};
-    DryRunDisk caseDryDisk{fresh.disk};
-    UnopenedLink caseLink;
-    tarvel::Door caseDoor{dosio::Platform{fresh.clock, fresh.video, fresh.cons,
-                                          fresh.console, caseDry, caseDryDisk,
-                                          caseLink}};
+    DryRunPc run;  // a folder of its own for each case
+    fakes::TestDoor& fresh = run.t;
     fresh.WriteFile("DOOR.SYS", fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
     fresh.WriteFile("GTUSER.BBS", fakes::ExampleFile("GTUSER.BBS"));
     if (c.config) fresh.WriteFile("ZEMBROL.CFG", *c.config);
     CheckOutcome outcome =
-        CheckDoor(caseDoor, caseDryDisk, caseLink,
+        CheckDoor(run.door, run.dryDisk, run.link,
                   tarvel::ParseCommandLine("ZEMBROL.CFG"),
                   [](tarvel::Door&) { return std::string("none"); });
     EXPECT_FALSE(outcome.wouldRun) << c.what;
@@ -426,26 +426,21 @@ TEST_F(Check, LinkIsNamedNotOpened) {
   fakes::CurrentFolder host;
   host.Write("DOOR.SYS", fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
   for (const Case& c : cases) {
-    fakes::TestDoor fresh;
+    DryRunPc run;  // a folder of its own for each case
+    fakes::TestDoor& fresh = run.t;
     fresh.dos.environment = c.environment;
-    DryRunDos caseDry{fresh.dos};
-    DryRunDisk caseDryDisk{fresh.disk};
-    UnopenedLink caseLink;
-    tarvel::Door caseDoor{dosio::Platform{fresh.clock, fresh.video, fresh.cons,
-                                          fresh.console, caseDry, caseDryDisk,
-                                          caseLink}};
     fresh.WriteFile("DOOR.SYS", fakes::DoorSysFor(c.port, "JOHN DOE", 2, 7));
     fresh.WriteFile("ZEMBROL.CFG", std::string(kKitLines) +
                                        "3\r\nN\r\n7\r\nVIP\r\nA\r\nB\r\n");
     CheckOutcome outcome = CheckDoor(
-        caseDoor, caseDryDisk, caseLink, tarvel::ParseCommandLine(c.tail),
+        run.door, run.dryDisk, run.link, tarvel::ParseCommandLine(c.tail),
         [](tarvel::Door&) { return std::string("none"); });
     EXPECT_TRUE(outcome.wouldRun) << c.what;
     EXPECT_EQ(Value(outcome, "link"), c.link) << c.what;
     if (c.device != "(any)") {
       EXPECT_EQ(Value(outcome, "link device"), c.device) << c.what;
     }
-    EXPECT_EQ(caseLink.SentBytes(), 0u) << c.what;
+    EXPECT_EQ(run.link.SentBytes(), 0u) << c.what;
   }
 }
 
