@@ -53,12 +53,6 @@ std::string Screen() {
   return screen;
 }
 
-ino_t Inode(const std::filesystem::path& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return info.st_ino;
-}
-
 enum class LinkKind { kSocket, kPty };
 enum class Fault { kHangUp, kSigterm };
 enum class Moment {
@@ -83,7 +77,7 @@ class FaultRun {
                                     "\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
     folder.Write("ZEMBROL.ANS", Screen());
     dropFileBytes = folder.Read(dropFile);
-    dropFileInode = Inode(folder.Path() / dropFile);
+    dropFileInode = fakes::InodeOf(folder.Path() / dropFile);
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -186,7 +180,7 @@ class FaultRun {
   }
 
   void ExpectWrittenBack() {
-    EXPECT_NE(Inode(folder.Path() / dropFile_), dropFileInode)
+    EXPECT_NE(fakes::InodeOf(folder.Path() / dropFile_), dropFileInode)
         << "not written back";
     std::vector<std::string> lines = tarvel::SplitLines(folder.Read(dropFile_));
     ASSERT_EQ(lines.size(), 52u);
@@ -362,7 +356,8 @@ TEST_P(RefusedWriteBack, OldDropFileStaysWholeAndTheErrorIsLogged) {
   EXPECT_EQ(run.door->Wait(kDoorMs), 0);
   run.StopWatching();
   EXPECT_EQ(run.folder.Read("NODE1/DOOR.SYS"), run.dropFileBytes);
-  EXPECT_EQ(Inode(run.folder.Path() / "NODE1/DOOR.SYS"), run.dropFileInode);
+  EXPECT_EQ(fakes::InodeOf(run.folder.Path() / "NODE1/DOOR.SYS"),
+            run.dropFileInode);
   run.ExpectNoTemporary();
   run.ExpectTerminalsAsTheyWere();
   std::string log = run.folder.Read("TARVEL.ERR");

@@ -72,17 +72,11 @@ std::string ReadFile(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-ino_t Inode(const std::filesystem::path& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return info.st_ino;
-}
-
 // The caller's drop file after the door: written back whole (by rename, so
 // a new file), the caller's lines as they were.
 void ExpectWrittenBack(const std::filesystem::path& path, ino_t before,
                        const std::string& userName) {
-  EXPECT_NE(Inode(path), before) << path << " not written back";
+  EXPECT_NE(fakes::InodeOf(path), before) << path << " not written back";
   std::vector<std::string> lines = tarvel::SplitLines(ReadFile(path));
   ASSERT_EQ(lines.size(), 52u) << path;
   EXPECT_EQ(lines[9], userName);
@@ -111,7 +105,7 @@ class PtyDoor : public ::testing::TestWithParam<PtyStyle> {
     folder.Write("DOOR.SYS", fakes::DoorSysFor("COM1:", "JANE CALLER", 10, 50));
     folder.Write("ZEMBROL.CFG", Config("DOOR.SYS", "0"));
     folder.Write("ZEMBROL.ANS", screen);
-    dropFileBefore = Inode(folder.Path() / "DOOR.SYS");
+    dropFileBefore = fakes::InodeOf(folder.Path() / "DOOR.SYS");
     terminalBefore = pty.SlaveSettings();
     DoorLaunch launch;
     launch.arguments = GetParam().arguments;
@@ -188,7 +182,7 @@ TEST_P(BbsHangUp, DoorWritesBackAndEndsBeforeTheSigterm) {
   // Long lines, so that a page fills the pty and the door must wait for
   // the caller to read on.
   folder.Write("ZEMBROL.ANS", Screen(60, 4000));
-  ino_t dropFileBefore = Inode(folder.Path() / "DOOR.SYS");
+  ino_t dropFileBefore = fakes::InodeOf(folder.Path() / "DOOR.SYS");
   termios terminalBefore = pty.SlaveSettings();
   DoorLaunch launch;
   launch.arguments = style.arguments;
@@ -233,7 +227,7 @@ TEST(TelnetSocket, NegotiationsAndEnterFormsReachThePromptsAsKeys) {
   folder.Write("ZEMBROL.CFG", Config("DOOR.SYS", "0"));
   // Three full pages and one line more: three continue-or-exit prompts.
   folder.Write("ZEMBROL.ANS", Screen(64));
-  ino_t dropFileBefore = Inode(folder.Path() / "DOOR.SYS");
+  ino_t dropFileBefore = fakes::InodeOf(folder.Path() / "DOOR.SYS");
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
   DoorLaunch launch;
@@ -326,7 +320,7 @@ TEST_P(PerNodePath, FindsTheNodesDropFileAndWritesItBackUnderItsOwnName) {
   folder.Write("NODE3/DOOR.SYS", other);
   folder.Write("ZEMBROL.CFG", Config(node.configLine, "10"));
   std::filesystem::path dropFile = folder.Path() / node.onDisk;
-  ino_t before = Inode(dropFile);
+  ino_t before = fakes::InodeOf(dropFile);
   fakes::DoorRun run =
       fakes::RunDoor(folder.Path(), {"ZEMBROL.CFG"}, environment);
   EXPECT_EQ(run.exitCode, 0);

@@ -46,12 +46,6 @@ bool HasShape(const std::string& line, const std::string& shape) {
   return true;
 }
 
-ino_t Inode(const std::filesystem::path& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return info.st_ino;
-}
-
 // One node: its folder, its pty, its door and the caller's terminal.
 struct Node {
   explicit Node(int number) : name("CALLER " + std::to_string(number)) {
@@ -59,7 +53,7 @@ struct Node {
     folder.Write("ZEMBROL.CFG", Config("0"));
     folder.Write("ZEMBROL.ANS",
                  "\xc9\xcd Node " + std::to_string(number) + " \xcd\xbb\r\n");
-    dropFileBefore = Inode(folder.Path() / "DOOR.SYS");
+    dropFileBefore = fakes::InodeOf(folder.Path() / "DOOR.SYS");
     terminalBefore = pty.SlaveSettings();
   }
   void Start() {
@@ -134,7 +128,8 @@ TEST(ManyNodes, FiftyDoorsWaitAtTheirPromptsAtOnceAndAllEndInOrder) {
   for (auto& node : nodes) {
     SCOPED_TRACE(node->name);
     EXPECT_EQ(node->door->Wait(kAllDoorsMs), 0);
-    EXPECT_NE(Inode(node->folder.Path() / "DOOR.SYS"), node->dropFileBefore);
+    EXPECT_NE(fakes::InodeOf(node->folder.Path() / "DOOR.SYS"),
+              node->dropFileBefore);
     std::vector<std::string> lines =
         tarvel::SplitLines(node->folder.Read("DOOR.SYS"));
     ASSERT_EQ(lines.size(), 52u);
