@@ -31,12 +31,11 @@ void CheckInvariants(const dosio::VideoMemory& video,
   Require(video.CursorRow() >= 1 && video.CursorRow() <= kWindowBottom);
   Require(video.CursorColumn() >= 1 &&
           video.CursorColumn() <= dosio::kScreenColumns);
-  // The status rows, compared as one stretch of cells.
-  const auto& cells = video.Cells();
-  const auto& before = original.Cells();
-  const std::size_t status = kWindowBottom * dosio::kScreenColumns;
-  Require(std::memcmp(cells.data() + status, before.data() + status,
-                      (cells.size() - status) * sizeof cells[0]) == 0);
+  // The status rows, each compared as one stretch of cells where it stands
+  // (a copy of the whole screen at every piece was most of the time).
+  for (int row = kWindowBottom + 1; row <= dosio::kScreenRows; ++row)
+    Require(std::memcmp(video.Row(row), original.Row(row),
+                        dosio::kScreenColumns * sizeof(dosio::Cell)) == 0);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ class VideoMemory {
   const Cell& At(int row, int column) const;
   // The whole screen, row 1 first.
   std::array<Cell, kScreenCells> Cells() const;
+  // A row's 80 cells, column 1 first: valid until the next scroll.
+  const Cell* Row(int row) const { return RowCells(row); }
 
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
