@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <vector>
 
 namespace dosio {
@@ -137,26 +136,6 @@ std::uint8_t ApplyRendition(std::uint8_t attribute, int number) {
   return attribute;  // not a rendition this driver knows
 }
 
-// The attribute after an SGR sequence: its numbers applied in turn as they
-// are read, without collecting them first (a screen file sets its colours
-// every few characters). Nothing when the parameter text holds other bytes
-// than digits and ";", which is swallowed as Act swallows it.
-std::optional<std::uint8_t> AttributeAfterRenditions(std::string_view text,
-                                                     std::uint8_t attribute) {
-  int value = 0;  // an absent selector means 0
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      value = std::min(value * 10 + (c - '0'), kMaxParameterValue);
-    } else if (c == ';') {
-      attribute = ApplyRendition(attribute, value);
-      value = 0;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return ApplyRendition(attribute, value);
-}
-
 }  // namespace
 
 const char* ConsDevice::WholeSequence(const char* at, const char* end) {
@@ -168,8 +147,8 @@ const char* ConsDevice::WholeSequence(const char* at, const char* end) {
     return nullptr;
   const auto final = static_cast<unsigned char>(*p);
   if (final < 0x40 || final > 0x7E) return nullptr;
-  Perform(std::string_view(parameters, p - parameters),
-          static_cast<char>(final));
+  if (ParseParameters(std::string_view(parameters, p - parameters), values_))
+    Act(static_cast<char>(final));
   return p + 1;
 }
 
@@ -251,16 +230,8 @@ void ConsDevice::Byte(unsigned char c) {
   }
 }
 
-void ConsDevice::Sequence(char final) { Perform(parameters_, final); }
-
-void ConsDevice::Perform(std::string_view parameters, char final) {
-  if (final == 'm') {
-    if (auto attribute =
-            AttributeAfterRenditions(parameters, video_.Attribute()))
-      video_.SetAttribute(*attribute);
-  } else if (ParseParameters(parameters, values_)) {
-    Act(final);
-  }
+void ConsDevice::Sequence(char final) {
+  if (ParseParameters(parameters_, values_)) Act(final);
 }
 
 void ConsDevice::Act(char final) {
@@ -311,6 +282,13 @@ void ConsDevice::Act(char final) {
           break;
       }
       break;
+    case 'm': {
+      std::uint8_t attribute = video_.Attribute();
+      for (std::size_t i = 0; i < values.size(); ++i)
+        attribute = ApplyRendition(attribute, SelectorAt(values, i));
+      video_.SetAttribute(attribute);
+      break;
+    }
     default:
       break;  // unknown sequences are swallowed
   }

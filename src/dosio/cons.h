@@ -31,9 +31,7 @@ class ConsDevice {
   const char* WholeSequence(const char* at, const char* end);
   // A sequence's parameter text parsed, then acted on.
   void Sequence(char final);
-  // Acts on a sequence given its parameter text and final byte.
-  void Perform(std::string_view parameters, char final);
-  // Acts on a sequence other than SGR whose numbers are in values_.
+  // Acts on a sequence whose numbers are in values_.
   void Act(char final);
   VideoMemory& video_;
   enum class State { kText, kEscape, kParameters } state_ = State::kText;

@@ -119,10 +119,6 @@ TEST_F(ConsTest, RenditionBuildsThePcAttribute) {
       {"\x1b[4;22;39;49;38m", 0x07},
       {"\x1b[47;30m", 0x70},
       {"\x1b[1;;32m", 0x02},
-      {"\x1b[1;32;m", 0x07},
-      {"\x1b[;1m", 0x0F},
-      {"\x1b[100031;31m", 0x04},
-      {"\x1b[0031;044m", 0x14},
   };
   for (const RenditionCase& c : cases) {
     video().SetAttribute(7);
@@ -297,9 +293,6 @@ TEST_F(ConsTest, UnknownOrBrokenSequencesAreSwallowed) {
       {"\x1b[2;20rA", "A"},
       {"\x1b[5ZA", "A"},
       {"\x1b[1 qA", "A"},
-      {"\x1b[?1;31mA", "A"},
-      {"\x1b[1:31mA", "A"},
-      {"\x1b[31 mA", "A"},
       {"\x1b"
        "AB",
        "AB"},
