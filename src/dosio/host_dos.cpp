@@ -22,23 +22,34 @@ extern char** environ;
 namespace dosio {
 namespace {
 
-// Finds `name` in `directory`, exactly or else without regard to case.
+// Finds `name` in `directory`, exactly or else without regard to case. The
+// directory is read with getdents64 into a small buffer rather than through
+// opendir, whose 32 KiB buffer would stay resident in a waiting door's heap.
 std::string MatchComponent(const std::string& directory,
                            const std::string& name) {
   std::string exact = directory.empty() ? name : directory + "/" + name;
   struct stat info;
   if (name == "." || name == ".." || ::lstat(exact.c_str(), &info) == 0)
     return exact;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return exact;
+  int fd = ::open(directory.empty() ? "." : directory.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return exact;
   std::string found;
-  while (dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
-      break;
+  // Room for a few entries, and at least one of the longest name.
+  alignas(dirent64) char entries[2048];
+  ssize_t filled;
+  while (found.empty() &&
+         (filled = ::getdents64(fd, entries, sizeof entries)) > 0) {
+    for (ssize_t at = 0; at < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+        found = entry->d_name;
+        break;
+      }
+      at += entry->d_reclen;
     }
   }
-  ::closedir(dir);
+  ::close(fd);
   if (found.empty()) return exact;
   return directory.empty() ? found : directory + "/" + found;
 }

@@ -31,6 +31,25 @@ TEST(HostDos, NamesAreFoundWhateverTheirCase) {
   EXPECT_FALSE(disk.CanOpen("BBS/NODE1"));  // a directory is no file to read
 }
 
+// A node's folder may hold more names than one read of the directory
+// takes: every entry is looked at, whichever read it comes in, and a long
+// name is matched whole.
+TEST(HostDos, NamesAreFoundInAFolderOfManyEntries) {
+  fakes::CurrentFolder t;
+  std::string longName(200, 'a');
+  for (int i = 0; i < 300; ++i)
+    t.Write("many/" + longName + std::to_string(i), "x");
+  t.Write("many/Door.Sys", "x");
+  HostDisk disk;
+  EXPECT_EQ(disk.ResolvePath("MANY\\DOOR.SYS"), "many/Door.Sys");
+  for (int i : {0, 150, 299}) {
+    std::string upper(200, 'A');
+    EXPECT_EQ(disk.ResolvePath("many/" + upper + std::to_string(i)),
+              "many/" + longName + std::to_string(i));
+  }
+  EXPECT_EQ(disk.ResolvePath("many/NOT.THERE"), "many/NOT.THERE");
+}
+
 TEST(HostDos, FilesAreReadWholeWhateverTheirLength) {
   fakes::CurrentFolder t;
   HostDisk disk;
