@@ -52,10 +52,7 @@ LineTable BuildCallInfoTable() {
       TextLine(&S::UserCity),
       Int32Line(&S::SecurityLevel),
       // 5: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int) {
-         door.state.TimeLeftMinutes = HeldInt16Value(text);
-       },
-       [](Door& door) { return Decimal(door.state.MinutesLeft); }},
+      MinutesLeftLine(),
       KeptAsRead({[](Door& door, const std::string& text, int) {
                     door.state.GraphicsText = text;
                     door.state.GraphicsMode = text == "COLOR" ? -1 : 0;

@@ -88,10 +88,7 @@ LineTable BuildDoorSysTable() {
        }},
       TextLine(&S::SecondsLeftText),
       // 19: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int) {
-         door.state.TimeLeftMinutes = HeldInt16Value(text);
-       },
-       [](Door& door) { return Decimal(door.state.MinutesLeft); }},
+      MinutesLeftLine(),
       KeptAsRead({[](Door& door, const std::string& text, int) {
                     door.state.GraphicsText = text;
                     door.state.GraphicsMode = text == "GR" ? -1 : 0;

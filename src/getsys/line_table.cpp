@@ -53,6 +53,13 @@ LineRule Int16Line(std::int16_t DoorState::*field) {
        [field](Door& door) { return Decimal(door.state.*field); }});
 }
 
+LineRule MinutesLeftLine() {
+  return {[](Door& door, const std::string& text, int) {
+            door.state.TimeLeftMinutes = HeldInt16Value(text);
+          },
+          [](Door& door) { return Decimal(door.state.MinutesLeft); }};
+}
+
 LineRule Int32Line(std::int32_t DoorState::*field) {
   return KeptAsRead(
       {[field](Door& door, const std::string& text, int) {

@@ -45,6 +45,9 @@ LineRule TextLine(std::string tarvel::DoorState::*field);
 // as its decimal digits once the run has changed it.
 LineRule Int16Line(std::int16_t tarvel::DoorState::*field);
 LineRule Int32Line(std::int32_t tarvel::DoorState::*field);
+// The minutes left: the caller's time at start is read (held to 16 bits),
+// the minutes left now go back, in decimal.
+LineRule MinutesLeftLine();
 // A yes/no line: -1 for exactly "Y", else 0; written "Y" for -1, else "N".
 LineRule YFlagLine(std::int16_t tarvel::DoorState::*field);
 // A line read but not kept, written back empty.

@@ -43,10 +43,7 @@ LineTable BuildSfDoorsTable() {
        }},
       Int16Line(&S::ComPort),
       // 7: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int) {
-         door.state.TimeLeftMinutes = HeldInt16Value(text);
-       },
-       [](Door& door) { return Decimal(door.state.MinutesLeft); }},
+      MinutesLeftLine(),
       Int32Line(&S::SfDoorsLine8),
       TextLine(&S::SfDoorsLine9),
       // 10: the graphics word; TRUE switches ANSI and colour on.

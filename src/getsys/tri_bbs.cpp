@@ -56,10 +56,7 @@ LineTable BuildTriBbsTable() {
        [](Door& door) { return door.state.ExpertMode; }},
       StrippedYFlagLine(&S::AnsiMode),
       // 7: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int) {
-         door.state.TimeLeftMinutes = HeldInt16Value(text);
-       },
-       [](Door& door) { return Decimal(door.state.MinutesLeft); }},
+      MinutesLeftLine(),
       TextLine(&S::HomePhone),
       TextLine(&S::UserCity),
       TextLine(&S::BirthDate),

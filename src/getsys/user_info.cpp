@@ -37,10 +37,7 @@ LineTable BuildUserInfoTable() {
                   [](Door& door) { return door.state.LogonTimeLine; }}),
       TextLine(&S::CallInfoLine10),
       // 8: the minutes left at start; the minutes left now go back.
-      {[](Door& door, const std::string& text, int) {
-         door.state.TimeLeftMinutes = HeldInt16Value(text);
-       },
-       [](Door& door) { return Decimal(door.state.MinutesLeft); }},
+      MinutesLeftLine(),
       TextLine(&S::UserInfoLine9),
       Int16Line(&S::LastConference),
       Int16Line(&S::UserInfoLine11),
