@@ -27,6 +27,9 @@ namespace {
 
 using tarvel::Door;
 
+// The question for the cursor's position, ESC "[6n".
+constexpr std::string_view kCursorRequest = "\x1b[6n";
+
 // Two of the PC's seconds, 18 timer ticks each.
 constexpr std::int64_t kAnswerWaitMs = 2 * 989;
 
@@ -138,7 +141,7 @@ void LearnCharset(Door& door, int row, int column) {
   // Closer to the right margin the cursor would stop at the last column
   // whatever the terminal showed.
   if (column < 1 || column > dosio::kScreenColumns - kProbeBytes) return;
-  tarvel::SerialSend(door, std::string(kProbe) + "\x1b[6n");
+  tarvel::SerialSend(door, std::string(kProbe) + std::string(kCursorRequest));
   ReplyWatch watch;
   AwaitReply(door, watch);
   // Unless the reply tells otherwise, the probe stands as an 8-bit terminal
@@ -168,7 +171,7 @@ void DetectAnsi(Door& door) {
       return;
     }
     tarvel::SerialPurgeInput(door);
-    tarvel::SerialSend(door, "\x1b[6n");
+    tarvel::SerialSend(door, kCursorRequest);
     door.pc.console.Present(door.pc.video);
     ReplyWatch watch;
     AwaitReply(door, watch);

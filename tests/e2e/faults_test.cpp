@@ -32,10 +32,10 @@ namespace {
 using fakes::Caller;
 using fakes::DoorLaunch;
 using fakes::DoorProcess;
+using fakes::kCursorRequest;
 using fakes::PtyPair;
 using fakes::ScratchFolder;
 
-const std::string kCursorRequest = "\x1b[6n";
 const std::string kCursorReply = "\x1b[24;80R";
 constexpr int kDoorMs = 30000;
 constexpr int kScreenLines = 60;  // pages of 21, 21 and 18 lines

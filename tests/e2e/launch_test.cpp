@@ -27,10 +27,10 @@ namespace {
 using fakes::Caller;
 using fakes::DoorLaunch;
 using fakes::DoorProcess;
+using fakes::kCursorRequest;
 using fakes::PtyPair;
 using fakes::ScratchFolder;
 
-const std::string kCursorRequest = "\x1b[6n";
 const std::string kCursorReply = "\x1b[12;40R";
 const std::string kTelnetAgrees = "\xff\xfd\x01\xff\xfd\x03";
 constexpr int kDoorMs = 15000;

@@ -23,13 +23,13 @@ using fakes::Caller;
 using fakes::DoorLaunch;
 using fakes::DoorProcess;
 using fakes::InheritedSocket;
+using fakes::kCursorRequest;
 using fakes::Link;
 using fakes::MakeLink;
 using fakes::PtyPair;
 using fakes::SameTerminalSettings;
 using fakes::ScratchFolder;
 
-const std::string kCursorRequest = "\x1b[6n";
 const std::string kCursorReply = "\x1b[12;40R";
 const std::string kTelnetOffers = "\xff\xfb\x01\xff\xfb\x03";
 const std::string kTelnetAgrees = "\xff\xfd\x01\xff\xfd\x03";

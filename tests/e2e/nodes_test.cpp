@@ -21,12 +21,12 @@ namespace {
 using fakes::Caller;
 using fakes::DoorLaunch;
 using fakes::DoorProcess;
+using fakes::kCursorRequest;
 using fakes::PtyPair;
 using fakes::ScratchFolder;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kNodes = 50;
-const std::string kCursorRequest = "\x1b[6n";
 const std::string kCursorReply = "\x1b[24;80R";
 // Generous: fifty sanitized doors start on two cores.
 constexpr int kAllDoorsMs = 60000;

@@ -34,11 +34,11 @@ namespace {
 using fakes::Caller;
 using fakes::DoorLaunch;
 using fakes::DoorProcess;
+using fakes::kCursorRequest;
 using fakes::Link;
 using fakes::PtyPair;
 using fakes::ScratchFolder;
 
-const std::string kCursorRequest = "\x1b[6n";
 const std::string kCursorReply = "\x1b[12;40R";
 const std::string kTelnetAgrees = "\xff\xfd\x01\xff\xfd\x03";
 // The denial screen: CP437 box drawing around a 0xFF, which a telnet link

@@ -26,10 +26,10 @@ namespace {
 using fakes::Caller;
 using fakes::DoorLaunch;
 using fakes::DoorProcess;
+using fakes::kCursorRequest;
 using fakes::PtyPair;
 using fakes::ScratchFolder;
 
-const std::string kCursorRequest = "\x1b[6n";
 const std::string kCursorReply = "\x1b[12;40R";
 constexpr int kDoorMs = 15000;
 

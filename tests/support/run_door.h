@@ -150,6 +150,10 @@ class PtyPair {
 // `commands` when given). A sequence cut off at the end is left out too.
 std::string TelnetData(std::string_view wire, std::string* commands = nullptr);
 
+// What the door sends to ask the caller's terminal where its cursor is
+// (the ANSI detection); the caller waits for it and answers.
+inline const std::string kCursorRequest = "\x1b[6n";
+
 // The caller's side of the link: reads what the door sends, and types. On a
 // telnet link it speaks as a telnet client would: an Enter is CR NUL and
 // 0xFF is doubled.
