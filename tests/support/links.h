@@ -36,32 +36,30 @@ class Link {
   virtual const PtyPair* Terminal() const { return nullptr; }
 };
 
-// A BBS that runs its doors under a pty on standard input and output.
-class StdioPty : public Link {
+// A link on a pty: the caller has its master side, the door its slave.
+class PtyLink : public Link {
  public:
-  void Hand(DoorLaunch& launch) override;
-  std::string Name() const override { return ""; }
   int CallerFd() const override { return pty_.Master(); }
   bool Telnet() const override { return false; }
   void HangUp() override { pty_.CloseMaster(); }
   const PtyPair* Terminal() const override { return &pty_; }
 
- private:
+ protected:
   PtyPair pty_;
 };
 
+// A BBS that runs its doors under a pty on standard input and output.
+class StdioPty : public PtyLink {
+ public:
+  void Hand(DoorLaunch& launch) override;
+  std::string Name() const override { return ""; }
+};
+
 // A pty standing in for the serial device the door opens by name.
-class DevicePty : public Link {
+class DevicePty : public PtyLink {
  public:
   void Hand(DoorLaunch&) override {}
   std::string Name() const override { return pty_.SlaveName(); }
-  int CallerFd() const override { return pty_.Master(); }
-  bool Telnet() const override { return false; }
-  void HangUp() override { pty_.CloseMaster(); }
-  const PtyPair* Terminal() const override { return &pty_; }
-
- private:
-  PtyPair pty_;
 };
 
 // A socket the BBS leaves open as descriptor `number`: the telnet caller's
