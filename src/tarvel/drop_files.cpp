@@ -1,8 +1,6 @@
 // The formats' registry of tarvel/drop_files.h.
 #include "tarvel/drop_files.h"
 
-#include <string_view>
-
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "tarvel/door.h"
@@ -11,16 +9,17 @@
 namespace tarvel {
 namespace {
 
-template <std::size_t N>
-constexpr bool EndsWith(const std::string& path, const char (&name)[N]) {
-  return path.ends_with(std::string_view(name, N - 1));
-}
-
 // DORINFOx.DEF: the node's digit stands in the name, so the path's last 12
 // characters need only hold "DORINFO".
 bool NamesDorInfo(const std::string& path) {
   std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
   return last12.find("DORINFO") != std::string::npos;
+}
+
+// Whether the configured path names the format.
+bool NamesFormat(const DropFileFormat& format, const std::string& path) {
+  return format.names != nullptr ? format.names(path)
+                                 : path.ends_with(format.name);
 }
 
 // A hang-up is marked in the USERINFO.DAT the door writes back.
@@ -31,35 +30,25 @@ void WriteUserInfoBack(Door& door) {
 }
 
 constexpr DropFileFormat kFormats[] = {
-    {getsys::kPcboardSys, "PCBOARD.SYS",
-     [](const std::string& p) { return EndsWith(p, "PCBOARD.SYS"); },
-     getsys::ReadPcboardSys, putsys::WritePcboardSys},
-    {getsys::kUsersSys, "USERS.SYS",
-     [](const std::string& p) { return EndsWith(p, "USERS.SYS"); },
-     getsys::ReadUsersSys, putsys::WriteUsersSys},
-    {getsys::kDoorSys, "DOOR.SYS",
-     [](const std::string& p) { return EndsWith(p, "DOOR.SYS"); },
-     getsys::ReadDoorSys, putsys::WriteDoorSys},
-    {getsys::kCallInfoBbs, "CALLINFO.BBS",
-     [](const std::string& p) { return EndsWith(p, "CALLINFO.BBS"); },
-     getsys::ReadCallInfo, putsys::WriteCallInfo},
-    {getsys::kChainTxt, "CHAIN.TXT",
-     [](const std::string& p) { return EndsWith(p, "CHAIN.TXT"); },
-     getsys::ReadChainTxt, nullptr},
+    {getsys::kPcboardSys, "PCBOARD.SYS", nullptr, getsys::ReadPcboardSys,
+     putsys::WritePcboardSys},
+    {getsys::kUsersSys, "USERS.SYS", nullptr, getsys::ReadUsersSys,
+     putsys::WriteUsersSys},
+    {getsys::kDoorSys, "DOOR.SYS", nullptr, getsys::ReadDoorSys,
+     putsys::WriteDoorSys},
+    {getsys::kCallInfoBbs, "CALLINFO.BBS", nullptr, getsys::ReadCallInfo,
+     putsys::WriteCallInfo},
+    {getsys::kChainTxt, "CHAIN.TXT", nullptr, getsys::ReadChainTxt, nullptr},
     {getsys::kDorInfoDef, "DORINFOx.DEF", NamesDorInfo, getsys::ReadDorInfo,
      putsys::WriteDorInfo},
-    {getsys::kSfDoorsDat, "SFDOORS.DAT",
-     [](const std::string& p) { return EndsWith(p, "SFDOORS.DAT"); },
-     getsys::ReadSfDoors, putsys::WriteSfDoors},
-    {getsys::kUserInfoDat, "USERINFO.DAT",
-     [](const std::string& p) { return EndsWith(p, "USERINFO.DAT"); },
+    {getsys::kSfDoorsDat, "SFDOORS.DAT", nullptr, getsys::ReadSfDoors,
+     putsys::WriteSfDoors},
+    {getsys::kUserInfoDat, "USERINFO.DAT", nullptr,
      getsys::ReadUserInfoWithDoorSys, WriteUserInfoBack},
-    {getsys::kGtUserBbs, "GTUSER.BBS",
-     [](const std::string& p) { return EndsWith(p, "GTUSER.BBS"); },
-     getsys::ReadGtUserWithPortLines, nullptr},
-    {getsys::kTriBbsSys, "TRIBBS.SYS",
-     [](const std::string& p) { return EndsWith(p, "TRIBBS.SYS"); },
-     getsys::ReadTriBbs, putsys::WriteTriBbs},
+    {getsys::kGtUserBbs, "GTUSER.BBS", nullptr, getsys::ReadGtUserWithPortLines,
+     nullptr},
+    {getsys::kTriBbsSys, "TRIBBS.SYS", nullptr, getsys::ReadTriBbs,
+     putsys::WriteTriBbs},
 };
 
 }  // namespace
@@ -80,7 +69,8 @@ const char* DropFileFormatName(std::int16_t kind) {
 void SelectDropFile(Door& door) {
   UnderTrap(door, Module::kGetSys, [&] {
     for (const DropFileFormat& format : kFormats)
-      if (format.names(door.state.DropFilePath)) return format.read(door);
+      if (NamesFormat(format, door.state.DropFilePath))
+        return format.read(door);
     getsys::ConfigurationError(door);
   });
 }

@@ -15,7 +15,8 @@ struct Door;
 struct DropFileFormat {
   std::int16_t kind;  // DropFileKind
   const char* name;
-  // The configured path names this format.
+  // Whether the configured path names this format, for a format whose name
+  // does not simply end the path; nullptr: the path ends with `name`.
   bool (*names)(const std::string& path);
   void (*read)(Door& door);
   void (*write)(Door& door);  // nullptr: nothing is written back
