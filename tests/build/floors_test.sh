@@ -47,6 +47,11 @@ putsys getsys/record.h builds
 putsys putsys/writers.h builds
 putsys session/end_door.h refused
 putsys display/send_text.h refused
+putsys formats/drop_files.h refused
+formats formats/drop_files.h builds
+formats putsys/writers.h builds
+formats display/status_line.h refused
+display formats/drop_files.h builds
 display display/send_text.h builds
 display display/status_line.h builds
 display clreol/clear_to_end_of_line.h refused

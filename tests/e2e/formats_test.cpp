@@ -15,6 +15,9 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "format_samples.h"
+#include "formats/drop_files.h"
+#include "getsys/readers.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
 
@@ -50,80 +53,59 @@ LineCheck Exactly(const std::string& expected) {
   return [=](const std::string& text) { return text == expected; };
 }
 
-struct FormatCase {
-  const char* name;  // the example drop file, also its name in the folder
-  // Configuration lines between the kit's four and the door's settings.
-  const char* extraKitLines;
-  // Ratio limits that let the example caller go on and that deny it.
-  const char* allowedLimit;
-  const char* deniedLimit;
-  bool writtenBack;
-  // Lines (numbered from 1) that the write-back changes.
-  std::map<std::size_t, LineCheck> changedLines;
-};
+using fakes::FormatSample;
+
+// The test of a line the write-back changes.
+LineCheck CheckOf(const fakes::LineChange& change) {
+  switch (change.kind) {
+    case fakes::LineChange::kMinutesLeft:
+      return MinutesLeft(change.text);
+    case fakes::LineChange::kMinutesOnline:
+      return WholeNumberFrom(0, 1439, change.text);
+    case fakes::LineChange::kExactly:
+      return Exactly(change.text);
+  }
+  return Exactly(change.text);
+}
+
+// Every format of the registry whose sample the built door runs here; the
+// others have end-to-end tests of their own.
+std::vector<const FormatSample*> RunSamples() {
+  std::vector<const FormatSample*> samples;
+  for (const FormatSample* sample : fakes::RegistrySamples())
+    if (!sample->allowedLimit.empty()) samples.push_back(sample);
+  return samples;
+}
 
 // Shown by name in test output, not as the struct's bytes.
-void PrintTo(const FormatCase& format, std::ostream* out) {
-  *out << format.name;
-}
-
-// The DOOR.SYS beside USERINFO.DAT, with the counters of the caller.
-std::string PartnerDoorSys() {
-  std::vector<std::string> lines(52, "");
-  lines[0] = "COM0:";
-  lines[1] = "38400";
-  lines[3] = "1";
-  lines[5] = "Y";
-  lines[9] = "JOHN DOE";
-  lines[14] = "50";
-  lines[16] = "12/20/93";
-  lines[18] = "45";
-  lines[19] = "GR";
-  lines[43] = "09:45";
-  lines[47] = "1000";  // uploaded kilobytes
-  lines[48] = "3000";  // downloaded kilobytes
-  return fakes::CrLfLines(lines);
-}
-
-const FormatCase kCases[] = {
-    // No counters in the file: the quotient is 1. Line 9 is the minutes
-    // since the logon by the clock.
-    {"CALLINFO.BBS",
-     "",
-     "1",
-     "0",
-     true,
-     {{5, MinutesLeft()}, {9, WholeNumberFrom(0, 1439)}}},
-    // 3000 / 1000 = 3; a quotient equal to the limit goes on.
-    {"CHAIN.TXT", "", "3", "2", false, {}},
-    // The BBS wrote "50"; lines 11 and 12 go back with a leading blank.
-    {"DORINFO1.DEF",
-     "",
-     "1",
-     "0",
-     true,
-     {{11, Exactly(" 50")}, {12, MinutesLeft(" ")}}},
-    {"SFDOORS.DAT", "", "3", "2", true, {{7, MinutesLeft()}}},
-    {"USERINFO.DAT", "", "3", "2", true, {{8, MinutesLeft()}}},
-    {"GTUSER.BBS", "1\r\n1\r\n", "1", "0", false, {}},
-    {"TRIBBS.SYS", "", "1", "0", true, {{7, MinutesLeft()}}},
+struct FormatCase {
+  const FormatSample* sample;
 };
+void PrintTo(const FormatCase& format, std::ostream* out) {
+  *out << format.sample->path;
+}
+
+std::vector<FormatCase> Cases() {
+  std::vector<FormatCase> cases;
+  for (const FormatSample* sample : RunSamples()) cases.push_back({sample});
+  return cases;
+}
 
 class FormatRun : public ::testing::TestWithParam<FormatCase> {
  protected:
   void SetUp() override {
-    const FormatCase& format = GetParam();
-    original = fakes::ExampleFile(format.name);
-    ASSERT_FALSE(original.empty()) << format.name;
-    folder.Write(format.name, original);
-    if (std::string(format.name) == "USERINFO.DAT")
-      folder.Write("DOOR.SYS", PartnerDoorSys());
+    const FormatSample& format = *GetParam().sample;
+    original = fakes::SampleDropFile(format);
+    ASSERT_FALSE(original.empty()) << format.path;
+    folder.Write(format.path, original);
+    for (std::size_t i = 1; i < format.files.size(); ++i)
+      folder.Write(format.files[i].name,
+                   fakes::SampleFileBytes(format.files[i]));
   }
   void Configure(const std::string& limit) {
-    const FormatCase& format = GetParam();
+    const FormatSample& format = *GetParam().sample;
     folder.Write("ZEMBROL.CFG",
-                 std::string(format.name) +
-                     "\r\nZembrol Demo BBS\r\nJoe\r\nSysop\r\n" +
+                 format.path + "\r\nZembrol Demo BBS\r\nJoe\r\nSysop\r\n" +
                      format.extraKitLines + limit +
                      "\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
   }
@@ -136,8 +118,8 @@ class FormatRun : public ::testing::TestWithParam<FormatCase> {
   // The drop file after the run differs from the one read only in the
   // lines the format's write-back changes.
   void ExpectWrittenBackAsRead() {
-    const FormatCase& format = GetParam();
-    std::string after = folder.Read(format.name);
+    const FormatSample& format = *GetParam().sample;
+    std::string after = folder.Read(format.path);
     if (!format.writtenBack) {
       EXPECT_EQ(after, original);
       return;
@@ -151,20 +133,22 @@ class FormatRun : public ::testing::TestWithParam<FormatCase> {
       if (changed == format.changedLines.end()) {
         EXPECT_EQ(lines[i], before[i]) << "line " << i + 1;
       } else {
-        EXPECT_TRUE(changed->second(lines[i]))
+        EXPECT_TRUE(CheckOf(changed->second)(lines[i]))
             << "line " << i + 1 << ": \"" << lines[i] << '"';
       }
     }
-    if (std::string(format.name) == "USERINFO.DAT") {
-      EXPECT_EQ(folder.Read("DOOR.SYS"), PartnerDoorSys());
-    }
+    // The files beside the drop file stay as they were (the DOOR.SYS
+    // beside USERINFO.DAT).
+    for (std::size_t i = 1; i < format.files.size(); ++i)
+      EXPECT_EQ(folder.Read(format.files[i].name),
+                fakes::SampleFileBytes(format.files[i]));
   }
   ScratchFolder folder;
   std::string original;
 };
 
 TEST_P(FormatRun, AllowedCallerGoesBackWithTheDropFileAsRead) {
-  Configure(GetParam().allowedLimit);
+  Configure(GetParam().sample->allowedLimit);
   folder.Write("NOWAY.TXT", "left from an earlier caller\r\n");
   Run();
   EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
@@ -172,7 +156,7 @@ TEST_P(FormatRun, AllowedCallerGoesBackWithTheDropFileAsRead) {
 }
 
 TEST_P(FormatRun, CallerOverTheLimitIsDeniedWithCountersUnchanged) {
-  Configure(GetParam().deniedLimit);
+  Configure(GetParam().sample->deniedLimit);
   Run();
   EXPECT_EQ(folder.Read("NOWAY.TXT"),
             "JOHN DOE was DENIED access due to his Byte ratio by Zembrol!\r\n"
@@ -180,10 +164,10 @@ TEST_P(FormatRun, CallerOverTheLimitIsDeniedWithCountersUnchanged) {
   ExpectWrittenBackAsRead();
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, FormatRun, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Examples, FormatRun, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FormatCase>& info) {
                            std::string name;
-                           for (char c : std::string(info.param.name))
+                           for (char c : info.param.sample->path)
                              if (std::isalnum(static_cast<unsigned char>(c)))
                                name += c;
                            return name;
@@ -192,13 +176,15 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatRun, ::testing::ValuesIn(kCases),
 // USERINFO.DAT's line 12 is the field the exemption entries are compared
 // with, whatever its case.
 TEST(UserInfoRun, Line12MatchingAnExemptionEntryLetsTheCallerGoOn) {
+  const FormatSample& sample = *fakes::SampleOf(getsys::kUserInfoDat);
+  const std::string partnerDoorSys = fakes::SampleFileBytes(sample.files[1]);
   std::vector<std::string> lines =
-      tarvel::SplitLines(fakes::ExampleFile("USERINFO.DAT"));
+      tarvel::SplitLines(fakes::SampleDropFile(sample));
   ASSERT_EQ(lines.size(), 19u);
   lines[11] = "friend";
   ScratchFolder folder;
   folder.Write("USERINFO.DAT", fakes::CrLfLines(lines));
-  folder.Write("DOOR.SYS", PartnerDoorSys());
+  folder.Write("DOOR.SYS", partnerDoorSys);
   folder.Write("ZEMBROL.CFG",
                "USERINFO.DAT\r\nZembrol Demo BBS\r\nJoe\r\nSysop\r\n"
                "0\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
@@ -209,7 +195,7 @@ TEST(UserInfoRun, Line12MatchingAnExemptionEntryLetsTheCallerGoOn) {
       tarvel::SplitLines(folder.Read("USERINFO.DAT"));
   ASSERT_EQ(after.size(), 19u);
   EXPECT_EQ(after[11], "friend");
-  EXPECT_EQ(folder.Read("DOOR.SYS"), PartnerDoorSys());
+  EXPECT_EQ(folder.Read("DOOR.SYS"), partnerDoorSys);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
-#include "session/drop_files.h"
 #include "session/end_door.h"
 #include "test_door.h"
 

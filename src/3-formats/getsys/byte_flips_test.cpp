@@ -1,4 +1,4 @@
-// Random byte flips of every example line-file drop file, through the
+// Random byte flips of the sample of every line-file drop file, through the
 // selection and the write-back as a run goes: the door either ends in its
 // own report with the drop file untouched, or reads it and writes back a
 // file that reads and writes back to the same bytes again.
@@ -9,9 +9,10 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "format_samples.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "run_door.h"
-#include "session/drop_files.h"
 #include "session/end_door.h"
 #include "test_door.h"
 
@@ -23,14 +24,11 @@ struct Outcome {
   std::string dropFile;   // the drop file afterwards
 };
 
-Outcome ReadAndWriteBack(const std::string& name, const std::string& bytes) {
+Outcome ReadAndWriteBack(const fakes::FormatSample& sample,
+                         const std::string& bytes) {
   fakes::TestDoor t;
-  t.WriteFile(name, bytes);
-  if (name == "USERINFO.DAT")
-    t.WriteFile("DOOR.SYS", fakes::ExampleFile("DOOR.SYS"));
-  t.door.state.DropFilePath = name;
+  fakes::PutSample(t, sample, bytes);
   t.door.state.NewLine = "\r\n";
-  t.door.run.config.emplace("2\r\n3\r\n");
   Outcome outcome;
   if (t.RunToEnd([&] { SelectDropFile(t.door); }) != -1) {
     outcome.reported = true;
@@ -39,35 +37,34 @@ Outcome ReadAndWriteBack(const std::string& name, const std::string& bytes) {
     t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); });
     outcome.reported = t.FileExists("TARVEL.ERR");
   }
-  outcome.dropFile = t.ReadFile(name);
+  outcome.dropFile = t.ReadFile(sample.path);
   return outcome;
 }
 
 TEST(DropFileByteFlips, ReportLeavesTheFileAndAWriteBackIsStable) {
-  const char* names[] = {"DOOR.SYS",     "CALLINFO.BBS", "CHAIN.TXT",
-                         "DORINFO1.DEF", "SFDOORS.DAT",  "USERINFO.DAT",
-                         "GTUSER.BBS",   "TRIBBS.SYS"};
   std::mt19937 random(1993);
-  for (const char* name : names) {
-    std::string original = fakes::ExampleFile(name);
+  // The record formats' files are not lines; their own tests damage them.
+  for (const fakes::FormatSample* sample :
+       fakes::RegistrySamples(fakes::IsLineFile)) {
+    const std::string& name = sample->path;
+    std::string original = fakes::SampleDropFile(*sample);
     ASSERT_FALSE(original.empty()) << name;
     for (int round = 0; round < 60; ++round) {
       std::string bytes = original;
       int flips = 1 + static_cast<int>(random() % 4);
       for (int i = 0; i < flips; ++i)
         bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
-      Outcome first = ReadAndWriteBack(name, bytes);
+      Outcome first = ReadAndWriteBack(*sample, bytes);
       if (first.reported) {
         EXPECT_EQ(first.dropFile, bytes) << name << " round " << round;
         continue;
       }
       // CHAIN.TXT and GTUSER.BBS are never written back.
-      if (std::string(name) == "CHAIN.TXT" ||
-          std::string(name) == "GTUSER.BBS") {
+      if (!sample->writtenBack) {
         EXPECT_EQ(first.dropFile, bytes) << name;
         continue;
       }
-      Outcome second = ReadAndWriteBack(name, first.dropFile);
+      Outcome second = ReadAndWriteBack(*sample, first.dropFile);
       EXPECT_FALSE(second.reported) << name << " round " << round;
       EXPECT_EQ(second.dropFile, first.dropFile) << name << " round " << round;
     }

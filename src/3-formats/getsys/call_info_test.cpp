@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
-#include "session/drop_files.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
 
@@ -39,7 +39,8 @@ class CallInfoTest : public ::testing::Test {
     ReadCallInfo(t.door);
   }
   std::vector<std::string> WrittenBack() {
-    putsys::WriteCallInfo(t.door);
+    t.door.state.DropFileKind = kCallInfoBbs;  // also for a state set by hand
+    tarvel::WriteDropFileBack(t.door);
     return SplitLines(t.ReadFile("CALLINFO.BBS"));
   }
   fakes::TestDoor t;
@@ -73,7 +74,7 @@ TEST_F(CallInfoTest, ExampleReadsAndGoesBackUnchanged) {
   EXPECT_EQ(s.DownloadKBytes, 0);
   EXPECT_EQ(s.UploadKBytes, 0);
   s.MinutesLeft = 45;  // what the time update gives with no time passed
-  putsys::WriteCallInfo(t.door);
+  tarvel::WriteDropFileBack(t.door);
   EXPECT_EQ(t.ReadFile("CALLINFO.BBS"), bytes);
 }
 
@@ -95,7 +96,7 @@ TEST_F(CallInfoTest, SpeedCodesBothWays) {
     ReadCallInfo(u.door);
     EXPECT_EQ(u.door.state.BaudRate, c.speed) << c.line2;
     EXPECT_EQ(u.door.state.LocalMode, c.localMode) << c.line2;
-    putsys::WriteCallInfo(u.door);
+    tarvel::WriteDropFileBack(u.door);
     EXPECT_EQ(SplitLines(u.ReadFile("CALLINFO.BBS"))[1], c.line2);
   }
   // A speed the run has from elsewhere goes back as its code.
@@ -234,7 +235,7 @@ TEST_F(CallInfoTest, PortLineWithOrWithoutCom) {
     EXPECT_EQ(u.door.state.LocalMode, c.localMode) << c.line29;
     EXPECT_EQ(u.door.state.BaudRate, c.localMode ? "LOCAL" : "2400")
         << c.line29;
-    putsys::WriteCallInfo(u.door);
+    tarvel::WriteDropFileBack(u.door);
     EXPECT_EQ(SplitLines(u.ReadFile("CALLINFO.BBS"))[28], c.line29);
   }
 }

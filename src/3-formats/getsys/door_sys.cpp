@@ -164,4 +164,13 @@ void ReadDoorSys(Door& door) {
   if (s.LogonTimeText.empty()) LogonNow(door);
 }
 
+std::size_t DoorSysLinesToWrite(const DoorState& s) {
+  std::size_t count = 32;
+  if (!s.MainDirectory.empty())
+    count = s.GenDirectory.empty() ? 33 : kDoorSysLines;
+  if (s.DoorSysLinesRead > 33) count = kDoorSysLines;
+  if (s.DoorSysLinesRead == 33) count = std::max<std::size_t>(count, 33);
+  return count;
+}
+
 }  // namespace getsys

@@ -10,5 +10,10 @@ constexpr std::size_t kDoorSysLines = 52;
 constexpr int kDoorSysReport = 30;
 
 const LineTable& DoorSysTable();
+// Lines 1 to 32 always; line 33 when MainDirectory is set; the rest only
+// when GenDirectory is set as well. A file that had those lines gets them
+// back even when its directory lines are blank (and lines after line 52
+// follow as read): nothing the BBS wrote is cut.
+std::size_t DoorSysLinesToWrite(const tarvel::DoorState& s);
 
 }  // namespace getsys

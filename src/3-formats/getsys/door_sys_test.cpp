@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
-#include "session/drop_files.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
 
@@ -32,7 +32,8 @@ class DoorSysTest : public ::testing::Test {
     ReadDoorSys(t.door);
   }
   std::vector<std::string> WrittenBack() {
-    putsys::WriteDoorSys(t.door);
+    t.door.state.DropFileKind = kDoorSys;  // also for a state set by hand
+    tarvel::WriteDropFileBack(t.door);
     return Lines(t.ReadFile("DOOR.SYS"));
   }
   fakes::TestDoor t;

@@ -106,4 +106,8 @@ void ReadDorInfo(Door& door) {
   LogonNow(door);
 }
 
+std::size_t DorInfoLinesToWrite(const DoorState& s) {
+  return s.DorInfoLine13.empty() ? kDorInfoRequiredLines : kDorInfoLines;
+}
+
 }  // namespace getsys

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
-#include "session/drop_files.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
 
@@ -36,7 +36,8 @@ class DorInfoTest : public ::testing::Test {
     ReadDorInfo(t.door);
   }
   std::vector<std::string> WrittenBack() {
-    putsys::WriteDorInfo(t.door);
+    t.door.state.DropFileKind = kDorInfoDef;  // also for a state set by hand
+    tarvel::WriteDropFileBack(t.door);
     return SplitLines(t.ReadFile(s.DropFilePath));
   }
   fakes::TestDoor t;
@@ -149,7 +150,7 @@ TEST_F(DorInfoTest, PortSpeedAndGraphicsLines) {
     EXPECT_EQ(r.LocalMode, c.localMode) << c.port;
     EXPECT_EQ(r.IsSysop, c.localMode) << c.port;
     EXPECT_EQ(r.GraphicsMode, c.graphicsMode) << c.graphics;
-    putsys::WriteDorInfo(u.door);
+    tarvel::WriteDropFileBack(u.door);
     std::vector<std::string> back = SplitLines(u.ReadFile("DORINFO1.DEF"));
     EXPECT_EQ(back[3], c.localMode == 1 ? "COM0" : c.port);
     EXPECT_EQ(back[4], c.speed);

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "run_door.h"
-#include "session/drop_files.h"
 #include "session/end_door.h"
 #include "test_door.h"
 

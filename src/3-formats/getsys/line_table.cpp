@@ -125,6 +125,13 @@ std::vector<std::string> WriteByTable(Door& door, const LineTable& table,
   return lines;
 }
 
+void WriteLineFileBack(tarvel::Door& door, const LineWriteBack& format) {
+  tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
+    WriteLineFileByTable(door, format.table(), format.lines(door.state),
+                         format.report);
+  });
+}
+
 void WriteLineFileByTable(Door& door, const LineTable& table, std::size_t count,
                           int place) {
   const tarvel::LineFileImage& image = door.run.dropFile;

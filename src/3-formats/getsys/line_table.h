@@ -78,4 +78,22 @@ std::vector<std::string> WriteByTable(tarvel::Door& door,
 void WriteLineFileByTable(tarvel::Door& door, const LineTable& table,
                           std::size_t count, int place);
 
+// How a line-file format goes back at the door's exit: by its table, the
+// first `lines(state)` of the table's lines (and those the BBS wrote after
+// them), a failure reported at `report`.
+struct LineWriteBack {
+  const LineTable& (*table)() = nullptr;
+  std::size_t (*lines)(const tarvel::DoorState& s) = nullptr;
+  int report = 0;
+};
+
+// For a format that always writes all of its `count` lines.
+template <std::size_t count>
+std::size_t AllLines(const tarvel::DoorState&) {
+  return count;
+}
+
+// Writes DropFilePath back by `format`, under the writers' trap.
+void WriteLineFileBack(tarvel::Door& door, const LineWriteBack& format);
+
 }  // namespace getsys

@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "format_samples.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
-#include "putsys/writers.h"
-#include "session/drop_files.h"
 #include "tarvel/line_file.h"
 #include "tarvel/text.h"
 #include "test_door.h"
@@ -25,25 +25,10 @@ namespace {
 
 using tarvel::DoorState;
 
-struct Format {
-  const char* name;
-  std::size_t lines;  // the table's lines, optional ones counted
-  std::function<void(tarvel::Door&)> write;
-};
+using fakes::FormatSample;
 
-const Format kFormats[] = {
-    {"DOOR.SYS", 52, putsys::WriteDoorSys},
-    {"CALLINFO.BBS", 36, putsys::WriteCallInfo},
-    {"DORINFO1.DEF", 13, putsys::WriteDorInfo},
-    {"SFDOORS.DAT", 33, putsys::WriteSfDoors},
-    {"USERINFO.DAT", 19, putsys::WriteUserInfo},
-    {"TRIBBS.SYS", 18, putsys::WriteTriBbs},
-};
-
-const Format& FormatNamed(const std::string& name) {
-  for (const Format& format : kFormats)
-    if (name == format.name) return format;
-  throw std::invalid_argument(name);
+bool IsLineFormat(const tarvel::DropFileFormat& format) {
+  return format.lines.table != nullptr;
 }
 
 // A door that read `bytes` as the drop file `name` through the selection,
@@ -52,26 +37,24 @@ const Format& FormatNamed(const std::string& name) {
 class ReadDropFile {
  public:
   ReadDropFile(const std::string& name, const std::string& bytes)
-      : format_(FormatNamed(name)) {
-    t.WriteFile(name, bytes);
-    if (name == "USERINFO.DAT") t.WriteFile("DOOR.SYS", "COM0:\r\n38400\r\n");
-    t.door.state.DropFilePath = name;
+      : format_(fakes::SampleAt(name)) {
+    fakes::PutSample(t, format_, bytes);
     ended = t.RunToEnd([&] { SelectDropFile(t.door); });
     t.door.state.MinutesLeft = t.door.state.TimeLeftMinutes;
   }
   std::string WrittenBack() {
-    format_.write(t.door);
-    return t.ReadFile(format_.name);
+    tarvel::WriteDropFileBack(t.door);
+    return t.ReadFile(format_.path);
   }
   fakes::TestDoor t;
   int ended = 0;  // -1 when the reader returned
 
  private:
-  const Format& format_;
+  const FormatSample& format_;
 };
 
 std::vector<std::string> ExampleLines(const std::string& name) {
-  return SplitLines(fakes::ExampleFile(name));
+  return SplitLines(fakes::SampleDropFile(fakes::SampleAt(name)));
 }
 
 // A number too large (or too small) for its field: the run goes on with the
@@ -171,17 +154,18 @@ TEST(KeptAsRead, ChangedNumbersGoBackAsTheirDigits) {
 // has, a door kit reads up to 20 TRIBBS.SYS lines) follow the format's lines
 // as they came, even when the format's optional lines are empty.
 TEST(KeptAsRead, LinesAfterTheLastOneFollowAsRead) {
-  for (const Format& format : kFormats) {
-    std::vector<std::string> lines = ExampleLines(format.name);
-    lines.resize(format.lines);
+  for (const FormatSample* format : fakes::RegistrySamples(IsLineFormat)) {
+    const std::string& name = format->path;
+    std::vector<std::string> lines = ExampleLines(name);
+    lines.resize(format->tableLines);
     lines.push_back("19 or later");
     lines.push_back("  and one more  ");
-    ReadDropFile run(format.name, fakes::CrLfLines(lines));
-    ASSERT_EQ(run.ended, -1) << format.name;
+    ReadDropFile run(name, fakes::CrLfLines(lines));
+    ASSERT_EQ(run.ended, -1) << name;
     std::vector<std::string> back = SplitLines(run.WrittenBack());
-    ASSERT_EQ(back.size(), format.lines + 2) << format.name;
-    EXPECT_EQ(back[format.lines], "19 or later") << format.name;
-    EXPECT_EQ(back[format.lines + 1], "  and one more  ") << format.name;
+    ASSERT_EQ(back.size(), format->tableLines + 2) << name;
+    EXPECT_EQ(back[format->tableLines], "19 or later") << name;
+    EXPECT_EQ(back[format->tableLines + 1], "  and one more  ") << name;
   }
 }
 

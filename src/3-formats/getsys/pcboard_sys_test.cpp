@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
-#include "session/drop_files.h"
 #include "test_door.h"
 
 namespace getsys {

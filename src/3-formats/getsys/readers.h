@@ -1,10 +1,11 @@
 // The reader of each drop-file format. Each reader sets DropFileKind first,
 // checks that its file exists, and fills DoorState. The formats' registry
-// (session/drop_files.h) selects the reader by the configured path.
+// (formats/drop_files.h) selects the reader by the configured path.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvel {
 struct Door;
@@ -28,8 +29,10 @@ enum DropFileKindCode : std::int16_t {
 };
 
 // The end of a run whose drop-file path names no format: the notice of
-// the formats on the local screen, then the end of the program.
-[[noreturn]] void ConfigurationError(tarvel::Door& door);
+// the formats (`formats`, the lines that name them) on the local screen,
+// then the end of the program.
+[[noreturn]] void ConfigurationError(tarvel::Door& door,
+                                     const std::vector<std::string>& formats);
 // Returns only when the drop file can be opened; otherwise the message, the
 // error report 53 with `reportNumber` as its line, and the end of the run.
 void CheckDropFile(tarvel::Door& door, const std::string& path,

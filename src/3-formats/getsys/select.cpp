@@ -14,17 +14,14 @@ using tarvel::Int16Value;
 
 using tarvel::Door;
 
-void ConfigurationError(Door& door) {
+void ConfigurationError(Door& door, const std::vector<std::string>& formats) {
   dosio::VideoMemory& video = door.pc.video;
   video.Bell();
   video.PrintLine("");
   video.PrintLine(
       "Configuration error!  You must specify the path to one of the "
       "following:");
-  video.PrintLine(
-      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
-  video.PrintLine(
-      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS");
+  for (const std::string& line : formats) video.PrintLine(line);
   dosio::DelaySeconds(door.pc, 3);
   tarvel::EndProgram(door, 0);
 }

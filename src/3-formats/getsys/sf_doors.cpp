@@ -135,4 +135,8 @@ void ReadSfDoors(Door& door) {
                       kSfDoorsReport);
 }
 
+std::size_t SfDoorsLinesToWrite(const DoorState& s) {
+  return s.DorInfoLine13.empty() ? kSfDoorsRequiredLines : kSfDoorsLines;
+}
+
 }  // namespace getsys

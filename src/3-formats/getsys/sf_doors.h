@@ -12,6 +12,9 @@ constexpr std::size_t kSfDoorsRequiredLines = 32;
 constexpr int kSfDoorsReport = 120;
 
 const LineTable& SfDoorsTable();
+// Lines 1 to 32, and line 33 only when it holds something (or when the BBS
+// wrote lines after it, which follow as read).
+std::size_t SfDoorsLinesToWrite(const tarvel::DoorState& s);
 
 // The logon time of line 15's seconds after midnight as SFDOORS.DAT's
 // readers show it: hours, ":" and minutes without leading zeros ("9:5").

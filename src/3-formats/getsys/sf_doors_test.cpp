@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
@@ -27,7 +28,8 @@ class SfDoorsTest : public ::testing::Test {
     ReadSfDoors(t.door);
   }
   std::vector<std::string> WrittenBack() {
-    putsys::WriteSfDoors(t.door);
+    t.door.state.DropFileKind = kSfDoorsDat;  // also for a state set by hand
+    tarvel::WriteDropFileBack(t.door);
     return SplitLines(t.ReadFile("SFDOORS.DAT"));
   }
   fakes::TestDoor t;
@@ -62,7 +64,7 @@ TEST_F(SfDoorsTest, ExampleReadsAndGoesBackUnchanged) {
   EXPECT_EQ(s.UserCity, "SPRINGFIELD, IL");
   EXPECT_EQ(s.LocalDisplay, -1);
   s.MinutesLeft = 45;
-  putsys::WriteSfDoors(t.door);
+  tarvel::WriteDropFileBack(t.door);
   EXPECT_EQ(t.ReadFile("SFDOORS.DAT"), bytes);
 }
 
@@ -110,7 +112,7 @@ TEST_F(SfDoorsTest, LineConversions) {
     EXPECT_EQ(r.LogonTimeText, c.logon) << c.line15;
     EXPECT_EQ(r.SfDoorsLine16, c.line16Held) << c.line16;
     EXPECT_EQ(r.ErrorCorrecting, c.errorCorrecting) << c.line21;
-    putsys::WriteSfDoors(u.door);
+    tarvel::WriteDropFileBack(u.door);
     std::vector<std::string> back = SplitLines(u.ReadFile("SFDOORS.DAT"));
     EXPECT_EQ(back[4], c.back5);
     EXPECT_EQ(back[9], c.line10);  // as read

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
@@ -27,7 +28,8 @@ class TriBbsTest : public ::testing::Test {
     ReadTriBbs(t.door);
   }
   std::vector<std::string> WrittenBack() {
-    putsys::WriteTriBbs(t.door);
+    t.door.state.DropFileKind = kTriBbsSys;  // also for a state set by hand
+    tarvel::WriteDropFileBack(t.door);
     return SplitLines(t.ReadFile("TRIBBS.SYS"));
   }
   fakes::TestDoor t;
@@ -69,7 +71,7 @@ TEST_F(TriBbsTest, ExampleReadsAndGoesBackUnchanged) {
   EXPECT_EQ(s.DownloadKBytes, 0);
   EXPECT_EQ(s.UploadKBytes, 0);
   s.MinutesLeft = 45;
-  putsys::WriteTriBbs(t.door);
+  tarvel::WriteDropFileBack(t.door);
   EXPECT_EQ(t.ReadFile("TRIBBS.SYS"), bytes);
 }
 
@@ -100,7 +102,7 @@ TEST_F(TriBbsTest, SpeedLines) {
     ReadTriBbs(u.door);
     EXPECT_EQ(u.door.state.BaudRate, c.baud) << c.line13 << "/" << c.line14;
     EXPECT_EQ(u.door.state.DteRate, c.dte) << c.line13 << "/" << c.line14;
-    putsys::WriteTriBbs(u.door);
+    tarvel::WriteDropFileBack(u.door);
     std::vector<std::string> back = SplitLines(u.ReadFile("TRIBBS.SYS"));
     EXPECT_EQ(back[12], c.back13);
     EXPECT_EQ(back[13], c.back14);

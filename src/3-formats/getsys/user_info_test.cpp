@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
 #include "run_door.h"
-#include "session/drop_files.h"
 #include "session/end_door.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
@@ -104,7 +104,7 @@ TEST_F(UserInfoTest, ErrorCorrectingWord) {
     u.door.state.ErrorCorrecting = 1;  // as the DOOR.SYS beside it said
     ReadUserInfo(u.door);
     EXPECT_EQ(u.door.state.ErrorCorrecting, c.flag) << c.line5;
-    putsys::WriteUserInfo(u.door);
+    tarvel::WriteDropFileBack(u.door);
     EXPECT_EQ(SplitLines(u.ReadFile("USERINFO.DAT"))[4], c.back);
   }
 }
@@ -134,7 +134,7 @@ TEST_F(UserInfoTest, ShortFileGoesBackWithNineteenLines) {
   EXPECT_EQ(s.LogonTimeText, "");
   EXPECT_EQ(s.UserAlias, "");  // replaced, also by an empty line
   EXPECT_EQ(s.DownloadKBytes, 3000);
-  putsys::WriteUserInfo(t.door);
+  tarvel::WriteDropFileBack(t.door);
   std::vector<std::string> back = SplitLines(t.ReadFile("BBS/USERINFO.DAT"));
   ASSERT_EQ(back.size(), 19u);
   EXPECT_EQ(back[4], "N");

@@ -7,10 +7,10 @@
 #include <random>
 #include <set>
 
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
 #include "putsys/writers.h"
-#include "session/drop_files.h"
 #include "test_door.h"
 
 namespace getsys {

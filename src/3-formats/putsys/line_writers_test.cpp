@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "format_samples.h"
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "run_door.h"
-#include "session/drop_files.h"
 #include "session/end_door.h"
 #include "test_door.h"
 
@@ -17,14 +18,15 @@ namespace putsys {
 namespace {
 
 TEST(LineWriters, WriteFailureIsReportedAndTheFileKept) {
-  const char* names[] = {"CALLINFO.BBS", "DORINFO1.DEF", "SFDOORS.DAT",
-                         "USERINFO.DAT", "TRIBBS.SYS"};
-  for (const char* name : names) {
+  auto writesLines = [](const tarvel::DropFileFormat& format) {
+    return format.lines.table != nullptr;
+  };
+  for (const fakes::FormatSample* sample :
+       fakes::RegistrySamples(writesLines)) {
+    const std::string& name = sample->path;
     fakes::TestDoor t;
-    std::string bytes = fakes::ExampleFile(name);
-    t.WriteFile(name, bytes);
-    t.WriteFile("DOOR.SYS", "COM0:\r\n38400\r\n");  // beside USERINFO.DAT
-    t.door.state.DropFilePath = name;
+    std::string bytes = fakes::SampleDropFile(*sample);
+    fakes::PutSample(t, *sample, bytes);
     ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1) << name;
     t.door.state.SecurityLevel += 1;  // something to write back
     t.disk.writeFailure = 61;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
 #include "putsys/writers.h"
-#include "session/drop_files.h"
 #include "session/end_door.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"

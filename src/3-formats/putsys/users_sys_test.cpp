@@ -5,10 +5,10 @@
 
 #include <functional>
 
+#include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
 #include "putsys/writers.h"
-#include "session/drop_files.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
 

@@ -1,4 +1,5 @@
-// The write-back of each drop-file format at the door's exit.
+// The write-back of the record formats at the door's exit; the line-file
+// formats go back by their line tables (getsys/line_table.h).
 #pragma once
 
 namespace tarvel {
@@ -9,11 +10,5 @@ namespace putsys {
 
 void WritePcboardSys(tarvel::Door& door);
 void WriteUsersSys(tarvel::Door& door);
-void WriteDoorSys(tarvel::Door& door);
-void WriteCallInfo(tarvel::Door& door);
-void WriteDorInfo(tarvel::Door& door);
-void WriteSfDoors(tarvel::Door& door);
-void WriteUserInfo(tarvel::Door& door);
-void WriteTriBbs(tarvel::Door& door);
 
 }  // namespace putsys

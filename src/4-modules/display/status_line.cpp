@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dosio/clock.h"
+#include "formats/drop_files.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/text.h"
@@ -83,10 +84,10 @@ std::string MinutesText(std::int64_t minutes) {
   return RightAligned(minutes, minutes > 999 ? 4 : 3);
 }
 
-// PCBOARD.SYS and USERS.SYS carry the sysop's next-call mark and the
-// Alt-N and Alt-X keys.
+// The formats that carry the sysop's next-call mark show it and the Alt-N
+// and Alt-X keys.
 bool HasNextCallMark(const DoorState& s) {
-  return s.DropFileKind == 1 || s.DropFileKind == 2;
+  return tarvel::CarriesNextCallMark(s.DropFileKind);
 }
 
 // Step 1 of both drawings: the whole screen as the window, the cursor out

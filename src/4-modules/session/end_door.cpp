@@ -5,8 +5,7 @@
 
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "getsys/readers.h"
-#include "session/drop_files.h"
+#include "formats/drop_files.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
@@ -62,17 +61,10 @@ void ShowWriteError(dosio::Platform& pc) {
   dosio::DelaySeconds(pc, 4);
 }
 
-// The exit codes that tell the BBS the door hung up: 1 for the formats of
-// the BBSes that read CALLINFO.BBS and USERINFO.DAT, 62 for the others.
-constexpr int kHangUpExitOfCallInfoKinds = 1;
-constexpr int kHangUpExit = 62;
-
 void HangUp(Door& door) {
   DoorState& s = door.state;
-  bool callerKinds = s.DropFileKind == getsys::kCallInfoBbs ||
-                     s.DropFileKind == getsys::kUserInfoDat;
-  dosio::SetExitCode(door.pc,
-                     callerKinds ? kHangUpExitOfCallInfoKinds : kHangUpExit);
+  // The exit code tells the BBS the door hung up.
+  dosio::SetExitCode(door.pc, HangUpExitCode(s.DropFileKind));
   display::SendNewLines(door, 1);
   SendText(door, "Minutes Used:" + tarvel::SignedForm(s.MinutesUsed),
            {.foreground = 11, .lineEnd = 1});

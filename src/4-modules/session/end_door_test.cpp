@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "format_samples.h"
+#include "formats/drop_files.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
 
@@ -78,20 +80,29 @@ TEST_F(EndDoorTest, FarewellCentredBySendTextInAnsiMode) {
       << t.serial.sent;
 }
 
+// The BBS learns from the exit code that the door hung up, each BBS by its
+// own: the test runs every format of the registry from its sample.
 TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
-  struct Case {
-    std::int16_t kind;
-    int code;
-  } cases[] = {{3, 62}, {5, 62}, {9, 62}};
-  for (const Case& c : cases) {
+  for (const fakes::FormatSample* sample : fakes::RegistrySamples()) {
+    const std::string& name = sample->path;
     fakes::TestDoor u;
-    u.door.state = s;
-    u.door.state.DropFileKind = c.kind;
+    fakes::PutSample(u, *sample, fakes::SampleDropFile(*sample));
+    ASSERT_EQ(u.RunToEnd([&] { SelectDropFile(u.door); }), -1) << name;
+    // The caller of the fixture, on a link.
+    DoorState& read = u.door.state;
+    read.LocalMode = 0;
+    read.NewLine = s.NewLine;
+    read.AnsiMode = s.AnsiMode;
+    read.GraphicsMode = s.GraphicsMode;
+    read.LocalDisplay = s.LocalDisplay;
+    read.UserFirstName = s.UserFirstName;
+    read.MinutesUsed = s.MinutesUsed;
     u.door.link.AssumeOpen();
     int code = u.RunToEnd([&] { EndDoor(u.door, "g"); });
-    EXPECT_EQ(code, c.code) << c.kind;
+    EXPECT_EQ(code, sample->hangUpExitCode) << name;
     EXPECT_EQ(u.door.state.HangUpRequested, 1);
-    EXPECT_NE(u.serial.sent.find("Minutes Used: 12\r\n"), std::string::npos);
+    EXPECT_NE(u.serial.sent.find("Minutes Used: 12\r\n"), std::string::npos)
+        << name;
     EXPECT_NE(u.serial.sent.find("Thanks for calling, JOHN!"),
               std::string::npos);
     EXPECT_EQ(u.serial.dtr, (std::vector<int>{0, 1}));

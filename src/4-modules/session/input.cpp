@@ -18,7 +18,7 @@
 #include "display/status_line.h"
 #include "dosio/console.h"
 #include "dosio/routines.h"
-#include "getsys/readers.h"
+#include "formats/drop_files.h"
 #include "session/chat.h"
 #include "session/end_door.h"
 #include "session/time_watch.h"
@@ -69,12 +69,11 @@ void ToggleAndShowHelp(Door& door, std::int16_t& flag) {
   display::ToggleSysopHelp(door);
 }
 
-// Alt-N and Alt-X: only the PCBoard formats carry the sysop's next-call
-// mark; the status line is drawn again whatever the format.
+// Alt-N and Alt-X: only the formats that carry the sysop's next-call mark
+// take it; the status line is drawn again whatever the format.
 void ToggleSysopNext(Door& door, const char* mark) {
   DoorState& s = door.state;
-  if (s.DropFileKind == getsys::kPcboardSys ||
-      s.DropFileKind == getsys::kUsersSys)
+  if (CarriesNextCallMark(s.DropFileKind))
     s.SysopNextFlag = s.SysopNextFlag == mark ? " " : mark;
   if (s.LocalDisplay == -1) ShowStatusLine(door);
 }

@@ -9,6 +9,9 @@
 #include "caller_session.h"
 #include "display/status_line.h"
 #include "dosio/console.h"
+#include "format_samples.h"
+#include "formats/drop_files.h"
+#include "getsys/readers.h"
 #include "session/start_door.h"
 #include "test_door.h"
 
@@ -311,13 +314,15 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
     std::vector<char> keys;
     const char* flag;
   };
-  const Case cases[] = {
-      {1, {dosio::scan::kAltX}, "X"},
-      {1, {dosio::scan::kAltX, dosio::scan::kAltX}, " "},
-      {2, {dosio::scan::kAltX, dosio::scan::kAltN}, "N"},
-      {3, {dosio::scan::kAltX}, " "},
-      {3, {dosio::scan::kAltN}, " "},
+  std::vector<Case> cases = {
+      {getsys::kPcboardSys, {dosio::scan::kAltX, dosio::scan::kAltX}, " "},
+      {getsys::kUsersSys, {dosio::scan::kAltX, dosio::scan::kAltN}, "N"},
+      {getsys::kDoorSys, {dosio::scan::kAltN}, " "},
   };
+  // Every format of the registry: the mark only where the format has it.
+  for (const fakes::FormatSample* sample : fakes::RegistrySamples())
+    cases.push_back(
+        {sample->kind, {dosio::scan::kAltX}, sample->nextCallMark ? "X" : " "});
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
     fakes::PrepareRemoteCaller(fresh);
@@ -330,7 +335,7 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
     EXPECT_EQ(fresh.RunToEnd([&] { GetInput(fresh.door, {}); }), -1);
     EXPECT_EQ(fresh.door.state.SysopNextFlag, c.flag) << c.kind;
     EXPECT_NE(fresh.video.At(24, 60).character, '#') << c.kind;
-    if (c.kind == 1) {
+    if (c.kind == getsys::kPcboardSys) {
       EXPECT_EQ(fresh.video.At(24, 74).character, c.flag[0]);
     }
   }

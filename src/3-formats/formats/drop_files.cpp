@@ -1,0 +1,159 @@
+// The formats' registry of formats/drop_files.h.
+#include "formats/drop_files.h"
+
+#include "getsys/call_info.h"
+#include "getsys/door_sys.h"
+#include "getsys/dor_info.h"
+#include "getsys/readers.h"
+#include "getsys/sf_doors.h"
+#include "getsys/tri_bbs.h"
+#include "getsys/user_info.h"
+#include "putsys/writers.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+
+namespace tarvel {
+namespace {
+
+using getsys::AllLines;
+
+// DORINFOx.DEF: the node's digit stands in the name, so the path's last 12
+// characters need only hold "DORINFO".
+bool NamesDorInfo(const std::string& path) {
+  std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
+  return last12.find("DORINFO") != std::string::npos;
+}
+
+// Whether the configured path names the format.
+bool NamesFormat(const DropFileFormat& format, const std::string& path) {
+  return format.names != nullptr ? format.names(path)
+                                 : path.ends_with(format.name);
+}
+
+// A hang-up is marked in the USERINFO.DAT the door writes back.
+void MarkUserInfoHangUp(DoorState& s) {
+  if (s.HangUpRequested == 1) s.UserInfoLine16 = "Y";
+}
+
+// The BBSes that read CALLINFO.BBS and USERINFO.DAT take 1 for a hang-up.
+constexpr int kHangUpExitOfCallInfoKinds = 1;
+
+// No path names two of these formats, so the order is the notice's.
+constexpr DropFileFormat kFormats[] = {
+    {.kind = getsys::kUsersSys,
+     .name = "USERS.SYS",
+     .read = getsys::ReadUsersSys,
+     .write = putsys::WriteUsersSys,
+     .nextCallMark = true},
+    {.kind = getsys::kPcboardSys,
+     .name = "PCBOARD.SYS",
+     .read = getsys::ReadPcboardSys,
+     .write = putsys::WritePcboardSys,
+     .nextCallMark = true},
+    {.kind = getsys::kDoorSys,
+     .name = "DOOR.SYS",
+     .read = getsys::ReadDoorSys,
+     .lines = {getsys::DoorSysTable, getsys::DoorSysLinesToWrite,
+               getsys::kDoorSysReport}},
+    {.kind = getsys::kCallInfoBbs,
+     .name = "CALLINFO.BBS",
+     .read = getsys::ReadCallInfo,
+     .lines = {getsys::CallInfoTable, AllLines<getsys::kCallInfoLines>,
+               getsys::kCallInfoReport},
+     .hangUpExitCode = kHangUpExitOfCallInfoKinds},
+    {.kind = getsys::kUserInfoDat,
+     .name = "USERINFO.DAT",
+     .read = getsys::ReadUserInfoWithDoorSys,
+     .lines = {getsys::UserInfoTable, AllLines<getsys::kUserInfoLines>,
+               getsys::kUserInfoReport},
+     .beforeWriteBack = MarkUserInfoHangUp,
+     .hangUpExitCode = kHangUpExitOfCallInfoKinds},
+    {.kind = getsys::kDorInfoDef,
+     .name = "DORINFOx.DEF",
+     .names = NamesDorInfo,
+     .read = getsys::ReadDorInfo,
+     .lines = {getsys::DorInfoTable, getsys::DorInfoLinesToWrite,
+               getsys::kDorInfoReport}},
+    {.kind = getsys::kSfDoorsDat,
+     .name = "SFDOORS.DAT",
+     .read = getsys::ReadSfDoors,
+     .lines = {getsys::SfDoorsTable, getsys::SfDoorsLinesToWrite,
+               getsys::kSfDoorsReport}},
+    {.kind = getsys::kChainTxt,
+     .name = "CHAIN.TXT",
+     .read = getsys::ReadChainTxt},
+    {.kind = getsys::kGtUserBbs,
+     .name = "GTUSER.BBS",
+     .read = getsys::ReadGtUserWithPortLines},
+    {.kind = getsys::kTriBbsSys,
+     .name = "TRIBBS.SYS",
+     .read = getsys::ReadTriBbs,
+     .lines = {getsys::TriBbsTable, AllLines<getsys::kTriBbsLines>,
+               getsys::kTriBbsReport}},
+};
+
+// Names a line in the configuration notice.
+constexpr std::size_t kNamesPerNoticeLine = 5;
+
+}  // namespace
+
+std::span<const DropFileFormat> DropFileFormats() { return kFormats; }
+
+const DropFileFormat* FormatOfKind(std::int16_t kind) {
+  for (const DropFileFormat& format : kFormats)
+    if (format.kind == kind) return &format;
+  return nullptr;
+}
+
+const char* DropFileFormatName(std::int16_t kind) {
+  const DropFileFormat* format = FormatOfKind(kind);
+  return format == nullptr ? "" : format->name;
+}
+
+std::vector<std::string> FormatsNotice() {
+  std::vector<std::string> lines;
+  const std::size_t count = std::size(kFormats);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % kNamesPerNoticeLine == 0)
+      lines.emplace_back();
+    else
+      lines.back() += ' ';
+    lines.back() += kFormats[i].name;
+    if (i + 2 < count) lines.back() += ',';
+    if (i + 2 == count) lines.back() += " or";
+  }
+  return lines;
+}
+
+void SelectDropFile(Door& door) {
+  UnderTrap(door, Module::kGetSys, [&] {
+    for (const DropFileFormat& format : kFormats)
+      if (NamesFormat(format, door.state.DropFilePath))
+        return format.read(door);
+    getsys::ConfigurationError(door, FormatsNotice());
+  });
+}
+
+bool WriteDropFileBack(Door& door) {
+  const DropFileFormat* format = FormatOfKind(door.state.DropFileKind);
+  if (format == nullptr) return false;
+  if (format->beforeWriteBack != nullptr) format->beforeWriteBack(door.state);
+  if (format->lines.table != nullptr)
+    getsys::WriteLineFileBack(door, format->lines);
+  else if (format->write != nullptr)
+    format->write(door);
+  return true;
+}
+
+int HangUpExitCode(std::int16_t kind) {
+  const DropFileFormat* format = FormatOfKind(kind);
+  return format == nullptr ? DropFileFormat{}.hangUpExitCode
+                           : format->hangUpExitCode;
+}
+
+bool CarriesNextCallMark(std::int16_t kind) {
+  const DropFileFormat* format = FormatOfKind(kind);
+  return format != nullptr && format->nextCallMark;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,195 @@
+// The formats' test data of format_samples.h.
+#include "format_samples.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "fixtures.h"
+#include "getsys/readers.h"
+#include "run_door.h"
+
+namespace fakes {
+namespace {
+
+// The DOOR.SYS beside USERINFO.DAT, with the counters of the caller.
+std::string UserInfoPartnerDoorSys() {
+  std::vector<std::string> lines(52, "");
+  lines[0] = "COM0:";
+  lines[1] = "38400";
+  lines[3] = "1";
+  lines[5] = "Y";
+  lines[9] = "JOHN DOE";
+  lines[14] = "50";
+  lines[16] = "12/20/93";
+  lines[18] = "45";
+  lines[19] = "GR";
+  lines[43] = "09:45";
+  lines[47] = "1000";  // uploaded kilobytes
+  lines[48] = "3000";  // downloaded kilobytes
+  return CrLfLines(lines);
+}
+
+// The PCBoard node of tests/fixtures/pcboard under PCBOARD/, where its
+// PCBOARD.DAT expects the users file and the callers log; `first` is the
+// drop file.
+std::vector<FormatSample::File> PcboardNode(const std::string& first) {
+  std::vector<FormatSample::File> files = {
+      {"PCBOARD/" + first, "tests/fixtures/pcboard/" + first}};
+  for (const char* name :
+       {"PCBOARD.SYS", "USERS.SYS", "PCBOARD.DAT", "USERS", "CALLER1"})
+    if (name != first)
+      files.push_back({std::string("PCBOARD/") + name,
+                       std::string("tests/fixtures/pcboard/") + name});
+  return files;
+}
+
+std::vector<FormatSample> BuildSamples() {
+  using Change = LineChange;
+  return {
+      {.kind = getsys::kUsersSys,
+       .path = "PCBOARD/USERS.SYS",
+       .files = PcboardNode("USERS.SYS"),
+       .readerErrors = {62, 63},
+       .nextCallMark = true},
+      {.kind = getsys::kPcboardSys,
+       .path = "PCBOARD/PCBOARD.SYS",
+       .files = PcboardNode("PCBOARD.SYS"),
+       // A blank speed is a PCBOARD.SYS blanked at a log-off.
+       .readerErrors = {0, 62, 63},
+       .nextCallMark = true},
+      {.kind = getsys::kDoorSys,
+       .path = "DOOR.SYS",
+       .files = {{"DOOR.SYS", "example/DOOR.SYS"}},
+       .readerErrors = {5, 6},
+       .tableLines = 52},
+      // No counters in the file: the quotient is 1. Line 9 is the minutes
+      // since the logon by the clock.
+      {.kind = getsys::kCallInfoBbs,
+       .path = "CALLINFO.BBS",
+       .files = {{"CALLINFO.BBS", "example/CALLINFO.BBS"}},
+       .readerErrors = {5, 6},
+       .tableLines = 36,
+       .hangUpExitCode = 1,
+       .allowedLimit = "1",
+       .deniedLimit = "0",
+       .changedLines = {{5, {Change::kMinutesLeft, ""}},
+                        {9, {Change::kMinutesOnline, ""}}}},
+      {.kind = getsys::kUserInfoDat,
+       .path = "USERINFO.DAT",
+       .files = {{"USERINFO.DAT", "example/USERINFO.DAT"},
+                 {"DOOR.SYS", "", UserInfoPartnerDoorSys()}},
+       .readerErrors = {6},
+       .tableLines = 19,
+       .hangUpExitCode = 1,
+       .allowedLimit = "3",
+       .deniedLimit = "2",
+       .changedLines = {{8, {Change::kMinutesLeft, ""}}}},
+      // The BBS wrote "50"; lines 11 and 12 go back with a leading blank.
+      {.kind = getsys::kDorInfoDef,
+       .path = "DORINFO1.DEF",
+       .files = {{"DORINFO1.DEF", "example/DORINFO1.DEF"}},
+       .readerErrors = {5, 6},
+       .tableLines = 13,
+       .allowedLimit = "1",
+       .deniedLimit = "0",
+       .changedLines = {{11, {Change::kExactly, " 50"}},
+                        {12, {Change::kMinutesLeft, " "}}}},
+      {.kind = getsys::kSfDoorsDat,
+       .path = "SFDOORS.DAT",
+       .files = {{"SFDOORS.DAT", "example/SFDOORS.DAT"}},
+       .readerErrors = {6},
+       .tableLines = 33,
+       .allowedLimit = "3",
+       .deniedLimit = "2",
+       .changedLines = {{7, {Change::kMinutesLeft, ""}}}},
+      // 3000 / 1000 = 3; a quotient equal to the limit goes on.
+      {.kind = getsys::kChainTxt,
+       .path = "CHAIN.TXT",
+       .files = {{"CHAIN.TXT", "example/CHAIN.TXT"}},
+       .readerErrors = {6},
+       .writtenBack = false,
+       .allowedLimit = "3",
+       .deniedLimit = "2"},
+      // GTUSER.BBS gives neither the port nor the node: the configuration
+      // does. A missing line is error 62, a line without its nine values 5.
+      {.kind = getsys::kGtUserBbs,
+       .path = "GTUSER.BBS",
+       .files = {{"GTUSER.BBS", "example/GTUSER.BBS"}},
+       .extraKitLines = "1\r\n1\r\n",
+       .readerErrors = {5, 6, 62},
+       .writtenBack = false,
+       .allowedLimit = "1",
+       .deniedLimit = "0"},
+      {.kind = getsys::kTriBbsSys,
+       .path = "TRIBBS.SYS",
+       .files = {{"TRIBBS.SYS", "example/TRIBBS.SYS"}},
+       .readerErrors = {6},
+       .tableLines = 18,
+       .allowedLimit = "1",
+       .deniedLimit = "0",
+       .changedLines = {{7, {Change::kMinutesLeft, ""}}}},
+  };
+}
+
+}  // namespace
+
+const std::vector<FormatSample>& FormatSamples() {
+  static const std::vector<FormatSample> samples = BuildSamples();
+  return samples;
+}
+
+const FormatSample* SampleOf(std::int16_t kind) {
+  for (const FormatSample& sample : FormatSamples())
+    if (sample.kind == kind) return &sample;
+  return nullptr;
+}
+
+const FormatSample& SampleAt(const std::string& path) {
+  for (const FormatSample& sample : FormatSamples())
+    if (sample.path == path) return sample;
+  throw std::invalid_argument(path);
+}
+
+std::vector<const FormatSample*> RegistrySamples(
+    bool (*keep)(const tarvel::DropFileFormat& format)) {
+  std::vector<const FormatSample*> samples;
+  for (const tarvel::DropFileFormat& format : tarvel::DropFileFormats()) {
+    if (keep != nullptr && !keep(format)) continue;
+    const FormatSample* sample = SampleOf(format.kind);
+    if (sample == nullptr)
+      ADD_FAILURE() << format.name << " has no test data in tests/support";
+    else
+      samples.push_back(sample);
+  }
+  return samples;
+}
+
+bool IsLineFile(const tarvel::DropFileFormat& format) {
+  return format.lines.table != nullptr || format.write == nullptr;
+}
+
+std::string SampleFileBytes(const FormatSample::File& file) {
+  if (file.source.empty()) return file.bytes;
+  std::ifstream in(SourceDir() / file.source, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string SampleDropFile(const FormatSample& sample) {
+  return SampleFileBytes(sample.files.front());
+}
+
+void PutSample(TestDoor& t, const FormatSample& sample,
+               const std::string& dropFile) {
+  t.WriteFile(sample.path, dropFile);
+  for (std::size_t i = 1; i < sample.files.size(); ++i)
+    t.WriteFile(sample.files[i].name, SampleFileBytes(sample.files[i]));
+  t.door.state.DropFilePath = sample.path;
+  t.door.run.config.emplace(sample.extraKitLines);
+}
+
+}  // namespace fakes
