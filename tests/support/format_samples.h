@@ -30,7 +30,7 @@ struct LineChange {
 struct FormatSample {
   std::int16_t kind;  // DropFileKind
   // The drop file's path in the folder, as the configuration names it.
-  std::string path;
+  std::string path{};
   // The files of the sample, the drop file first: the name in the folder
   // and the file below the source tree its bytes come from, or the bytes.
   struct File {
@@ -38,12 +38,12 @@ struct FormatSample {
     std::string source;
     std::string bytes = {};
   };
-  std::vector<File> files;
+  std::vector<File> files{};
   // Configuration lines between the kit's four and the door's settings.
-  std::string extraKitLines;
+  std::string extraKitLines{};
   // The run-time errors the reader may end in on a cut or damaged file; 0:
   // the run may end quietly, without a report.
-  std::set<int> readerErrors;
+  std::set<int> readerErrors{};
   // The table's lines, optional ones counted (0 for a record format).
   std::size_t tableLines = 0;
   bool writtenBack = true;
@@ -52,9 +52,9 @@ struct FormatSample {
   // The built door on the sample: ratio limits that let its caller go on
   // and that deny it, and the lines its write-back changes (numbered from
   // 1). No limits: the built door's own tests of the format run it.
-  std::string allowedLimit;
-  std::string deniedLimit;
-  std::map<std::size_t, LineChange> changedLines;
+  std::string allowedLimit{};
+  std::string deniedLimit{};
+  std::map<std::size_t, LineChange> changedLines{};
 };
 
 // Every format's sample, by kind.

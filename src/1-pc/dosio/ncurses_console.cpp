@@ -32,7 +32,6 @@ namespace dosio {
 namespace {
 
 // The rows of the door's own text; the status line takes the two below.
-constexpr int kDoorRows = 23;
 
 // How long a lone Esc waits for the rest of a key sequence, in ms. Short,
 // because the sysop's Esc ends a chat input.
@@ -288,8 +287,8 @@ class NcursesConsole final : public LocalConsole {
 
   // The door's rows as text: each cell's glyph, blanks at the end left out.
   void KeepText(const VideoMemory& video) {
-    lastScreen_.assign(kDoorRows, "");
-    for (int row = 1; row <= kDoorRows; ++row) {
+    lastScreen_.assign(kWindowRows, "");
+    for (int row = 1; row <= kWindowRows; ++row) {
       std::string& line = lastScreen_[row - 1];
       std::size_t kept = 0;
       for (int column = 1; column <= kScreenColumns; ++column) {

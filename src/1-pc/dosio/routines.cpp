@@ -41,8 +41,7 @@ void DrawBigText(Platform& pc, const std::string& text, const std::string& fill,
 }
 
 void MakeAttribute(int foreground, int background, int& attribute) {
-  attribute =
-      (foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15);
+  attribute = ColourAttribute(foreground, background);
 }
 
 void SplitAttribute(int& foreground, int& background, int attribute) {
@@ -73,7 +72,7 @@ void BackspaceCursor(Platform& pc, int& row, int& column) {
   }
 }
 
-void CopyScreenPage(Platform& pc, std::array<std::uint16_t, 2000>& buffer) {
+void CopyScreenPage(Platform& pc, ScreenPage& buffer) {
   const auto& cells = pc.video.Cells();
   for (int i = 0; i < kScreenCells; ++i)
     buffer[i] = static_cast<std::uint16_t>(cells[i].character |

@@ -27,8 +27,12 @@ void MakeAttribute(int foreground, int background, int& attribute);
 void SplitAttribute(int& foreground, int& background, int attribute);
 // Blanks the cell before the BIOS cursor and answers its row and column.
 void BackspaceCursor(Platform& pc, int& row, int& column);
-// Copies the 2000 cells of the text screen into the buffer.
-void CopyScreenPage(Platform& pc, std::array<std::uint16_t, 2000>& buffer);
+// The cells of the text screen, character in the low byte, attribute in
+// the high byte.
+using ScreenPage = std::array<std::uint16_t, kScreenCells>;
+
+// Copies the cells of the text screen into the buffer.
+void CopyScreenPage(Platform& pc, ScreenPage& buffer);
 // Waits `count` seconds of 18 timer ticks each (the count taken unsigned).
 void DelaySeconds(Platform& pc, int count);
 // As DelaySeconds, but a key at the local keyboard ends the wait early

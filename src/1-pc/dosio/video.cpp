@@ -66,8 +66,7 @@ void VideoMemory::SetAttribute(std::uint8_t attribute) {
 }
 
 void VideoMemory::SetColour(int foreground, int background) {
-  attribute_ = static_cast<std::uint8_t>(
-      (foreground & 16) * 8 + (background & 15) * 16 + (foreground & 15));
+  attribute_ = ColourAttribute(foreground, background);
 }
 
 void VideoMemory::PutGlyph(std::uint8_t character) {

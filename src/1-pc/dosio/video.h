@@ -13,6 +13,17 @@ namespace dosio {
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr int kScreenCells = kScreenRows * kScreenColumns;
+// The door's text window: the rows above the sysop's two status rows,
+// which the caller's text scrolls in and the status line stays out of.
+constexpr int kStatusRows = 2;
+constexpr int kWindowRows = kScreenRows - kStatusRows;
+
+// The attribute byte of a colour pair: foreground 0 to 15 (16 and on
+// blink), background 0 to 15 (8 and on as the PC takes them).
+constexpr std::uint8_t ColourAttribute(int foreground, int background) {
+  return static_cast<std::uint8_t>((foreground & 16) * 8 +
+                                   (background & 15) * 16 + (foreground & 15));
+}
 
 // One screen cell as the PC holds it.
 struct Cell {

@@ -9,6 +9,7 @@
 
 #include "dosio/clock.h"
 #include "dosio/routines.h"
+#include "dosio/video.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/text.h"
@@ -75,7 +76,7 @@ void ReportError(Door& door, int number, int line) {
   door.run.pendingErrorLine = line;
   dosio::VideoMemory& video = door.pc.video;
   std::string message = ErrorMessage(number);
-  video.SetWindow(1, 23);
+  video.SetWindow(1, dosio::kWindowRows);
   video.SetColour(7, 0);
   video.ClearWindow();
   video.Bell();

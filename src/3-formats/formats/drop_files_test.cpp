@@ -27,8 +27,9 @@ TEST(FormatRegistry, EveryFormatHasItsTestData) {
     EXPECT_FALSE(fakes::SampleDropFile(*sample).empty()) << format.name;
     bool writesBack = format.lines.table != nullptr || format.write != nullptr;
     EXPECT_EQ(writesBack, sample->writtenBack) << format.name;
-    if (format.lines.table != nullptr)
+    if (format.lines.table != nullptr) {
       EXPECT_EQ(format.lines.table().size(), sample->tableLines) << format.name;
+    }
   }
   for (const FormatSample& sample : fakes::FormatSamples())
     EXPECT_NE(FormatOfKind(sample.kind), nullptr)

@@ -92,9 +92,9 @@ LineTable BuildGtUserTable() {
 // The logon time is in the line; the minutes since then are gone, also
 // when the logon was before midnight.
 std::int16_t MinutesSinceLogon(Door& door) {
-  int elapsed = MinuteOfHhMm(ClockHhMm(door.pc.clock), kGtUserReport) -
-                door.state.LogonMinute;
-  return static_cast<std::int16_t>(elapsed < 0 ? elapsed + 1440 : elapsed);
+  int now = MinuteOfHhMm(ClockHhMm(door.pc.clock), kGtUserReport);
+  return static_cast<std::int16_t>(
+      tarvel::ElapsedMinutes(door.state.LogonMinute, now));
 }
 
 }  // namespace

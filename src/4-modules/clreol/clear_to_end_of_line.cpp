@@ -2,6 +2,7 @@
 #include "clreol/clear_to_end_of_line.h"
 
 #include "display/send_text.h"
+#include "dosio/video.h"
 #include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -10,7 +11,9 @@ namespace clreol {
 
 void ClearToEndOfLine(tarvel::Door& door, int row, int column, int background) {
   tarvel::UnderTrap(door, tarvel::Module::kClrEol, [&] {
-    if (row < 1 || row > 23 || column < 1 || column > 80) return;
+    if (row < 1 || row > dosio::kWindowRows || column < 1 ||
+        column > dosio::kScreenColumns)
+      return;
     tarvel::DoorState& s = door.state;
     std::string foregroundPiece, backgroundPiece;
     display::BuildAnsiColour(door, 15, background, foregroundPiece,

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "display/status_line.h"
+#include "dosio/video.h"
 #include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -219,7 +220,7 @@ void SendText(Door& door, std::string_view text, const TextOptions& options) {
     if (options.column != 0)
       s.CursorColumn = static_cast<std::int16_t>(options.column);
     TextForms forms = BuildTextForms(door, text, options);
-    s.CursorRow = std::clamp<std::int16_t>(s.CursorRow, 1, 23);
+    s.CursorRow = std::clamp<std::int16_t>(s.CursorRow, 1, dosio::kWindowRows);
     s.CursorColumn = std::clamp<std::int16_t>(s.CursorColumn, 1, 80);
     if (options.centre == 1 && forms.plain.size() <= 80) {
       int d = 80 - static_cast<int>(forms.plain.size());
@@ -258,10 +259,10 @@ void SendNewLines(Door& door, int count) {
       if (s.LocalMode == 0) tarvel::SerialSend(door, s.NewLine);
       if (s.LocalDisplay == -1) door.pc.video.PrintLine("");
       ++s.CursorRow;
-      if (s.CursorRow > 23) {
+      if (s.CursorRow > dosio::kWindowRows) {
         if (s.LocalMode == 0 && s.InputText != "\r")
           tarvel::SerialSend(door, s.NewLine);
-        s.CursorRow = 23;
+        s.CursorRow = dosio::kWindowRows;
       }
     }
     s.CursorColumn = 1;

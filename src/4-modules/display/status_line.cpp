@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dosio/clock.h"
+#include "dosio/video.h"
 #include "formats/drop_files.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -23,7 +24,6 @@ using tarvel::DoorState;
 
 constexpr int kStatusRow = 24;
 constexpr int kLastRow = 25;
-constexpr int kDoorWindowBottom = 23;
 
 // The colours of the sysop rows (foreground, background).
 struct Colour {
@@ -36,9 +36,7 @@ constexpr Colour kBlinkMark{16, 7};   // blinking black on light grey
 constexpr Colour kDoorColour{15, 0};  // the door's own text afterwards
 
 std::uint8_t AttributeOf(Colour colour) {
-  return static_cast<std::uint8_t>((colour.foreground & 16) * 8 +
-                                   (colour.background & 15) * 16 +
-                                   (colour.foreground & 15));
+  return dosio::ColourAttribute(colour.foreground, colour.background);
 }
 
 // Writes text into the cells from (row, column) on, as a direct write to
@@ -90,8 +88,8 @@ bool HasNextCallMark(const DoorState& s) {
   return tarvel::CarriesNextCallMark(s.DropFileKind);
 }
 
-// Step 1 of both drawings: the whole screen as the window, the cursor out
-// of the way, and the two rows blank in black on light grey.
+// The start of both drawings: the whole screen as the window, the cursor
+// out of the way, and the two rows blank in black on light grey.
 void BeginSysopRows(dosio::VideoMemory& video) {
   video.SetWindow(1, dosio::kScreenRows);
   video.Locate(kStatusRow, 1);
@@ -104,7 +102,7 @@ void BeginSysopRows(dosio::VideoMemory& video) {
 // The last step of both: the door's window, colour and cursor back.
 void EndSysopRows(Door& door) {
   dosio::VideoMemory& video = door.pc.video;
-  video.SetWindow(1, kDoorWindowBottom);
+  video.SetWindow(1, dosio::kWindowRows);
   video.SetColour(kDoorColour.foreground, kDoorColour.background);
   video.Locate(door.state.CursorRow, door.state.CursorColumn);
   video.SetCursorVisible(true);

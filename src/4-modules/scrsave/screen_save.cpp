@@ -20,7 +20,7 @@ namespace {
 using tarvel::Door;
 
 // The caller's part of the screen: rows 1 to 23, the last without a line end.
-constexpr int kResentRows = 23;
+constexpr int kResentRows = dosio::kWindowRows;
 constexpr int kBlinkForeground = 16;  // SplitAttribute's foregrounds from here
 
 struct Colour {

@@ -4,14 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "dosio/routines.h"
+
 namespace tarvel {
 struct Door;
 }
 
 namespace scrsave {
 
-// 2000 cells, character in the low byte, attribute in the high byte.
-using ScreenBuffer = std::array<std::uint16_t, 2000>;
+// The screen's cells as CopyScreenPage leaves them.
+using ScreenBuffer = dosio::ScreenPage;
 
 // Copies the cells of the visible page (the only page the door uses).
 void SaveScreen(tarvel::Door& door, ScreenBuffer& buffer);

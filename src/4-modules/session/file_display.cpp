@@ -18,6 +18,7 @@
 
 #include "display/send_text.h"
 #include "dosio/routines.h"
+#include "dosio/video.h"
 #include "session/prompts.h"
 #include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
@@ -209,8 +210,8 @@ void SendWhole(Door& door, const std::string& name) {
   if (s.LocalDisplay == -1) door.pc.cons.WriteLine("");
   if (s.LocalMode == 0) tarvel::SerialSend(door, std::string_view("\0", 1));
   // The kit's cursor stays inside the text window, whatever the length.
-  s.CursorRow =
-      static_cast<std::int16_t>(std::clamp<std::size_t>(count, 1, 23));
+  s.CursorRow = static_cast<std::int16_t>(
+      std::clamp<std::size_t>(count, 1, dosio::kWindowRows));
 }
 
 // A page's lines for the caller, gathered so that a page goes out in one
@@ -381,7 +382,7 @@ void DisplayFileBlocks(Door& door, std::string& name, int endMode) {
     }
     door.pc.video.SetWindow(1, 25);
     SendBlocks(door, name);
-    door.pc.video.SetWindow(1, 23);
+    door.pc.video.SetWindow(1, dosio::kWindowRows);
     if (endMode == 1) WaitForEnter(door);
     if (endMode == 2) WaitForStopKey(door);
   });

@@ -18,6 +18,7 @@
 #include "display/status_line.h"
 #include "dosio/console.h"
 #include "dosio/routines.h"
+#include "dosio/video.h"
 #include "formats/drop_files.h"
 #include "session/chat.h"
 #include "session/end_door.h"
@@ -95,7 +96,7 @@ void ToggleLocalDisplay(Door& door) {
     video.SetWindow(1, 25);
     FillStatusRows(video);
     video.SetColour(7, 0);
-    video.SetWindow(1, 23);
+    video.SetWindow(1, dosio::kWindowRows);
     video.Locate(1, 1);
     video.SetCursorVisible(true);
     ShowStatusLine(door);

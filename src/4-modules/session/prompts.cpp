@@ -9,6 +9,7 @@
 
 #include "clreol/clear_to_end_of_line.h"
 #include "display/send_text.h"
+#include "dosio/video.h"
 #include "session/input.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -19,7 +20,7 @@ namespace {
 using tarvel::Door;
 using tarvel::DoorState;
 
-constexpr int kPromptRow = 23;
+constexpr int kPromptRow = dosio::kWindowRows;
 
 struct Prompt {
   const char* ansiForm;   // colour codes on, light red on black

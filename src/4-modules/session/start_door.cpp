@@ -8,6 +8,7 @@
 #include "display/status_line.h"
 #include "dosio/clock.h"
 #include "dosio/routines.h"
+#include "dosio/video.h"
 #include "formats/drop_files.h"
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
@@ -232,8 +233,8 @@ void StartDoor(Door& door, const CommandLine& line) {
     s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
     ChooseSysopTerminal(door);
     display::ShowStatusLine(door);
-    s.CursorRow =
-        static_cast<std::int16_t>(std::clamp(door.pc.video.CursorRow(), 1, 23));
+    s.CursorRow = static_cast<std::int16_t>(
+        std::clamp(door.pc.video.CursorRow(), 1, dosio::kWindowRows));
     s.CursorColumn = static_cast<std::int16_t>(door.pc.video.CursorColumn());
     if (s.LocalMode == 1) return;
     OpenLink(door);

@@ -216,7 +216,7 @@ void TellDecision(Door& door, const Settings& settings, Facts& facts) {
 // The local screen's notice of an end without an error report (the text
 // rows, without the big banner's rows of "#").
 void TellNotice(Door& door, Facts& facts) {
-  for (int row = 1; row <= 23; ++row) {
+  for (int row = 1; row <= dosio::kWindowRows; ++row) {
     std::string text;
     for (int column = 1; column <= dosio::kScreenColumns; ++column)
       text += static_cast<char>(door.pc.video.At(row, column).character);
