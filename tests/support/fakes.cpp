@@ -135,23 +135,6 @@ int FakeDisk::OpenReader(const std::string& path,
   return error;
 }
 
-int FakeDisk::WriteFileAtomic(const std::string& path,
-                              const std::string& bytes) {
-  if (writeFailure != 0) return writeFailure;
-  return MemoryDisk::WriteFileAtomic(path, bytes);
-}
-
-int FakeDisk::WriteAt(const std::string& path, std::int64_t offset,
-                      const std::string& bytes) {
-  if (writeFailure != 0) return writeFailure;
-  return MemoryDisk::WriteAt(path, offset, bytes);
-}
-
-int FakeDisk::AppendFile(const std::string& path, const std::string& bytes) {
-  if (writeFailure != 0) return writeFailure;
-  return MemoryDisk::AppendFile(path, bytes);
-}
-
 std::optional<std::string> FakeDos::FindProgram(const std::string& name) {
   if (std::find(missingPrograms.begin(), missingPrograms.end(), name) !=
       missingPrograms.end())

@@ -99,20 +99,18 @@ class FakeDos : public dosio::Dos {
   std::string standardError;
 };
 
-// The disk in memory, with an injectable write failure.
+// The disk in memory (which fails where a test plants a fault), counting
+// what is read.
 class FakeDisk : public dosio::MemoryDisk {
  public:
   int ReadFile(const std::string& path, std::string& bytes) override;
   int OpenReader(const std::string& path,
                  std::unique_ptr<dosio::FileReader>& reader) override;
-  int WriteFileAtomic(const std::string& path,
-                      const std::string& bytes) override;
-  int WriteAt(const std::string& path, std::int64_t offset,
-              const std::string& bytes) override;
-  int AppendFile(const std::string& path, const std::string& bytes) override;
 
-  // Every write fails with this error number while it is not 0.
-  int writeFailure = 0;
+  // Every write from now on fails with `error`, as on a full disk.
+  void FailEveryWrite(int error = dosio::kDiskFull) {
+    Plant({.error = error, .after = true});
+  }
   // Every byte read from files, whole or a piece at a time.
   std::size_t bytesRead = 0;
 };

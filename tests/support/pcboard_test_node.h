@@ -4,15 +4,20 @@
 // the users file and the callers log.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "formats/drop_files.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
+#include "tarvel/report_error.h"
 #include "tarvel/text.h"
 #include "test_door.h"
 
@@ -86,5 +91,57 @@ class PcbNode {
  private:
   fakes::TestDoor& t_;
 };
+
+// One row of a failure table of the PCBoard readers and writers: a way to
+// break the node (or the run's state) and the report it ends in.
+struct NodeFailure {
+  const char* what;
+  std::function<void(fakes::TestDoor&, PcbNode&)> breakIt;
+  int error;
+  int line;
+  bool hangUp = false;  // the write-back of a hang-up (the log-off)
+};
+
+// Reading `dropFile` (PCBOARD.SYS or USERS.SYS) of a node broken each way
+// ends the run in the row's report, with exit code 0.
+inline void ExpectReadsReported(const std::string& dropFile,
+                                const std::vector<NodeFailure>& cases) {
+  for (const NodeFailure& c : cases) {
+    fakes::TestDoor t;
+    PcbNode node(t);
+    c.breakIt(t, node);
+    t.door.state.DropFilePath = "PCBOARD\\" + dropFile;
+    EXPECT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), 0) << c.what;
+    EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
+              std::string::npos)
+        << c.what << ": " << t.ReadFile("TARVEL.ERR");
+  }
+}
+
+// `write` after `dropFile` was read from a whole node and the node then
+// broken each way: the row's report on the screen and in the log, and, as
+// the failure is found before the first write, every file as it was.
+inline void ExpectWritesReported(const std::string& dropFile,
+                                 void (*write)(tarvel::Door& door),
+                                 const std::vector<NodeFailure>& cases) {
+  for (const NodeFailure& c : cases) {
+    fakes::TestDoor t;
+    PcbNode node(t);
+    t.door.state.DropFilePath = "PCBOARD\\" + dropFile;
+    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
+    t.door.state.HangUpRequested = c.hangUp ? 1 : 0;
+    t.door.state.SecurityLevel = 99;  // a change that would be written
+    c.breakIt(t, node);
+    std::vector<std::string> before = node.Snapshot();
+    EXPECT_EQ(t.RunToEnd([&] { write(t.door); }), 0) << c.what;
+    EXPECT_NE(t.ScreenRow(20).find(tarvel::ErrorMessage(c.error)),
+              std::string::npos)
+        << c.what << ": " << t.ScreenRow(20);
+    EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
+              std::string::npos)
+        << c.what << ": " << t.ReadFile("TARVEL.ERR");
+    EXPECT_EQ(node.Snapshot(), before) << c.what;
+  }
+}
 
 }  // namespace getsys::pcb_test

@@ -113,5 +113,36 @@ INSTANTIATE_TEST_SUITE_P(Disks, DiskContract,
                          ::testing::Values("host", "memory"),
                          [](const auto& info) { return info.param; });
 
+// A planted fault fails the step it names on the file it names, counted
+// from when it was planted, and nothing else.
+TEST(MemoryDiskFaults, FailByPathAndByCount) {
+  MemoryDisk disk;
+  disk.Put("/NODE1/DOOR.SYS", "old\r\n");
+  // The second write of DOOR.SYS, whatever case the name is written in.
+  disk.Plant({.path = "node1/door.sys", .nth = 2});
+  EXPECT_EQ(disk.WriteFileAtomic("NODE1/DOOR.SYS", "first\r\n"), 0);
+  EXPECT_EQ(disk.WriteFileAtomic("NODE1/OTHER.SYS", "other\r\n"), 0);
+  EXPECT_EQ(disk.WriteFileAtomic("NODE1/DOOR.SYS", "second\r\n"), kDiskFull);
+  EXPECT_EQ(disk.Contents("/NODE1/DOOR.SYS"), "first\r\n");
+  EXPECT_EQ(disk.WriteFileAtomic("NODE1/DOOR.SYS", "third\r\n"), 0);
+
+  // The rename of one file: its write goes, the old file stays whole; an
+  // append and a write in place rename nothing.
+  disk.Plant({.step = MemoryDisk::Step::kRename,
+              .path = "TARVEL.ERR",
+              .error = kPermissionDenied});
+  EXPECT_EQ(disk.AppendFile("TARVEL.ERR", "one\r\n"), 0);
+  EXPECT_EQ(disk.WriteAt("TARVEL.ERR", 0, "ONE"), 0);
+  EXPECT_EQ(disk.WriteFileAtomic("TARVEL.ERR", "two\r\n"), kPermissionDenied);
+  EXPECT_EQ(disk.Contents("/TARVEL.ERR"), "ONE\r\n");
+
+  // A disk that stays full from a step on, for every file.
+  disk.Plant({.nth = 2, .after = true});
+  EXPECT_EQ(disk.AppendFile("TARVEL.ERR", "x"), 0);
+  EXPECT_EQ(disk.AppendFile("NODE1/OTHER.SYS", "y"), kDiskFull);
+  EXPECT_EQ(disk.WriteAt("TARVEL.ERR", 0, "z"), kDiskFull);
+  EXPECT_EQ(disk.Contents("/TARVEL.ERR"), "ONE\r\nx");
+}
+
 }  // namespace
 }  // namespace dosio

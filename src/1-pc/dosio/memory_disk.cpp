@@ -115,10 +115,28 @@ int MemoryDisk::OpenReader(const std::string& dosPath,
   return 0;
 }
 
+void MemoryDisk::Plant(const Fault& fault) { faults_.push_back({fault}); }
+
+int MemoryDisk::PlantedError(Step step, const std::string& resolved) {
+  int error = 0;
+  for (Planted& planted : faults_) {
+    const Fault& fault = planted.fault;
+    if (fault.step != step ||
+        (!fault.path.empty() && ResolvePath(fault.path) != resolved))
+      continue;
+    ++planted.seen;
+    if (planted.seen == fault.nth || (fault.after && planted.seen > fault.nth))
+      error = error == 0 ? fault.error : error;
+  }
+  return error;
+}
+
 int MemoryDisk::WriteFileAtomic(const std::string& dosPath,
                                 const std::string& bytes) {
   std::string resolved = ResolvePath(dosPath);
   if (int error = WriteError(resolved)) return error;
+  if (int error = PlantedError(Step::kWrite, resolved)) return error;
+  if (int error = PlantedError(Step::kRename, resolved)) return error;
   files_[resolved] = bytes;
   return 0;
 }
@@ -127,6 +145,7 @@ int MemoryDisk::AppendFile(const std::string& dosPath,
                            const std::string& bytes) {
   std::string resolved = ResolvePath(dosPath);
   if (int error = WriteError(resolved)) return error;
+  if (int error = PlantedError(Step::kWrite, resolved)) return error;
   files_[resolved] += bytes;
   return 0;
 }
@@ -150,6 +169,7 @@ int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
   std::string* file = File(resolved);
   if (file == nullptr) return kFileNotFound;
   if (offset < 0) return kBadRecordNumber;
+  if (int error = PlantedError(Step::kWrite, resolved)) return error;
   std::size_t at = static_cast<std::size_t>(offset);
   // As on the host, a write past the end fills the gap with NULs.
   if (file->size() < at + bytes.size()) file->resize(at + bytes.size(), '\0');

@@ -5,7 +5,8 @@
 // the same file. Names are matched as the host disk matches them: exactly,
 // else without regard to case. Failures answer the error numbers the host
 // disk answers for the same case (53 a missing file or folder, 75 a folder
-// where a file is wanted, 62 a read at or past the end).
+// where a file is wanted, 62 a read at or past the end), and a test can
+// plant a failure of one step on one file.
 #pragma once
 
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "dosio/disk.h"
+#include "dosio/error_numbers.h"
 
 namespace dosio {
 
@@ -50,6 +52,24 @@ class MemoryDisk : public Disk {
   // Every file on the disk with its bytes, by its path.
   const std::map<std::string, std::string>& Files() const { return files_; }
 
+  // The steps of a write that can fail. A file replaced whole is written
+  // beside itself (a write) and renamed over the old one (a rename), and
+  // either failing leaves the old file whole; an append and a write in
+  // place are a write each.
+  enum class Step { kWrite, kRename };
+  // A failure planted where a test asks for it: the `nth` step of its kind
+  // on the file `path` (on any file when empty; the name matched as the
+  // disk matches names) answers `error`, and every later one too when
+  // `after` is set (a disk that stays full).
+  struct Fault {
+    Step step = Step::kWrite;
+    std::string path{};
+    int nth = 1;
+    int error = kDiskFull;
+    bool after = false;
+  };
+  void Plant(const Fault& fault);
+
  private:
   // The name of a file or folder that differs from `path` only in case.
   std::optional<std::string> MatchWithoutCase(const std::string& path) const;
@@ -60,6 +80,14 @@ class MemoryDisk : public Disk {
   // is missing, 75 when it is a folder, else 0.
   int WriteError(const std::string& resolved) const;
 
+  // The error a planted fault gives this step on that file, else 0.
+  int PlantedError(Step step, const std::string& resolved);
+
+  struct Planted {
+    Fault fault;
+    int seen = 0;  // the steps of its kind on its file so far
+  };
+  std::vector<Planted> faults_;
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_{"/"};
 };

@@ -116,9 +116,10 @@ TEST(NumberForms, MatchBasic) {
 TEST(LineFiles, WriteBackIsWholeAndKeepsTheOldFileOnFailure) {
   fakes::TestDoor t;
   t.WriteFile("door.sys", "old\r\n");
+  // The second write of DOOR.SYS finds the disk full.
+  t.disk.Plant({.path = "DOOR.SYS", .nth = 2});
   tarvel::WriteLineFile(t.door.pc.disk, "DOOR.SYS", {"a", "b"}, 1);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");
-  t.disk.writeFailure = 61;
   EXPECT_THROW(tarvel::WriteLineFile(t.door.pc.disk, "DOOR.SYS", {"c"}, 1),
                tarvel::RunTimeError);
   EXPECT_EQ(t.ReadFile("door.sys"), "a\r\nb\r\n");

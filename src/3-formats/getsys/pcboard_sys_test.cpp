@@ -125,49 +125,43 @@ TEST_F(PcboardSysTest, EmptyConnectSpeedEndsAtOnceAndSilently) {
 // A broken node is reported by the drop-file module's trap, with the
 // number of the error and the place, and ends the run with exit code 0.
 TEST(PcboardSysFailures, EachIsAClearReport) {
-  struct Case {
-    const char* what;
-    std::function<void(pcb_test::PcbNode&)> breakNode;
-    int error;
-    int line;
-  } cases[] = {
-      {"no PCBOARD.SYS", [](auto& n) { n.Remove("PCBOARD.SYS"); }, 53, 50},
-      {"short PCBOARD.SYS",
-       [](auto& n) {
-         n.Write("PCBOARD.SYS", n.Read("PCBOARD.SYS").substr(0, 127));
-       },
-       62, 50},
-      {"no PCBOARD.DAT", [](auto& n) { n.Remove("PCBOARD.DAT"); }, 53, 51},
-      {"PCBOARD.DAT of 77 lines",
-       [](auto& n) {
-         std::vector<std::string> lines = SplitLines(n.Read("PCBOARD.DAT"));
-         lines.resize(77);
-         std::string bytes;
-         for (const std::string& line : lines) bytes += line + "\r\n";
-         n.Write("PCBOARD.DAT", bytes);
-       },
-       62, 51},
-      {"no users file", [](auto& n) { n.Remove("USERS"); }, 53, 52},
-      {"record number 0",
-       [](auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(0, 2)); }, 63, 52},
-      {"record number -3",
-       [](auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(-3, 2)); }, 63, 52},
-      {"record past the end",
-       [](auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(6, 2)); }, 63, 52},
-      {"record cut short",
-       [](auto& n) { n.Write("USERS", n.Read("USERS").substr(0, 1100)); }, 62,
-       52},
-  };
-  for (const Case& c : cases) {
-    fakes::TestDoor t;
-    pcb_test::PcbNode node(t);
-    c.breakNode(node);
-    t.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0) << c.what;
-    EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
-              std::string::npos)
-        << c.what << ": " << t.ReadFile("TARVEL.ERR");
-  }
+  pcb_test::ExpectReadsReported(
+      "PCBOARD.SYS",
+      {
+          {"no PCBOARD.SYS", [](auto&, auto& n) { n.Remove("PCBOARD.SYS"); },
+           53, 50},
+          {"short PCBOARD.SYS",
+           [](auto&, auto& n) {
+             n.Write("PCBOARD.SYS", n.Read("PCBOARD.SYS").substr(0, 127));
+           },
+           62, 50},
+          {"no PCBOARD.DAT", [](auto&, auto& n) { n.Remove("PCBOARD.DAT"); },
+           53, 51},
+          {"PCBOARD.DAT of 77 lines",
+           [](auto&, auto& n) {
+             std::vector<std::string> lines = SplitLines(n.Read("PCBOARD.DAT"));
+             lines.resize(77);
+             std::string bytes;
+             for (const std::string& line : lines) bytes += line + "\r\n";
+             n.Write("PCBOARD.DAT", bytes);
+           },
+           62, 51},
+          {"no users file", [](auto&, auto& n) { n.Remove("USERS"); }, 53, 52},
+          {"record number 0",
+           [](auto&, auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(0, 2)); },
+           63, 52},
+          {"record number -3",
+           [](auto&, auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(-3, 2)); },
+           63, 52},
+          {"record past the end",
+           [](auto&, auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(6, 2)); },
+           63, 52},
+          {"record cut short",
+           [](auto&, auto& n) {
+             n.Write("USERS", n.Read("USERS").substr(0, 1100));
+           },
+           62, 52},
+      });
 }
 
 TEST(PcbDat, WhereItIsFound) {

@@ -181,32 +181,22 @@ TEST_F(UsersSysTest, EmptyConnectSpeedEndsAtOnceAndSilently) {
 }
 
 TEST(UsersSysFailures, EachIsAClearReport) {
-  struct Case {
-    const char* what;
-    std::function<void(pcb_test::PcbNode&)> breakNode;
-    int error;
-    int line;
-  } cases[] = {
-      {"no USERS.SYS", [](auto& n) { n.Remove("USERS.SYS"); }, 53, 60},
-      {"short USERS.SYS",
-       [](auto& n) {
-         n.Write("USERS.SYS", n.Read("USERS.SYS").substr(0, 257));
-       },
-       62, 60},
-      {"no PCBOARD.DAT", [](auto& n) { n.Remove("PCBOARD.DAT"); }, 53, 51},
-      {"record past the end",
-       [](auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(9, 2)); }, 63, 52},
-  };
-  for (const Case& c : cases) {
-    fakes::TestDoor t;
-    pcb_test::PcbNode node(t);
-    c.breakNode(node);
-    t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
-    EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0) << c.what;
-    EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
-              std::string::npos)
-        << c.what << ": " << t.ReadFile("TARVEL.ERR");
-  }
+  pcb_test::ExpectReadsReported(
+      "USERS.SYS",
+      {
+          {"no USERS.SYS", [](auto&, auto& n) { n.Remove("USERS.SYS"); }, 53,
+           60},
+          {"short USERS.SYS",
+           [](auto&, auto& n) {
+             n.Write("USERS.SYS", n.Read("USERS.SYS").substr(0, 257));
+           },
+           62, 60},
+          {"no PCBOARD.DAT", [](auto&, auto& n) { n.Remove("PCBOARD.DAT"); },
+           53, 51},
+          {"record past the end",
+           [](auto&, auto& n) { n.Patch("PCBOARD.SYS", 23, LowFirst(9, 2)); },
+           63, 52},
+      });
 }
 
 // Every truncation of each file of the node, and files with bytes gone

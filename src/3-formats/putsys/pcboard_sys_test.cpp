@@ -242,64 +242,46 @@ TEST_F(WritePcboardSysTest, LocalHangUpBlanksPcboardSysButLogsNothing) {
 
 // A failure found before the first write leaves every file as it was.
 TEST(WritePcboardSysFailures, NothingIsHalfWritten) {
-  struct Case {
-    const char* what;
-    bool hangUp;
-    std::function<void(fakes::TestDoor&, PcbNode&)> breakIt;
-    int error;
-    int line;
-  } cases[] = {
-      {"users file cut before the record", false,
-       [](auto&, PcbNode& n) {
-         n.Write("USERS", n.Read("USERS").substr(0, 800));
-       },
-       63, 52},
-      {"users file cut inside the record", false,
-       [](auto&, PcbNode& n) {
-         n.Write("USERS", n.Read("USERS").substr(0, 900));
-       },
-       62, 52},
-      {"record number 0", false,
-       [](fakes::TestDoor& t, auto&) { t.door.state.UserRecordNumber = 0; }, 63,
-       52},
-      {"PCBOARD.SYS gone", false,
-       [](auto&, PcbNode& n) { n.Remove("PCBOARD.SYS"); }, 53, 50},
-      {"download kilobytes past 16 bits", false,
-       [](fakes::TestDoor& t, auto&) {
-         t.door.state.DownloadBytesAllowed = 40000 * 1024;
-       },
-       6, 50},
-      {"disk full", false,
-       [](fakes::TestDoor& t, auto&) { t.disk.writeFailure = 61; }, 61, 52},
-      {"callers log in a missing folder", true,
-       [](fakes::TestDoor& t, auto&) {
-         t.door.state.CallerLogPath = "NOWHERE\\CALLER";
-       },
-       53, 53},
-      {"callers log on a full disk", true,
-       [](fakes::TestDoor& t, auto&) { t.disk.writeFailure = 61; }, 61, 53},
-  };
-  for (const Case& c : cases) {
-    fakes::TestDoor t;
-    PcbNode node(t);
-    t.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
-    t.door.state.HangUpRequested = c.hangUp ? 1 : 0;
-    t.door.state.SecurityLevel = 99;  // a change that would be written
-    c.breakIt(t, node);
-    std::vector<std::string> before = node.Snapshot();
-    EXPECT_EQ(t.RunToEnd([&] { WritePcboardSys(t.door); }), 0) << c.what;
-    EXPECT_NE(t.ScreenRow(20).find(tarvel::ErrorMessage(c.error)),
-              std::string::npos)
-        << c.what << ": " << t.ScreenRow(20);
-    // On a full disk TARVEL.ERR cannot be written either.
-    if (t.disk.writeFailure == 0) {
-      EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
-                std::string::npos)
-          << c.what << ": " << t.ReadFile("TARVEL.ERR");
-    }
-    EXPECT_EQ(node.Snapshot(), before) << c.what;
-  }
+  getsys::pcb_test::ExpectWritesReported(
+      "PCBOARD.SYS", WritePcboardSys,
+      {
+          {"users file cut before the record",
+           [](auto&, PcbNode& n) {
+             n.Write("USERS", n.Read("USERS").substr(0, 800));
+           },
+           63, 52},
+          {"users file cut inside the record",
+           [](auto&, PcbNode& n) {
+             n.Write("USERS", n.Read("USERS").substr(0, 900));
+           },
+           62, 52},
+          {"record number 0",
+           [](fakes::TestDoor& t, auto&) { t.door.state.UserRecordNumber = 0; },
+           63, 52},
+          {"PCBOARD.SYS gone",
+           [](auto&, PcbNode& n) { n.Remove("PCBOARD.SYS"); }, 53, 50},
+          {"download kilobytes past 16 bits",
+           [](fakes::TestDoor& t, auto&) {
+             t.door.state.DownloadBytesAllowed = 40000 * 1024;
+           },
+           6, 50},
+          // The users file's record is the first write.
+          {"disk full for the users file",
+           [](fakes::TestDoor& t, auto&) {
+             t.disk.Plant({.path = t.door.state.UsersFilePath, .after = true});
+           },
+           61, 52},
+          {"callers log in a missing folder",
+           [](fakes::TestDoor& t, auto&) {
+             t.door.state.CallerLogPath = "NOWHERE\\CALLER";
+           },
+           53, 53, true},
+          {"callers log on a full disk",
+           [](fakes::TestDoor& t, auto&) {
+             t.disk.Plant({.path = CallerLogName(t.door), .after = true});
+           },
+           61, 53, true},
+      });
 }
 
 }  // namespace

@@ -200,42 +200,26 @@ TEST(WriteUsersSysFiles, LongerFilesKeepWhatFollowsTheRecord) {
 }
 
 TEST(WriteUsersSysFailures, NothingIsHalfWritten) {
-  struct Case {
-    const char* what;
-    std::function<void(fakes::TestDoor&, PcbNode&)> breakIt;
-    int error;
-    int line;
-  } cases[] = {
-      {"USERS.SYS gone", [](auto&, PcbNode& n) { n.Remove("USERS.SYS"); }, 53,
-       60},
-      {"USERS.SYS cut",
-       [](auto&, PcbNode& n) {
-         n.Write("USERS.SYS", n.Read("USERS.SYS").substr(0, 200));
-       },
-       62, 60},
-      {"PCBOARD.SYS gone", [](auto&, PcbNode& n) { n.Remove("PCBOARD.SYS"); },
-       53, 50},
-      {"elapsed minutes past 16 bits",
-       [](fakes::TestDoor& t, auto&) {
-         t.door.state.TimeAdjustMinutes = 32767;
-       },
-       6, 60},
-      {"users file gone", [](auto&, PcbNode& n) { n.Remove("USERS"); }, 53, 52},
-  };
-  for (const Case& c : cases) {
-    fakes::TestDoor t;
-    PcbNode node(t);
-    t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
-    t.door.state.SecurityLevel = 99;  // a change that would be written
-    c.breakIt(t, node);
-    std::vector<std::string> before = node.Snapshot();
-    EXPECT_EQ(t.RunToEnd([&] { WriteUsersSys(t.door); }), 0) << c.what;
-    EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
-              std::string::npos)
-        << c.what << ": " << t.ReadFile("TARVEL.ERR");
-    EXPECT_EQ(node.Snapshot(), before) << c.what;
-  }
+  getsys::pcb_test::ExpectWritesReported(
+      "USERS.SYS", WriteUsersSys,
+      {
+          {"USERS.SYS gone", [](auto&, PcbNode& n) { n.Remove("USERS.SYS"); },
+           53, 60},
+          {"USERS.SYS cut",
+           [](auto&, PcbNode& n) {
+             n.Write("USERS.SYS", n.Read("USERS.SYS").substr(0, 200));
+           },
+           62, 60},
+          {"PCBOARD.SYS gone",
+           [](auto&, PcbNode& n) { n.Remove("PCBOARD.SYS"); }, 53, 50},
+          {"elapsed minutes past 16 bits",
+           [](fakes::TestDoor& t, auto&) {
+             t.door.state.TimeAdjustMinutes = 32767;
+           },
+           6, 60},
+          {"users file gone", [](auto&, PcbNode& n) { n.Remove("USERS"); }, 53,
+           52},
+      });
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ namespace {
 
 TEST(ReportErrorFailures, UnwritableLogEndsWithoutASecondReport) {
   fakes::TestDoor t;
-  t.disk.writeFailure = 61;
+  t.disk.Plant({.path = "TARVEL.ERR", .after = true});
   EXPECT_EQ(t.RunToEnd([&] { ReportError(t.door, 53, 30); }), 0);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
 }
@@ -200,10 +200,15 @@ TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
   t.WriteFile("DOOR.SYS", "old\r\n");
   t.door.state.DropFileKind = 3;
   t.door.state.DropFilePath = "DOOR.SYS";
-  t.disk.writeFailure = 70;
+  // The rename over the old file is refused, as a read-only folder does.
+  t.disk.Plant({.step = dosio::MemoryDisk::Step::kRename,
+                .path = "DOOR.SYS",
+                .error = dosio::kPermissionDenied});
   EXPECT_EQ(t.RunToEnd([&] { EndDoor(t.door, "N"); }), 0);
   EXPECT_EQ(t.ReadFile("DOOR.SYS"), "old\r\n");
   EXPECT_NE(t.ScreenText().find("Permission denied"), std::string::npos);
+  EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  70 "), std::string::npos)
+      << t.ReadFile("TARVEL.ERR");
 }
 
 }  // namespace

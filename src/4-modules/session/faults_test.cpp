@@ -47,7 +47,7 @@ struct DenialRun {
       int sends = static_cast<int>(t.serial.sends.size());
       if (sends == hangUpAfter) {
         t.serial.HangUp();
-        t.disk.writeFailure = refuseWrites;
+        if (refuseWrites != 0) t.disk.FailEveryWrite(refuseWrites);
         return;
       }
       if (bytes.find("to Continue") != std::string_view::npos)
