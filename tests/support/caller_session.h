@@ -10,6 +10,7 @@
 #include "display/status_line.h"
 #include "dosio/cons.h"
 #include "dosio/video.h"
+#include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/door_clock.h"
 #include "test_door.h"
@@ -35,7 +36,7 @@ inline void PrepareRemoteCaller(TestDoor& t) {
   s.ProgramFileName = "Zembrol.EXE";
   s.ProgramVersion = "1.0";
   s.UserName = "TEST CALLER";
-  s.DropFileKind = 5;
+  s.DropFileKind = getsys::kChainTxt;
   s.LocalMode = 0;
   s.LocalDisplay = -1;
   s.AnsiMode = -1;

@@ -171,10 +171,10 @@ TEST(PcbDat, WhereItIsFound) {
     const char* environment;  // PCBDAT, or nullptr when unset
     const char* found;
   } cases[] = {
-      {1, "C:\\PCB\\PCBOARD.SYS", nullptr, "C:\\PCB\\PCBOARD.DAT"},
-      {2, "C:\\PCB\\USERS.SYS", nullptr, "C:\\PCB\\PCBOARD.DAT"},
-      {1, "C:\\PCB\\PCBOARD.SYS", "", "C:\\PCB\\PCBOARD.DAT"},
-      {2, "C:\\PCB\\USERS.SYS", "D:\\NODE2\\PCBOARD.DAT",
+      {kPcboardSys, "C:\\PCB\\PCBOARD.SYS", nullptr, "C:\\PCB\\PCBOARD.DAT"},
+      {kUsersSys, "C:\\PCB\\USERS.SYS", nullptr, "C:\\PCB\\PCBOARD.DAT"},
+      {kPcboardSys, "C:\\PCB\\PCBOARD.SYS", "", "C:\\PCB\\PCBOARD.DAT"},
+      {kUsersSys, "C:\\PCB\\USERS.SYS", "D:\\NODE2\\PCBOARD.DAT",
        "D:\\NODE2\\PCBOARD.DAT"},
   };
   for (const Case& c : cases) {
@@ -207,7 +207,7 @@ TEST(PcbDat, TakesPathsAsWrittenAndTheExitToDosSetting) {
     node.SetPcbDatLine(29, " C:\\pcb\\main\\Users ");
     node.SetPcbDatLine(78, c.line78);
     tarvel::DoorState& s = t.door.state;
-    s.DropFileKind = 1;
+    s.DropFileKind = getsys::kPcboardSys;
     s.DropFilePath = "PCBOARD\\PCBOARD.SYS";
     s.SysopNextFlag = c.flagBefore;
     ReadPcbDat(t.door);

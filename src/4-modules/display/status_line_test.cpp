@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "getsys/readers.h"
 #include "test_door.h"
 
 namespace {
@@ -37,7 +38,7 @@ class StatusLine : public ::testing::Test {
     s.UserName = "TEST CALLER";
     s.ProgramName = "Zembrol";
     s.ProgramVersion = "1.0";
-    s.DropFileKind = 3;
+    s.DropFileKind = getsys::kDoorSys;
     s.SysopNextFlag = " ";
     s.LogonTimeText = "09:50";
     s.LogonMinute = 590;
@@ -194,9 +195,10 @@ TEST_F(StatusLine, NextCallMarkBlinksOnlyForPcboardFiles) {
     char shown;
     std::uint8_t attribute;
   };
-  for (const Case& c :
-       {Case{1, "X", 'X', kBlinkMark}, Case{2, "N", 'N', kBlinkMark},
-        Case{1, " ", ' ', kBlinkMark}, Case{3, "X", ' ', kBar}}) {
+  for (const Case& c : {Case{getsys::kPcboardSys, "X", 'X', kBlinkMark},
+                        Case{getsys::kUsersSys, "N", 'N', kBlinkMark},
+                        Case{getsys::kPcboardSys, " ", ' ', kBlinkMark},
+                        Case{getsys::kDoorSys, "X", ' ', kBar}}) {
     t.door.state.DropFileKind = c.kind;
     t.door.state.SysopNextFlag = c.flag;
     display::ShowStatusLine(t.door);
@@ -225,10 +227,10 @@ TEST_F(StatusLine, HelpPageForDoorSysAndForPcboardSys) {
     std::string row24;
   };
   const Case cases[] = {
-      {3,
+      {getsys::kDoorSys,
        "3  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level"
        "     \x1b = Subtract Level  "},
-      {1,
+      {getsys::kPcboardSys,
        "3 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   "
        "\x1a = Level+   \x1b = Level- "},
   };

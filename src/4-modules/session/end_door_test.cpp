@@ -5,6 +5,7 @@
 
 #include "format_samples.h"
 #include "formats/drop_files.h"
+#include "getsys/readers.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
 
@@ -34,7 +35,7 @@ class EndDoorTest : public ::testing::Test {
 };
 
 TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
-  s.DropFileKind = 3;
+  s.DropFileKind = getsys::kDoorSys;
   EXPECT_EQ(End("N"), 0);
   EXPECT_TRUE(t.FileExists("DOOR.SYS"));
   EXPECT_TRUE(t.serial.sent.empty());
@@ -43,7 +44,7 @@ TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
 }
 
 TEST_F(EndDoorTest, FarewellCentredByTheDoorInPlainMode) {
-  s.DropFileKind = 5;
+  s.DropFileKind = getsys::kChainTxt;
   EXPECT_EQ(End("y"), 0);
   // L = 27 for "Thank YOU FOR USING Zembrol": indent 26 (halves to even).
   EXPECT_NE(t.serial.sent.find("\r\n" + std::string(26, ' ') +
@@ -63,7 +64,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
   for (const Case& c : cases) {
     fakes::TestDoor u;
     u.door.state = s;
-    u.door.state.DropFileKind = 9;
+    u.door.state.DropFileKind = getsys::kGtUserBbs;
     u.door.state.ProgramName = std::string(c.nameLength, 'z');
     u.RunToEnd([&] { EndDoor(u.door, "Y"); });
     std::string expected = "\r\n" + std::string(c.indent, ' ') + "Thank you";
@@ -74,7 +75,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
 TEST_F(EndDoorTest, FarewellCentredBySendTextInAnsiMode) {
   s.AnsiMode = -1;
   s.CursorRow = 1;
-  s.DropFileKind = 5;
+  s.DropFileKind = getsys::kChainTxt;
   End("Y");
   EXPECT_NE(t.serial.sent.find("\x1b[2;26f"), std::string::npos)
       << t.serial.sent;
@@ -114,7 +115,7 @@ TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
 TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
   t.door.run.commandLine = tarvel::ParseCommandLine("Z.CFG LOCAL");
   s.LocalMode = 1;
-  s.DropFileKind = 3;
+  s.DropFileKind = getsys::kDoorSys;
   EXPECT_EQ(End("G"), 0);
   EXPECT_EQ(s.HangUpRequested, 0);
   EXPECT_FALSE(t.FileExists("DOOR.SYS"));
@@ -123,7 +124,7 @@ TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
 }
 
 TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
-  s.DropFileKind = 0;
+  s.DropFileKind = getsys::kNoDropFile;
   EXPECT_EQ(End("N"), 0);
   EXPECT_NE(t.ScreenText().find("Error writing System File!!"),
             std::string::npos);
@@ -131,7 +132,7 @@ TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
 }
 
 TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
-  s.DropFileKind = 5;
+  s.DropFileKind = getsys::kChainTxt;
   t.door.run.pendingErrorNumber = 62;
   t.door.run.pendingErrorLine = -3;
   End("N");
@@ -140,7 +141,7 @@ TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
 }
 
 TEST_F(EndDoorTest, CarrierLossWritesBackAndEndsWithZero) {
-  s.DropFileKind = 3;
+  s.DropFileKind = getsys::kDoorSys;
   int code = t.RunToEnd([&] { HandleCarrierLoss(t.door); });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(t.FileExists("DOOR.SYS"));
@@ -198,7 +199,7 @@ TEST(ReportErrorFailures, UnwritableLogEndsWithoutASecondReport) {
 TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
   fakes::TestDoor t;
   t.WriteFile("DOOR.SYS", "old\r\n");
-  t.door.state.DropFileKind = 3;
+  t.door.state.DropFileKind = getsys::kDoorSys;
   t.door.state.DropFilePath = "DOOR.SYS";
   // The rename over the old file is refused, as a read-only folder does.
   t.disk.Plant({.step = dosio::MemoryDisk::Step::kRename,

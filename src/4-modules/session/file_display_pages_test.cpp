@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/status_line.h"
+#include "getsys/readers.h"
 #include "session/file_display.h"
 #include "session/start_door.h"
 #include "tarvel/door_clock.h"
@@ -35,7 +36,7 @@ struct PagedRun {
     s.EscChar = std::string("\x1b");
     s.SpaceChar = std::string(" ");
     s.BbsName = std::string("Demo BBS");
-    s.DropFileKind = 5;
+    s.DropFileKind = getsys::kChainTxt;
     s.LocalMode = 0;
     s.LocalDisplay = -1;
     s.AnsiMode = -1;

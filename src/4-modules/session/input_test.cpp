@@ -341,15 +341,17 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
   }
 }
 
+// The help page shows each flag as its key's text: "F3=Print[Y]".
 TEST_F(InputTest, F3F4AndF7ToggleTheirMarksOnTheHelpPage) {
   struct Case {
     char scan;
     std::int16_t DoorState::*flag;
-    int column;
+    const char* key;
   };
-  const Case cases[] = {{dosio::scan::kF3, &DoorState::PrinterOn, 12},
-                        {dosio::scan::kF4, &DoorState::PageBell, 24},
-                        {dosio::scan::kF7, &DoorState::CallerAlarm, 47}};
+  const Case cases[] = {
+      {dosio::scan::kF3, &DoorState::PrinterOn, "F3=Print"},
+      {dosio::scan::kF4, &DoorState::PageBell, "F4=Page"},
+      {dosio::scan::kF7, &DoorState::CallerAlarm, "F7=Alarm"}};
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
     fakes::PrepareRemoteCaller(fresh);
@@ -361,7 +363,9 @@ TEST_F(InputTest, F3F4AndF7ToggleTheirMarksOnTheHelpPage) {
       EXPECT_EQ(fresh.RunToEnd([&] { GetInput(fresh.door, {}); }), -1);
       EXPECT_EQ(state.*c.flag, mark[0] == 'Y' ? -1 : 0);
       EXPECT_EQ(state.HelpPageShown, 1);
-      EXPECT_EQ(fresh.video.At(25, c.column).character, mark[0]) << c.column;
+      std::string shown = std::string(c.key) + "[" + mark + "]";
+      EXPECT_NE(fresh.ScreenRow(25).find(shown), std::string::npos)
+          << shown << " in \"" << fresh.ScreenRow(25) << '"';
     }
   }
 }

@@ -14,6 +14,7 @@
 
 #include "display/status_line.h"
 #include "dosio/clock.h"
+#include "getsys/readers.h"
 #include "serial/host_serial.h"
 #include "session/start_door.h"
 #include "tarvel/carrier_watch.h"
@@ -39,7 +40,7 @@ class RemoteCall {
     s.NewLine = "\r\n";
     s.EscChar = "\x1b";
     s.BbsName = "Demo BBS";
-    s.DropFileKind = 5;
+    s.DropFileKind = getsys::kChainTxt;
     s.LocalMode = 0;
     s.LocalDisplay = -1;
     s.AnsiMode = 0;
