@@ -163,8 +163,10 @@ TEST_F(DoorSysRun, ShortFormWithMixedLineEndsGoesBackAsItCame) {
   EXPECT_EQ(tarvel::LineEndsOf(after), tarvel::LineEndsOf(bytes));
   std::vector<std::string> back = Lines(after);
   ASSERT_EQ(back.size(), 52u);
-  for (std::size_t i = 0; i < 52; ++i)
-    if (i != 18) EXPECT_EQ(back[i], lines[i]) << "line " << i + 1;
+  for (std::size_t i = 0; i < 52; ++i) {
+    if (i == 18) continue;  // the minutes left
+    EXPECT_EQ(back[i], lines[i]) << "line " << i + 1;
+  }
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ void ReadDoorSys(Door& door) {
   s.DoorSysLinesRead = static_cast<std::int16_t>(
       std::min(door.run.dropFile.lines.size(),
                shortForm ? kDoorSysShortLines : kDoorSysLines));
+  // The short form has no line 44 to take the time of the call.
   if (s.LogonTimeText.empty()) LogonNow(door);
 }
 

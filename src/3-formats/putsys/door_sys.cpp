@@ -28,6 +28,8 @@ void WriteDoorSys(tarvel::Door& door) {
     std::size_t had = door.run.dropFile.lines.size();
     std::size_t taken =
         static_cast<std::size_t>(std::max<int>(s.DoorSysLinesRead, 0));
+    // Only the short form takes 31 lines of a longer file (the long form
+    // takes at least 32 of one).
     if (taken == getsys::kDoorSysShortLines && had > taken) {
       getsys::WriteLineFileByTable(door, getsys::DoorSysShortTable(), taken,
                                    getsys::kDoorSysReport);
