@@ -15,7 +15,7 @@
 namespace tarvel {
 namespace {
 
-using getsys::AllLines;
+using getsys::FirstLines;
 
 // DORINFOx.DEF: the node's digit stands in the name, so the path's last 12
 // characters need only hold "DORINFO".
@@ -58,13 +58,13 @@ constexpr DropFileFormat kFormats[] = {
     {.kind = getsys::kCallInfoBbs,
      .name = "CALLINFO.BBS",
      .read = getsys::ReadCallInfo,
-     .lines = {getsys::CallInfoTable, AllLines<getsys::kCallInfoLines>,
+     .lines = {getsys::CallInfoTable, FirstLines<getsys::kCallInfoLines>,
                getsys::kCallInfoReport},
      .hangUpExitCode = kHangUpExitOfCallInfoKinds},
     {.kind = getsys::kUserInfoDat,
      .name = "USERINFO.DAT",
      .read = getsys::ReadUserInfoWithDoorSys,
-     .lines = {getsys::UserInfoTable, AllLines<getsys::kUserInfoLines>,
+     .lines = {getsys::UserInfoTable, FirstLines<getsys::kUserInfoLines>,
                getsys::kUserInfoReport},
      .beforeWriteBack = MarkUserInfoHangUp,
      .hangUpExitCode = kHangUpExitOfCallInfoKinds},
@@ -88,7 +88,7 @@ constexpr DropFileFormat kFormats[] = {
     {.kind = getsys::kTriBbsSys,
      .name = "TRIBBS.SYS",
      .read = getsys::ReadTriBbs,
-     .lines = {getsys::TriBbsTable, AllLines<getsys::kTriBbsLines>,
+     .lines = {getsys::TriBbsTable, FirstLines<getsys::kTriBbsLines>,
                getsys::kTriBbsReport}},
 };
 

@@ -1,5 +1,7 @@
-// DOOR.SYS: up to 52 lines, one value a line. Its line table is shared by
-// the reader here and the writer in putsys.
+// DOOR.SYS: up to 52 lines, one value a line, or the short form: 31 lines
+// and, after them, nothing but empty lines and ";" comments, which go back
+// as they came. Its line table is shared by the reader here and the writer
+// in putsys.
 #pragma once
 
 #include "getsys/line_table.h"
@@ -7,13 +9,16 @@
 namespace getsys {
 
 constexpr std::size_t kDoorSysLines = 52;
+constexpr std::size_t kDoorSysShortLines = 31;
 constexpr int kDoorSysReport = 30;
 
 const LineTable& DoorSysTable();
-// Lines 1 to 32 always; line 33 when MainDirectory is set; the rest only
-// when GenDirectory is set as well. A file that had those lines gets them
-// back even when its directory lines are blank (and lines after line 52
-// follow as read): nothing the BBS wrote is cut.
-std::size_t DoorSysLinesToWrite(const tarvel::DoorState& s);
+// Its first 31 rules: the lines of the short form.
+const LineTable& DoorSysShortTable();
+// The lines the BBS wrote go back, and no more: a file shorter than 32
+// lines gets an empty line 32, and the directory rule adds lines only for
+// directories the file did not have (set by the run). The short form's
+// lines after 31 (empty, or comments) and lines after 52 follow as read.
+LinesToWrite DoorSysLinesToWrite(const tarvel::Door& door);
 
 }  // namespace getsys

@@ -106,8 +106,9 @@ void ReadDorInfo(Door& door) {
   LogonNow(door);
 }
 
-std::size_t DorInfoLinesToWrite(const DoorState& s) {
-  return s.DorInfoLine13.empty() ? kDorInfoRequiredLines : kDorInfoLines;
+LinesToWrite DorInfoLinesToWrite(const Door& door) {
+  return {.count = door.state.DorInfoLine13.empty() ? kDorInfoRequiredLines
+                                                    : kDorInfoLines};
 }
 
 }  // namespace getsys

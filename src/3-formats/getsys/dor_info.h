@@ -14,7 +14,7 @@ constexpr int kDorInfoReport = 40;
 const LineTable& DorInfoTable();
 // Lines 1 to 12, and line 13 only when it holds something (or when the BBS
 // wrote lines after it, which follow as read).
-std::size_t DorInfoLinesToWrite(const tarvel::DoorState& s);
+LinesToWrite DorInfoLinesToWrite(const tarvel::Door& door);
 
 // The node of a DORINFOx.DEF path: the value of the 8th of its last 12
 // characters (the x of DORINFOx.DEF), at least 1.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarvel/door.h"
@@ -52,10 +53,18 @@ LineRule MinutesLeftLine();
 LineRule YFlagLine(std::int16_t tarvel::DoorState::*field);
 // A line read but not kept, written back empty.
 LineRule SkippedLine();
+// The rule, and a line the BBS left empty (or blank) goes back as it was
+// while the field keeps the value the read gave it: a yes/no line is not
+// turned into "N" because the BBS wrote nothing there.
+LineRule EmptyStaysEmpty(LineRule rule);
 
 // Runs the readers of the first `lines.size()` rules, in line order.
 void ReadByTable(tarvel::Door& door, const LineTable& table,
                  const std::vector<std::string>& lines);
+
+// Takes a drop file's bytes by its table, as ReadLineFileByTable below.
+void TakeLineFileByTable(tarvel::Door& door, const LineTable& table,
+                         std::string_view bytes, bool strip);
 
 // Reads a drop file by its table: the file as the BBS wrote it goes into
 // Door::dropFile; its first lines (missing ones empty, stripped of blanks at
@@ -73,24 +82,31 @@ std::vector<std::string> WriteByTable(tarvel::Door& door,
                                       const LineTable& table,
                                       std::size_t count);
 
-// Replaces DropFilePath with the lines of WriteByTable, each ended by the
-// line end the BBS used.
+// Replaces DropFilePath with the lines of WriteByTable: a line the BBS
+// wrote ends as it did, an added line as the file's first line.
 void WriteLineFileByTable(tarvel::Door& door, const LineTable& table,
                           std::size_t count, int place);
 
-// How a line-file format goes back at the door's exit: by its table, the
-// first `lines(state)` of the table's lines (and those the BBS wrote after
-// them), a failure reported at `report`.
+// What a write-back writes: the first `count` rules of `table` (nullptr:
+// of the format's own), and the lines the BBS wrote after the table's last.
+struct LinesToWrite {
+  const LineTable* table = nullptr;
+  std::size_t count = 0;
+};
+
+// How a line-file format goes back at the door's exit: by its table (every
+// line the format has), the lines `lines` gives for the run, a failure
+// reported at `report`.
 struct LineWriteBack {
   const LineTable& (*table)() = nullptr;
-  std::size_t (*lines)(const tarvel::DoorState& s) = nullptr;
+  LinesToWrite (*lines)(const tarvel::Door& door) = nullptr;
   int report = 0;
 };
 
-// For a format that always writes all of its `count` lines.
+// For a format that always writes its first `count` lines.
 template <std::size_t count>
-std::size_t AllLines(const tarvel::DoorState&) {
-  return count;
+LinesToWrite FirstLines(const tarvel::Door&) {
+  return {.count = count};
 }
 
 // Writes DropFilePath back by `format`, under the writers' trap.

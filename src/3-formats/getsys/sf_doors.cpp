@@ -135,8 +135,9 @@ void ReadSfDoors(Door& door) {
                       kSfDoorsReport);
 }
 
-std::size_t SfDoorsLinesToWrite(const DoorState& s) {
-  return s.DorInfoLine13.empty() ? kSfDoorsRequiredLines : kSfDoorsLines;
+LinesToWrite SfDoorsLinesToWrite(const Door& door) {
+  return {.count = door.state.DorInfoLine13.empty() ? kSfDoorsRequiredLines
+                                                    : kSfDoorsLines};
 }
 
 }  // namespace getsys

@@ -14,7 +14,7 @@ constexpr int kSfDoorsReport = 120;
 const LineTable& SfDoorsTable();
 // Lines 1 to 32, and line 33 only when it holds something (or when the BBS
 // wrote lines after it, which follow as read).
-std::size_t SfDoorsLinesToWrite(const tarvel::DoorState& s);
+LinesToWrite SfDoorsLinesToWrite(const tarvel::Door& door);
 
 // The logon time of line 15's seconds after midnight as SFDOORS.DAT's
 // readers show it: hours, ":" and minutes without leading zeros ("9:5").
