@@ -327,6 +327,7 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
     fakes::TestDoor fresh;
     fakes::PrepareRemoteCaller(fresh);
     fresh.door.state.DropFileKind = c.kind;
+    fresh.door.state.SysopNextFlag = " ";  // no mark, as PCBOARD.SYS has it
     // A mark on the status row shows whether the line was drawn again.
     fresh.video.Poke(24, 60, '#', 0x70);
     std::int64_t when = At(10, 0, 1);
