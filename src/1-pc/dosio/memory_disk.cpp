@@ -2,30 +2,47 @@
 #include "dosio/memory_disk.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "dosio/error_numbers.h"
 
 namespace dosio {
 namespace {
 
-// The components of a DOS path: separators "\" and "/", a drive letter
-// dropped, empty and "." components skipped.
-std::vector<std::string> Components(const std::string& dosPath) {
-  std::string path = dosPath;
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') ||
-       (path[0] >= 'a' && path[0] <= 'z')))
-    path.erase(0, 2);
-  std::vector<std::string> components;
-  std::string component;
-  for (char c : path + '/') {
-    if (c == '/' || c == '\\') {
-      if (!component.empty() && component != ".")
-        components.push_back(component);
-      component.clear();
-    } else {
-      component += c;
+// A DOS path as the disk writes it: "/" and the components joined by "/";
+// separators "\" and "/", a drive letter dropped, empty and "." components
+// skipped. One pass and one string: every file operation starts here.
+std::string JoinedPath(std::string_view dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':' &&
+      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') ||
+       (dosPath[0] >= 'a' && dosPath[0] <= 'z')))
+    dosPath.remove_prefix(2);
+  std::string joined;
+  joined.reserve(dosPath.size() + 1);
+  std::size_t start = 0;
+  while (start <= dosPath.size()) {
+    std::size_t end = dosPath.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = dosPath.size();
+    std::string_view component = dosPath.substr(start, end - start);
+    if (!component.empty() && component != ".") {
+      joined += '/';
+      joined += component;
     }
+    start = end + 1;
+  }
+  if (joined.empty()) joined = "/";
+  return joined;
+}
+
+// The components of a joined path.
+std::vector<std::string> Components(const std::string& joined) {
+  std::vector<std::string> components;
+  std::size_t start = 1;
+  while (start < joined.size()) {
+    std::size_t end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    components.push_back(joined.substr(start, end - start));
+    start = end + 1;
   }
   return components;
 }
@@ -68,14 +85,11 @@ class MemoryReader : public FileReader {
 }  // namespace
 
 std::string MemoryDisk::ResolvePath(const std::string& dosPath) {
-  std::vector<std::string> components = Components(dosPath);
   // Most names stand on the disk as they are written.
-  std::string exact = "/";
-  for (const std::string& component : components)
-    exact = Join(exact, component);
+  std::string exact = JoinedPath(dosPath);
   if (files_.count(exact) != 0 || folders_.count(exact) != 0) return exact;
   std::string resolved = "/";
-  for (const std::string& component : components) {
+  for (const std::string& component : Components(exact)) {
     std::string next = Join(resolved, component);
     if (files_.count(next) == 0 && folders_.count(next) == 0)
       if (std::optional<std::string> other = MatchWithoutCase(next))
@@ -195,36 +209,30 @@ int MemoryDisk::Remove(const std::string& dosPath) {
 }
 
 void MemoryDisk::Put(const std::string& path, const std::string& bytes) {
-  std::string resolved = "/";
-  std::vector<std::string> components = Components(path);
-  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    resolved = Join(resolved, components[i]);
-    folders_.insert(resolved);
-  }
-  if (!components.empty()) files_[Join(resolved, components.back())] = bytes;
+  std::string joined = JoinedPath(path);
+  if (joined == "/") return;
+  for (std::size_t slash = joined.find('/', 1); slash != std::string::npos;
+       slash = joined.find('/', slash + 1))
+    folders_.insert(joined.substr(0, slash));
+  files_[joined] = bytes;
 }
 
 void MemoryDisk::MakeFolder(const std::string& path) {
-  std::string resolved = "/";
-  for (const std::string& component : Components(path)) {
-    resolved = Join(resolved, component);
-    folders_.insert(resolved);
-  }
+  std::string joined = JoinedPath(path);
+  for (std::size_t slash = joined.find('/', 1); slash != std::string::npos;
+       slash = joined.find('/', slash + 1))
+    folders_.insert(joined.substr(0, slash));
+  folders_.insert(joined);
 }
 
 std::optional<std::string> MemoryDisk::Contents(const std::string& path) const {
-  std::string resolved = "/";
-  for (const std::string& component : Components(path))
-    resolved = Join(resolved, component);
-  auto found = files_.find(resolved);
+  auto found = files_.find(JoinedPath(path));
   if (found == files_.end()) return std::nullopt;
   return found->second;
 }
 
 std::vector<std::string> MemoryDisk::Names(const std::string& folder) const {
-  std::string resolved = "/";
-  for (const std::string& component : Components(folder))
-    resolved = Join(resolved, component);
+  std::string resolved = JoinedPath(folder);
   std::string prefix = resolved == "/" ? "/" : resolved + "/";
   std::vector<std::string> names;
   auto add = [&](const std::string& path) {
@@ -238,10 +246,7 @@ std::vector<std::string> MemoryDisk::Names(const std::string& folder) const {
 }
 
 bool MemoryDisk::HasFolder(const std::string& path) const {
-  std::string resolved = "/";
-  for (const std::string& component : Components(path))
-    resolved = Join(resolved, component);
-  return IsFolder(resolved);
+  return IsFolder(JoinedPath(path));
 }
 
 std::optional<std::string> MemoryDisk::MatchWithoutCase(
