@@ -16,7 +16,7 @@ bool Acts(unsigned char c) { return c < 14 && ((kActingBytes >> c) & 1u); }
 }  // namespace
 
 VideoMemory::VideoMemory() {
-  cells_.fill(Cell{});
+  // The cells start blank (Cell's own defaults); the rows in screen order.
   for (int row = 0; row < kScreenRows; ++row)
     rowStart_[row] = static_cast<std::uint16_t>(row * kScreenColumns);
 }

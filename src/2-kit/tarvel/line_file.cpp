@@ -53,8 +53,14 @@ std::string LineEndOf(std::string_view bytes) {
 }
 
 std::vector<std::string> LineEndsOf(std::string_view bytes) {
+  return LineEndsOf(bytes, SplitLineViews(bytes));
+}
+
+std::vector<std::string> LineEndsOf(
+    std::string_view bytes, const std::vector<std::string_view>& lines) {
   std::vector<std::string> ends;
-  for (std::string_view line : SplitLineViews(bytes)) {
+  ends.reserve(lines.size());
+  for (std::string_view line : lines) {
     std::size_t at =
         static_cast<std::size_t>(line.data() - bytes.data()) + line.size();
     std::string_view rest = bytes.substr(at);

@@ -26,6 +26,9 @@ std::string LineEndOf(std::string_view bytes);
 // The line end of each line of a line file as it stands (CR LF, LF or CR),
 // one a line of SplitLines; empty for a last line that has none.
 std::vector<std::string> LineEndsOf(std::string_view bytes);
+// The same for the lines SplitLineViews found in `bytes`.
+std::vector<std::string> LineEndsOf(std::string_view bytes,
+                                    const std::vector<std::string_view>& lines);
 
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.

@@ -100,13 +100,15 @@ void ReadByTable(Door& door, const LineTable& table,
 void TakeLineFileByTable(Door& door, const LineTable& table,
                          std::string_view bytes, bool strip) {
   tarvel::LineFileImage& image = door.run.dropFile;
-  image.lines = SplitLines(bytes);
-  image.lineEnds = LineEndsOf(bytes);
+  // The file is split into its lines once; the table takes its first lines
+  // (missing ones empty), stripped where the format strips.
+  std::vector<std::string_view> views = tarvel::SplitLineViews(bytes);
+  image.lines.assign(views.begin(), views.end());
+  image.lineEnds = LineEndsOf(bytes, views);
   image.lineEnd = LineEndOf(bytes);
-  std::vector<std::string> lines = image.lines;
-  lines.resize(table.size());
-  if (strip)
-    for (std::string& line : lines) line = Trim(line);
+  std::vector<std::string> lines(table.size());
+  for (std::size_t i = 0; i < lines.size() && i < views.size(); ++i)
+    lines[i] = strip ? Trim(views[i]) : std::string(views[i]);
   ReadByTable(door, table, lines);
   image.taken.assign(table.size(), std::nullopt);
   std::size_t had = std::min(table.size(), image.lines.size());
