@@ -171,15 +171,21 @@ bool IsLineFile(const tarvel::DropFileFormat& format) {
   return format.lines.table != nullptr || format.write == nullptr;
 }
 
-std::string SampleFileBytes(const FormatSample::File& file) {
+const std::string& SampleFileBytes(const FormatSample::File& file) {
   if (file.source.empty()) return file.bytes;
-  std::ifstream in(SourceDir() / file.source, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  // Read from the source tree once: a fuzz input costs no system call.
+  static std::map<std::string, std::string> read;
+  auto found = read.find(file.source);
+  if (found == read.end()) {
+    std::ifstream in(SourceDir() / file.source, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    found = read.emplace(file.source, bytes.str()).first;
+  }
+  return found->second;
 }
 
-std::string SampleDropFile(const FormatSample& sample) {
+const std::string& SampleDropFile(const FormatSample& sample) {
   return SampleFileBytes(sample.files.front());
 }
 

@@ -73,9 +73,9 @@ std::vector<const FormatSample*> RegistrySamples(
 bool IsLineFile(const tarvel::DropFileFormat& format);
 
 // The bytes of one file of the sample.
-std::string SampleFileBytes(const FormatSample::File& file);
+const std::string& SampleFileBytes(const FormatSample::File& file);
 // The bytes of the drop file itself.
-std::string SampleDropFile(const FormatSample& sample);
+const std::string& SampleDropFile(const FormatSample& sample);
 
 // Writes the sample's files into the test PC, `dropFile` as the drop file,
 // and sets DropFilePath and the configuration's kit lines as start-up

@@ -3,6 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile("DORINFO1.DEF", data, size);
+  fakes::FuzzDropFile(getsys::kDorInfoDef, data, size);
   return 0;
 }

@@ -3,6 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile("USERS.SYS", data, size);
+  fakes::FuzzDropFile(getsys::kUsersSys, data, size);
   return 0;
 }
