@@ -96,10 +96,10 @@ inline dosio::VideoMemory CallerScreen(const FakeSerial& serial) {
   return caller;
 }
 
-// Rows 1 to 23 of a screen as text, one line per row.
+// The rows of the door's window of a screen as text, one line per row.
 inline std::string DoorRows(const dosio::VideoMemory& video) {
   std::string text;
-  for (int row = 1; row <= 23; ++row) {
+  for (int row = 1; row <= dosio::kWindowRows; ++row) {
     for (int column = 1; column <= dosio::kScreenColumns; ++column)
       text += static_cast<char>(video.At(row, column).character);
     text += '\n';
@@ -107,10 +107,11 @@ inline std::string DoorRows(const dosio::VideoMemory& video) {
   return text;
 }
 
-// Rows 1 to 23 of two screens hold the same characters in the same colours.
+// The window rows of two screens hold the same characters in the same
+// colours.
 inline bool SameDoorRows(const dosio::VideoMemory& a,
                          const dosio::VideoMemory& b) {
-  for (int row = 1; row <= 23; ++row)
+  for (int row = 1; row <= dosio::kWindowRows; ++row)
     for (int column = 1; column <= dosio::kScreenColumns; ++column)
       if (!(a.At(row, column) == b.At(row, column))) return false;
   return true;
