@@ -92,7 +92,7 @@ void ReadLineFileByTable(Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place) {
   tarvel::LineFileImage& image = door.run.dropFile;
   std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place);
+  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place, path);
   image.lines = SplitLines(bytes);
   image.lineEnd = LineEndOf(bytes);
   std::vector<std::string> lines = image.lines;

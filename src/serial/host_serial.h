@@ -62,6 +62,8 @@ class HostSerialPort : public SerialPort {
 
   // Why the last Open found no usable connection; "" when it did.
   const std::string& Problem() const { return problem_; }
+  // The name of the connection held ("" before the first Open).
+  const std::string& HeldName() const { return name_; }
 
  private:
   void Acquire(const std::string& name);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dosio/platform.h"
 #include "tarvel/command_line.h"
@@ -28,6 +30,10 @@ struct RunState {
   LineFileImage dropFile;
   // EndDoor has begun: a hang-up signal does not start it again.
   bool ending = false;
+  // What may stand behind a drop file that cannot be found: the tokens of
+  // configuration line 1 whose variables are not set, the invisible
+  // characters of that line ("PCBNODE is not set").
+  std::vector<std::string> dropFilePathNotes;
 };
 
 struct Door {

@@ -35,6 +35,8 @@ constexpr std::array<std::pair<int, const char*>, 31> kErrorMessages{{
     {76, "Path not found"},
 }};
 
+constexpr const char* kErrorLogName = "TARVEL.ERR";
+
 std::string DateAndTime(dosio::Clock& clock) {
   return " ON " + dosio::DateText(clock) + " AT " + dosio::TimeText(clock);
 }
@@ -57,9 +59,43 @@ std::string EndDoorLogLine(dosio::Clock& clock, int number, int line) {
          tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
-void AppendErrorLog(dosio::Disk& disk, const std::string& line) {
-  // A log that cannot be written is not reported a second time.
-  disk.AppendFile("TARVEL.ERR", line + "\r\n");
+int AppendErrorLog(dosio::Disk& disk, const std::string& line) {
+  // A log that cannot be written is not reported there a second time.
+  return disk.AppendFile(kErrorLogName, line + "\r\n");
+}
+
+void TellStandardError(Door& door, const std::string& line) {
+  std::string program = Lower(Trim(door.state.ProgramName));
+  door.pc.dos.WriteStandardError((program.empty() ? "door" : program) + ": " +
+                                 line + "\n");
+}
+
+void TellStandardError(Door& door, const std::string& file,
+                       const std::string& cause) {
+  std::size_t slash = file.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  TellStandardError(door, Visible(name) + ": " +
+                              Visible(door.pc.disk.FullPath(file)) + ": " +
+                              cause);
+}
+
+std::string FileErrorCause(int number) {
+  switch (number) {
+    case kFileNotFound:
+      return "not found";
+    case kPathNotFound:
+      return "a folder on its path is missing";
+    case kPermissionDenied:
+      return "permission denied";
+    case kPathFileAccessError:
+      return "not a file the door can open (a folder, a device, a FIFO)";
+    case kDiskFull:
+      return "the disk or the file-size limit (ulimit -f) is full";
+    case kInputPastEnd:
+      return "it ends too early";
+    default:
+      return Lower(ErrorMessage(number));
+  }
 }
 
 void DrawErrorBanner(dosio::Platform& pc) {
@@ -69,7 +105,8 @@ void DrawErrorBanner(dosio::Platform& pc) {
   pc.video.Locate(20, 20);
 }
 
-void ReportError(Door& door, int number, int line) {
+void ReportError(Door& door, int number, int line, const std::string& file,
+                 const std::string& detail) {
   // Kept for whoever looks at the ended run (the self-check does).
   door.run.pendingErrorNumber = number;
   door.run.pendingErrorLine = line;
@@ -85,7 +122,23 @@ void ReportError(Door& door, int number, int line) {
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
   dosio::DelaySecondsOrKey(door.pc, 2);
-  AppendErrorLog(door.pc.disk, ReportErrorLogLine(door.pc.clock, number, line));
+  int logError = AppendErrorLog(door.pc.disk,
+                                ReportErrorLogLine(door.pc.clock, number, line));
+  // The same report for whoever started the door, in one plain line.
+  std::string cause = file.empty() ? "" : FileErrorCause(number);
+  if (!detail.empty()) cause += (cause.empty() ? "" : " ") + ("(" + detail + ")");
+  std::string report = "error " + std::to_string(number) + " \"" + message +
+                       "\" in line " + std::to_string(line);
+  report += logError == 0 ? ", logged in TARVEL.ERR"
+                          : "; TARVEL.ERR (" +
+                                door.pc.disk.FullPath(kErrorLogName) +
+                                ") cannot be written: " +
+                                FileErrorCause(logError) +
+                                ", so nothing is logged there";
+  if (file.empty())
+    TellStandardError(door, (cause.empty() ? "" : cause + ": ") + report);
+  else
+    TellStandardError(door, file, cause + ": " + report);
   door.link.Close();
   EndProgram(door, 0);
 }
@@ -109,6 +162,7 @@ int RunToProgramEnd(Door& door, const std::function<void()>& run) {
   constexpr int kUnexpectedErrorPlace = 0;
   int number = 0;
   int line = kUnexpectedErrorPlace;
+  std::string file, detail;
   try {
     run();
     return door.pc.dos.ExitCode();
@@ -118,11 +172,13 @@ int RunToProgramEnd(Door& door, const std::function<void()>& run) {
     // Raised outside every procedure's trap.
     number = error.number;
     line = error.line;
+    file = error.file;
+    detail = error.detail;
   } catch (...) {
     number = ErrorNumberOfException(std::current_exception());
   }
   try {
-    ReportError(door, number, line);
+    ReportError(door, number, line, file, detail);
   } catch (const ProgramEnd& end) {
     return end.exitCode;
   }
@@ -135,7 +191,7 @@ void Trap(Door& door, Module module, const RunTimeError& error) {
     door.pc.video.SetColour(7, 0);
     door.pc.video.ClearWindow();
   }
-  ReportError(door, error.number, error.line);
+  ReportError(door, error.number, error.line, error.file, error.detail);
 }
 
 }  // namespace tarvel
