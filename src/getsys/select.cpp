@@ -73,13 +73,20 @@ void CheckDropFile(Door& door, const std::string& path, int reportNumber) {
   std::string bytes;
   int error = door.pc.disk.ReadFile(path, bytes);
   if (error != 0 && error != tarvel::kFileNotFound)
-    why = tarvel::FileErrorCause(error);
+    why = "it is there but cannot be read: " + tarvel::FileErrorCause(error);
   if (path.size() > kLongestDosPath)
     why += std::string(why.empty() ? "" : "; ") + "its path is longer than " +
            std::to_string(kLongestDosPath) + " characters";
-  if (path == door.state.DropFilePath)
-    for (const std::string& note : door.run.dropFilePathNotes)
-      why += (why.empty() ? "" : "; ") + note;
+  auto add = [&why](const std::string& note) {
+    why += (why.empty() ? "" : "; ") + note;
+  };
+  if (path == door.state.DropFilePath) {
+    for (const std::string& variable : door.run.unsetTokenVariables)
+      add(variable + " is not set");
+    for (const tarvel::InvisibleCharacter& character :
+         door.run.dropFileLineInvisibles)
+      add("configuration line 1 holds " + tarvel::Describe(character));
+  }
   tarvel::ReportError(door, tarvel::kFileNotFound, reportNumber, path, why);
 }
 

@@ -123,18 +123,15 @@ void PassKitLines(Door& door) {
       config.ReadLine(kReadConfig);
 }
 
-// What a drop-file path that names nothing may come from: tokens whose
-// variables are not set, characters in the line that nobody sees.
-std::vector<std::string> DropFilePathNotes(dosio::Dos& dos,
-                                           const std::string& line) {
-  std::vector<std::string> notes;
+// The variables of the tokens in a line that are not set.
+std::vector<std::string> UnsetTokenVariables(dosio::Dos& dos,
+                                             const std::string& line) {
+  std::vector<std::string> unset;
   std::string upper = tarvel::Upper(line);
   for (const auto& [token, variable] : kTokens)
     if (upper.find(token) != std::string::npos && !dos.GetEnv(variable))
-      notes.push_back(std::string(variable) + " is not set");
-  for (const InvisibleCharacter& character : InvisibleCharacters(line))
-    notes.push_back("configuration line 1 holds " + Describe(character));
-  return notes;
+      unset.push_back(variable);
+  return unset;
 }
 
 void ReadKitLines(Door& door) {
@@ -152,7 +149,8 @@ void ReadKitLines(Door& door) {
         s.SysopFirstName = config.ReadLine(kReadConfig);
         s.SysopLastName = config.ReadLine(kReadConfig);
       });
-  door.run.dropFilePathNotes = DropFilePathNotes(door.pc.dos, s.DropFilePath);
+  door.run.unsetTokenVariables = UnsetTokenVariables(door.pc.dos, s.DropFilePath);
+  door.run.dropFileLineInvisibles = InvisibleCharacters(s.DropFilePath);
   s.DropFilePath = ReplaceEnvironmentTokens(
       door.pc.dos, tarvel::Upper(Trim(s.DropFilePath)));
   s.BbsName = Trim(s.BbsName);
