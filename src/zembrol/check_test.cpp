@@ -129,7 +129,7 @@ TEST_F(Check, TellsWhatTheDoorLearntInTheirOrder) {
                                       "result"}));
   std::map<std::string, std::string> expected{
       {"command line", "ZEMBROL.CFG /5"},
-      {"run", "link on the serial port (UART), IRQ 5"},
+      {"run", "link on the serial port (UART)"},
       {"configuration", "ZEMBROL.CFG = " + folder + "/ZEMBROL.CFG"},
       // Line 1 upper-cased, the token's value as it stands.
       {"drop file", "NODE2/DOOR.SYS"},

@@ -99,8 +99,11 @@ class CheckRun : public ::testing::Test {
   ScratchFolder node;
 };
 
+// As the quick start launches it, on a BBS that passes the caller on
+// standard input and output (the default serial device is, on many a
+// virtual machine, the system's console, which a run never takes).
 TEST_F(CheckRun, ExampleNodeTellsTheDenialAndExitsZero) {
-  fakes::DoorRun run = Check({"ZEMBROL.CFG"});
+  fakes::DoorRun run = Check({"ZEMBROL.CFG", "/FD"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   std::string folder = node.Path().string();
   std::map<std::string, std::string> expected{
@@ -121,7 +124,10 @@ TEST_F(CheckRun, ExampleNodeTellsTheDenialAndExitsZero) {
       {"decision", "denied: the quotient is above the limit"},
       {"POSTMSTR", "not run: post messages is not \"Y\""},
       {"screen file", "ZEMBROL.ANS = " + folder + "/ZEMBROL.ANS"},
-      {"link", "TARVEL_COM1=/dev/ttyS0 (unset: the default)"},
+      {"link", "TARVEL_FOSSIL=stdio (unset: the default)"},
+      {"door's folder", folder + ": writable by user id " +
+                            std::to_string(::geteuid()) +
+                            " (NOWAY.TXT, TARVEL.ERR)"},
       {"sysop terminal", "none (TARVEL_CONSOLE says none)"},
       {"result", "the door would run"},
   };
@@ -159,7 +165,7 @@ TEST_F(CheckRun, EveryFormatOfTheExampleNodeIsRead) {
     node.Write("FORMAT.CFG", c.dropFile + "\r\nBBS\r\nJoe\r\nSysop\r\n" +
                                  portLines +
                                  "5\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
-    fakes::DoorRun run = Check({"FORMAT.CFG"});
+    fakes::DoorRun run = Check({"FORMAT.CFG", "/FD"});
     EXPECT_EQ(run.exitCode, 0) << c.dropFile << "\n" << run.output;
     EXPECT_EQ(Value(run.output, "format"), c.format) << c.dropFile;
     EXPECT_NE(Value(run.output, "decision"), "(absent)") << c.dropFile;
