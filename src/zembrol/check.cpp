@@ -148,8 +148,9 @@ std::string FolderOf(const std::string& path) {
 // The door's folder, where NOWAY.TXT and TARVEL.ERR are written.
 void TellDoorFolder(Door& door, const CheckHost& host, Facts& facts) {
   if (!host.writable) return;
-  std::string folder = Absolute(".");
-  if (!host.writable(".", true)) {
+  std::string where = FolderOf(door.pc.disk.ResolvePath("TARVEL.ERR"));
+  std::string folder = Absolute(where);
+  if (!host.writable(where, true)) {
     facts.Problem("the door's folder " + folder + " is not writable by " +
                   host.user +
                   ": NOWAY.TXT (for a denied caller) and TARVEL.ERR cannot "
@@ -174,12 +175,14 @@ void TellWriteBack(Door& door, const DryRunDisk& disk, const CheckHost& host,
   if (s.LocalMode == 1 || !host.writable) return;
   const tarvel::DropFileFormat* format = tarvel::FormatOfKind(s.DropFileKind);
   if (format == nullptr || format->write == nullptr) return;
-  std::string path = Absolute(disk.WrittenPath(s.DropFilePath));
+  std::string resolved = disk.WrittenPath(s.DropFilePath);
+  std::string path = Absolute(resolved);
   bool inPlace = s.DropFileKind == getsys::kPcboardSys ||
                  s.DropFileKind == getsys::kUsersSys;
-  bool writable = inPlace ? host.writable(path, false)
-                          : host.writable(FolderOf(path), true);
-  std::string what = inPlace ? path : "its folder " + FolderOf(path);
+  bool writable = inPlace ? host.writable(resolved, false)
+                          : host.writable(FolderOf(resolved), true);
+  std::string what =
+      inPlace ? path : "its folder " + Absolute(FolderOf(resolved));
   if (writable)
     facts.Add("write-back",
               path + ": " + what + " is writable by " + host.user);
