@@ -168,17 +168,43 @@ std::string HexBytes(std::string_view bytes) {
   return text;
 }
 
+// Whether the text is UTF-8 throughout (then a column counts characters,
+// else bytes, as in a CP437 file).
+bool IsUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    auto byte = static_cast<unsigned char>(text[at]);
+    std::size_t length = byte < 0x80             ? 1
+                         : (byte & 0xE0) == 0xC0 ? 2
+                         : (byte & 0xF0) == 0xE0 ? 3
+                         : (byte & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i)
+      if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+        return false;
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<InvisibleCharacter> InvisibleCharacters(std::string_view line) {
   std::vector<InvisibleCharacter> found;
-  for (std::size_t at = 0; at < line.size();) {
+  bool utf8 = IsUtf8(line);
+  std::size_t column = 1;
+  for (std::size_t at = 0; at < line.size(); ++column) {
     std::optional<InvisibleCharacter> character = InvisibleAt(line, at);
     if (!character) {
       ++at;
+      if (utf8)
+        while (at < line.size() &&
+               (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+          ++at;
       continue;
     }
     at += character->bytes.size();
+    character->column = utf8 ? column : at - character->bytes.size() + 1;
     found.push_back(std::move(*character));
   }
   return found;
