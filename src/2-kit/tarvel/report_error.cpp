@@ -122,19 +122,19 @@ void ReportError(Door& door, int number, int line, const std::string& file,
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
   dosio::DelaySecondsOrKey(door.pc, 2);
-  int logError = AppendErrorLog(door.pc.disk,
-                                ReportErrorLogLine(door.pc.clock, number, line));
+  int logError = AppendErrorLog(
+      door.pc.disk, ReportErrorLogLine(door.pc.clock, number, line));
   // The same report for whoever started the door, in one plain line.
   std::string cause = file.empty() ? "" : FileErrorCause(number);
-  if (!detail.empty()) cause += (cause.empty() ? "" : " ") + ("(" + detail + ")");
+  if (!detail.empty())
+    cause += (cause.empty() ? "" : " ") + ("(" + detail + ")");
   std::string report = "error " + std::to_string(number) + " \"" + message +
                        "\" in line " + std::to_string(line);
-  report += logError == 0 ? ", logged in TARVEL.ERR"
-                          : "; TARVEL.ERR (" +
-                                door.pc.disk.FullPath(kErrorLogName) +
-                                ") cannot be written: " +
-                                FileErrorCause(logError) +
-                                ", so nothing is logged there";
+  report += logError == 0
+                ? ", logged in TARVEL.ERR"
+                : "; TARVEL.ERR (" + door.pc.disk.FullPath(kErrorLogName) +
+                      ") cannot be written: " + FileErrorCause(logError) +
+                      ", so nothing is logged there";
   if (file.empty())
     TellStandardError(door, (cause.empty() ? "" : cause + ": ") + report);
   else

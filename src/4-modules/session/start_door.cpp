@@ -149,7 +149,8 @@ void ReadKitLines(Door& door) {
         s.SysopFirstName = config.ReadLine(kReadConfig);
         s.SysopLastName = config.ReadLine(kReadConfig);
       });
-  door.run.unsetTokenVariables = UnsetTokenVariables(door.pc.dos, s.DropFilePath);
+  door.run.unsetTokenVariables =
+      UnsetTokenVariables(door.pc.dos, s.DropFilePath);
   door.run.dropFileLineInvisibles = InvisibleCharacters(s.DropFilePath);
   s.DropFilePath = ReplaceEnvironmentTokens(
       door.pc.dos, tarvel::Upper(Trim(s.DropFilePath)));

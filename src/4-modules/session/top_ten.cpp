@@ -61,8 +61,8 @@ void OfferTopTenList(Door& door, const std::string& ask) {
     std::string pointerFile = tarvel::Trim(s.ProgramFileName) + ".BUL";
     if (dosio::FileCanBeOpened(door.pc, pointerFile) == -1) {
       std::string bytes;
-      tarvel::Check(door.pc.disk.ReadFile(pointerFile, bytes),
-                    kReadPointerFile, pointerFile);
+      tarvel::Check(door.pc.disk.ReadFile(pointerFile, bytes), kReadPointerFile,
+                    pointerFile);
       if (bytes.size() < kShortestPointerFile) {
         SorryNoList(door);
         return;

@@ -57,8 +57,8 @@ void PostMessages(Door& door, const Settings& settings) {
       // it stays.
       if (!told)
         tarvel::TellStandardError(
-            door, words.front() + ": PATH=" +
-                      door.pc.dos.GetEnv("PATH").value_or("") +
+            door, words.front() +
+                      ": PATH=" + door.pc.dos.GetEnv("PATH").value_or("") +
                       ": cannot be started (not found on PATH), so the "
                       "messages of this denial are not posted (posting is "
                       "on: configuration line " +
