@@ -466,6 +466,32 @@ TEST_F(Check, LocalRunReadsTheSettingsOnly) {
   EXPECT_FALSE(missing.wouldRun);
 }
 
+// LOCAL is found anywhere in the command line, also inside the
+// configuration file's path: the check says where, and warns when it
+// stands inside a longer word.
+TEST_F(Check, LocalSwitchIsToldWhereItWasFound) {
+  t.MakeFolder("usr/local");
+  t.WriteFile(
+      "usr/local/zembrol.cfg",
+      std::string(kKitLines) + "5\r\nN\r\n7\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  CheckOutcome inside = Run("usr/local/zembrol.cfg /FD");
+  EXPECT_EQ(Value(inside, "run"),
+            "local test run (LOCAL): no drop file, no link");
+  EXPECT_EQ(Value(inside, "LOCAL switch"),
+            "found in \"USR/LOCAL/ZEMBROL.CFG\" at column 5 of the command "
+            "line");
+  EXPECT_EQ(Value(inside, "warning"),
+            "LOCAL stands inside \"USR/LOCAL/ZEMBROL.CFG\", so this is a local "
+            "test run with no drop file and no caller; keep LOCAL out of the "
+            "configuration file's path");
+
+  Settings("5", "N");
+  CheckOutcome alone = Run("ZEMBROL.CFG local");
+  EXPECT_EQ(Value(alone, "LOCAL switch"),
+            "found in \"LOCAL\" at column 13 of the command line");
+  EXPECT_EQ(Value(alone, "warning"), "(absent)");
+}
+
 TEST_F(Check, LinkIsNamedNotOpened) {
   struct Case {
     const char* what;

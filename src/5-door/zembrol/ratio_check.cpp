@@ -1,6 +1,9 @@
 // The ratio door's run: settings, decision, note, messages and screen file.
 #include "zembrol/ratio_check.h"
 
+#include <optional>
+#include <string>
+
 #include "display/detect_ansi.h"
 #include "dosio/routines.h"
 #include "session/end_door.h"
@@ -55,14 +58,19 @@ void PostMessages(Door& door, const Settings& settings) {
       door.pc.video.PrintLine("Bad command or file name");
       // The screen paints over that at once: the sysop is told once where
       // it stays.
-      if (!told)
+      if (!told) {
+        std::optional<std::string> found =
+            door.pc.dos.FindProgram(words.front());
+        std::string where =
+            found ? *found + ": cannot be started"
+                  : "PATH=" + door.pc.dos.GetEnv("PATH").value_or("") +
+                        ": cannot be started (not found on PATH)";
         tarvel::TellStandardError(
-            door, words.front() +
-                      ": PATH=" + door.pc.dos.GetEnv("PATH").value_or("") +
-                      ": cannot be started (not found on PATH), so the "
-                      "messages of this denial are not posted (posting is "
-                      "on: configuration line " +
+            door, words.front() + ": " + where +
+                      ", so the messages of this denial are not posted "
+                      "(posting is on: configuration line " +
                       std::to_string(settings.firstLine + 1) + " is \"Y\")");
+      }
       told = true;
     }
   }
