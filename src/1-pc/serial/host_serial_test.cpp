@@ -474,7 +474,9 @@ TEST(HostSerialOpen, SystemConsoleIsNeverOpenedAsTheLink) {
           {{"TARVEL_COM1", pty.slaveName}, {"TARVEL_FOSSIL", pty.slaveName}},
           console);
       int status = port.Open(fossil);
-      if (fossil == 1) EXPECT_EQ(status, 0) << console.consoleNode;
+      if (fossil == 1) {
+        EXPECT_EQ(status, 0) << console.consoleNode;
+      }
       EXPECT_EQ(port->Problem(), SystemConsoleProblem(pty.slaveName));
       EXPECT_NE(port->Problem().find("/FD"), std::string::npos);
       EXPECT_EQ(port->CarrierLost(), 1);
