@@ -241,10 +241,10 @@ std::vector<std::string> Values(const CheckOutcome& outcome,
 // door's user may write, whether the link's device is the system's console,
 // its carrier, and what standard input is.
 struct FakeHost {
-  std::map<std::string, bool> writable;  // by path; missing: writable
+  std::map<std::string, bool> writable{};  // by path; missing: writable
   bool console = false;
   std::string carrier = "present (DCD is on)";
-  std::string input;
+  std::string input{};
   CheckHost Host() const {
     CheckHost host;
     host.user = "user id 1000";
