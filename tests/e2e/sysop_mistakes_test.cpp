@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -65,6 +66,13 @@ std::string Filled(std::string text, const std::string& folder) {
   for (std::size_t at; (at = text.find("{}")) != std::string::npos;)
     text.replace(at, 2, folder);
   return text;
+}
+
+// The date and time of a TARVEL.ERR line as "{date}", for comparing.
+std::string WithoutDate(const std::string& text) {
+  static const std::regex kDate(
+      "ON \\d\\d-\\d\\d-\\d{4} AT \\d\\d:\\d\\d:\\d\\d");
+  return std::regex_replace(text, kDate, "ON {date}");
 }
 
 // Which mistake (its index in kMistakes), and whether standard error is the
@@ -211,7 +219,8 @@ const Mistake kMistakes[] = {
      .standardError =
          "zembrol: NOWAY.TXT: {}/NOWAY.TXT: permission denied: error 70 "
          "\"Permission denied\" in line 91; TARVEL.ERR ({}/TARVEL.ERR) cannot "
-         "be written: permission denied, so nothing is logged there\n",
+         "be written: permission denied, so its line is told here instead: "
+         "Tarvelin: ERROR #  70  in Line 91  ON {date}\n",
      .log = "",
      .checkSays = "problem: the door's folder {} is not writable by user id ",
      .checkExitCode = 1},
@@ -275,7 +284,7 @@ TEST_P(SysopMistakes, AreToldWhereTheSysopLooksAndNeverToTheCaller) {
     EXPECT_EQ(run.callerSaw.find("zembrol:"), std::string::npos)
         << run.callerSaw;
   } else {
-    EXPECT_EQ(run.errors, Filled(mistake.standardError, door));
+    EXPECT_EQ(WithoutDate(run.errors), Filled(mistake.standardError, door));
     EXPECT_EQ(run.callerSaw.find("zembrol:"), std::string::npos);
   }
   if (mistake.log.empty()) {

@@ -59,15 +59,21 @@ std::string EndDoorLogLine(dosio::Clock& clock, int number, int line) {
          tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
-int AppendErrorLog(dosio::Disk& disk, const std::string& line) {
-  // A log that cannot be written is not reported there a second time.
-  return disk.AppendFile(kErrorLogName, line + "\r\n");
+int WriteErrorLog(dosio::Disk& disk, const std::string& line) {
+  return disk.AppendLog(kErrorLogName, line + "\r\n");
+}
+
+void AppendErrorLog(dosio::Platform& pc, const std::string& line) {
+  if (WriteErrorLog(pc.disk, line) != 0)
+    TellStandardError(pc.dos, "TARVEL.ERR cannot be written: " + line);
+}
+
+void TellStandardError(dosio::Dos& dos, const std::string& line) {
+  dos.WriteStandardError("zembrol: " + line + "\n");
 }
 
 void TellStandardError(Door& door, const std::string& line) {
-  std::string program = Lower(Trim(door.state.ProgramName));
-  door.pc.dos.WriteStandardError((program.empty() ? "door" : program) + ": " +
-                                 line + "\n");
+  TellStandardError(door.pc.dos, line);
 }
 
 void TellStandardError(Door& door, const std::string& file,
@@ -88,7 +94,8 @@ std::string FileErrorCause(int number) {
     case kPermissionDenied:
       return "permission denied";
     case kPathFileAccessError:
-      return "not a file the door can open (a folder, a device, a FIFO)";
+      return "not a file the door can open (a folder, a device, a FIFO, a "
+             "symbolic link)";
     case kDiskFull:
       return "the disk or the file-size limit (ulimit -f) is full";
     case kInputPastEnd:
@@ -122,9 +129,10 @@ void ReportError(Door& door, int number, int line, const std::string& file,
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
   dosio::DelaySecondsOrKey(door.pc, 2);
-  int logError = AppendErrorLog(
-      door.pc.disk, ReportErrorLogLine(door.pc.clock, number, line));
-  // The same report for whoever started the door, in one plain line.
+  std::string logLine = ReportErrorLogLine(door.pc.clock, number, line);
+  int logError = WriteErrorLog(door.pc.disk, logLine);
+  // The same report for whoever started the door, in one plain line; the
+  // log's line too when TARVEL.ERR did not take it, so it is not lost.
   std::string cause = file.empty() ? "" : FileErrorCause(number);
   if (!detail.empty())
     cause += (cause.empty() ? "" : " ") + ("(" + detail + ")");
@@ -134,7 +142,7 @@ void ReportError(Door& door, int number, int line, const std::string& file,
                 ? ", logged in TARVEL.ERR"
                 : "; TARVEL.ERR (" + door.pc.disk.FullPath(kErrorLogName) +
                       ") cannot be written: " + FileErrorCause(logError) +
-                      ", so nothing is logged there";
+                      ", so its line is told here instead: " + logLine;
   if (file.empty())
     TellStandardError(door, (cause.empty() ? "" : cause + ": ") + report);
   else

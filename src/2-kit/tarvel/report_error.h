@@ -17,14 +17,20 @@ std::string ErrorMessage(int number);
 // The two forms of the TARVEL.ERR line.
 std::string ReportErrorLogLine(dosio::Clock& clock, int number, int line);
 std::string EndDoorLogLine(dosio::Clock& clock, int number, int line);
-// Appends one line (CR LF added) to TARVEL.ERR; a failure is not reported
-// there a second time, and its error number (0: written) is answered.
-int AppendErrorLog(dosio::Disk& disk, const std::string& line);
+// Appends one line (CR LF added) to TARVEL.ERR and answers the error
+// number of a failure (0: written). TARVEL.ERR is only ever a regular file
+// of the door's: a symbolic link is never written through.
+int WriteErrorLog(dosio::Disk& disk, const std::string& line);
+// The same, for a line of its own: a log that cannot be written (a
+// symbolic link, a folder, a full disk) is not reported as an error of its
+// own: the line goes to standard error instead, so that it is not lost.
+void AppendErrorLog(dosio::Platform& pc, const std::string& line);
 
 // Tells whoever started the door (a BBS keeps what a door writes on
 // standard error; a wrapper script can) one plain line, "zembrol: " and
 // `line`. The host writes nothing while standard error is the caller's
 // link, so no caller reads it.
+void TellStandardError(dosio::Dos& dos, const std::string& line);
 void TellStandardError(Door& door, const std::string& line);
 // The usual form of that line for a file: its name as the door named it,
 // where it is on the host, and what is wrong ("DOOR.SYS: /bbs/node/

@@ -36,8 +36,9 @@ TEST(ReportErrorLine, NamesTheFileThePathTheCauseAndTheLog) {
        "\"Overflow\" in line 4, logged in TARVEL.ERR\n"},
       {"no file's error, the log not writable", RunTimeError(7, 0), 70,
        "zembrol: error 7 \"Out of Memory\" in line 0; TARVEL.ERR "
-       "(/TARVEL.ERR) cannot be written: permission denied, so nothing is "
-       "logged there\n"},
+       "(/TARVEL.ERR) cannot be written: permission denied, so its line is "
+       "told here instead: Tarvelin: ERROR #  7  in Line 0  ON 12-24-1993 AT "
+       "10:00:01\n"},
   };
   for (const Case& c : cases) {
     fakes::TestDoor t;
