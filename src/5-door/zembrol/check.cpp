@@ -157,12 +157,17 @@ void TellDoorFolder(Door& door, const CheckHost& host, Facts& facts) {
                   "be written there");
     return;
   }
+  // A log the door cannot write does not end the run: its lines go to
+  // standard error instead.
   std::string log = PathOf(door, "TARVEL.ERR");
-  if (door.pc.disk.Exists("TARVEL.ERR") && !host.writable(log, false)) {
-    facts.Problem(log + " is not writable by " + host.user +
-                  ": no error would be logged");
-    return;
-  }
+  bool linked = host.isSymbolicLink && host.isSymbolicLink(log);
+  if (linked)
+    facts.Warn(log +
+               " is a symbolic link: the door never writes through one, so "
+               "its error lines would go to standard error instead");
+  else if (door.pc.disk.Exists("TARVEL.ERR") && !host.writable(log, false))
+    facts.Warn(log + " is not writable by " + host.user +
+               ": its error lines would go to standard error instead");
   facts.Add("door's folder",
             folder + ": writable by " + host.user + " (NOWAY.TXT, TARVEL.ERR)");
 }
@@ -615,6 +620,10 @@ CheckHost HostProbes(std::string keptDropFile,
                        AT_EACCESS) == 0;
   };
   host.user = "user id " + std::to_string(::geteuid());
+  host.isSymbolicLink = [](const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  };
   host.isSystemConsole = [console](const std::string& device) {
     return serial::IsSystemConsole(device, console);
   };

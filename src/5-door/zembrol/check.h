@@ -53,6 +53,9 @@ struct CheckHost {
   std::function<bool(const std::string& path, bool folder)> writable;
   // Who that user is, for the sysop ("user id 1000").
   std::string user;
+  // Whether the path is a symbolic link (TARVEL.ERR is never written
+  // through one).
+  std::function<bool(const std::string& path)> isSymbolicLink;
   // Whether a device node is the system's console.
   std::function<bool(const std::string& device)> isSystemConsole;
   // A link's carrier where it can be read without opening the link ("" where

@@ -245,6 +245,7 @@ struct FakeHost {
   bool console = false;
   std::string carrier = "present (DCD is on)";
   std::string input{};
+  bool linkedLog = false;  // TARVEL.ERR is a symbolic link
   CheckHost Host() const {
     CheckHost host;
     host.user = "user id 1000";
@@ -255,6 +256,9 @@ struct FakeHost {
     host.isSystemConsole = [this](const std::string&) { return console; };
     host.carrier = [this](const serial::LinkName&) { return carrier; };
     host.standardInput = [this] { return input; };
+    host.isSymbolicLink = [this](const std::string& path) {
+      return linkedLog && path.ends_with("TARVEL.ERR");
+    };
     return host;
   }
 };
@@ -290,6 +294,13 @@ TEST(CheckHostProbes, NameWhatTheRunNeeds) {
         "by user id 1000 (the run would end in error 70 at its end)"},
        {},
        {{"result", "the door would start, but fail: see the problems above"}}},
+      {"TARVEL.ERR a symbolic link",
+       {.linkedLog = true},
+       true,
+       {},
+       {"/TARVEL.ERR is a symbolic link: the door never writes through one, "
+        "so its error lines would go to standard error instead"},
+       {{"result", "the door would run"}}},
       {"the system's console as the link, the caller on a pty",
        {.console = true, .input = "a pty"},
        false,
