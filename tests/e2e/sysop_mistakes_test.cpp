@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -68,11 +68,21 @@ std::string Filled(std::string text, const std::string& folder) {
   return text;
 }
 
-// The date and time of a TARVEL.ERR line as "{date}", for comparing.
-std::string WithoutDate(const std::string& text) {
-  static const std::regex kDate(
-      "ON \\d\\d-\\d\\d-\\d{4} AT \\d\\d:\\d\\d:\\d\\d");
-  return std::regex_replace(text, kDate, "ON {date}");
+// The date and time of a TARVEL.ERR line ("ON 12-25-2026 AT 07:27:04") as
+// "ON {date}", for comparing.
+std::string WithoutDate(std::string text) {
+  constexpr std::string_view kShape = "ON 00-00-0000 AT 00:00:00";
+  for (std::size_t at = 0; (at = text.find("ON ", at)) != std::string::npos;
+       ++at) {
+    if (text.size() - at < kShape.size()) break;
+    bool date = true;
+    for (std::size_t i = 0; i < kShape.size() && date; ++i)
+      date = kShape[i] == '0'
+                 ? std::isdigit(static_cast<unsigned char>(text[at + i])) != 0
+                 : text[at + i] == kShape[i];
+    if (date) text.replace(at, kShape.size(), "ON {date}");
+  }
+  return text;
 }
 
 // Which mistake (its index in kMistakes), and whether standard error is the
