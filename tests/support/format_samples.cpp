@@ -168,7 +168,7 @@ std::vector<const FormatSample*> RegistrySamples(
 }
 
 bool IsLineFile(const tarvel::DropFileFormat& format) {
-  return format.lines.table != nullptr || format.write == nullptr;
+  return format.lines.table != nullptr || !tarvel::WritesBack(format);
 }
 
 const std::string& SampleFileBytes(const FormatSample::File& file) {

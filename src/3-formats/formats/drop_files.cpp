@@ -1,6 +1,8 @@
 // The formats' registry of formats/drop_files.h.
 #include "formats/drop_files.h"
 
+#include <algorithm>
+
 #include "getsys/call_info.h"
 #include "getsys/door_sys.h"
 #include "getsys/dor_info.h"
@@ -11,6 +13,8 @@
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
@@ -38,62 +42,84 @@ void MarkUserInfoHangUp(DoorState& s) {
 // The BBSes that read CALLINFO.BBS and USERINFO.DAT take 1 for a hang-up.
 constexpr int kHangUpExitOfCallInfoKinds = 1;
 
-// No path names two of these formats, so the order is the notice's.
+// In the order the selection tries them.
 constexpr DropFileFormat kFormats[] = {
-    {.kind = getsys::kUsersSys,
-     .name = "USERS.SYS",
-     .read = getsys::ReadUsersSys,
-     .write = putsys::WriteUsersSys,
-     .nextCallMark = true},
     {.kind = getsys::kPcboardSys,
      .name = "PCBOARD.SYS",
      .read = getsys::ReadPcboardSys,
      .write = putsys::WritePcboardSys,
-     .nextCallMark = true},
+     .nextCallMark = true,
+     .noticePlace = 2},
+    {.kind = getsys::kUsersSys,
+     .name = "USERS.SYS",
+     .read = getsys::ReadUsersSys,
+     .write = putsys::WriteUsersSys,
+     .nextCallMark = true,
+     .noticePlace = 1},
     {.kind = getsys::kDoorSys,
      .name = "DOOR.SYS",
      .read = getsys::ReadDoorSys,
      .lines = {getsys::DoorSysTable, getsys::DoorSysLinesToWrite,
-               getsys::kDoorSysReport}},
+               getsys::kDoorSysReport},
+     .noticePlace = 3},
     {.kind = getsys::kCallInfoBbs,
      .name = "CALLINFO.BBS",
      .read = getsys::ReadCallInfo,
      .lines = {getsys::CallInfoTable, FirstLines<getsys::kCallInfoLines>,
                getsys::kCallInfoReport},
-     .hangUpExitCode = kHangUpExitOfCallInfoKinds},
+     .hangUpExitCode = kHangUpExitOfCallInfoKinds,
+     .noticePlace = 4},
+    {.kind = getsys::kChainTxt,
+     .name = "CHAIN.TXT",
+     .read = getsys::ReadChainTxt,
+     .noticePlace = 8},
+    {.kind = getsys::kDorInfoDef,
+     .name = "DORINFOx.DEF",
+     .names = NamesDorInfo,
+     .read = getsys::ReadDorInfo,
+     .lines = {getsys::DorInfoTable, getsys::DorInfoLinesToWrite,
+               getsys::kDorInfoReport},
+     .noticePlace = 6},
+    {.kind = getsys::kSfDoorsDat,
+     .name = "SFDOORS.DAT",
+     .read = getsys::ReadSfDoors,
+     .lines = {getsys::SfDoorsTable, getsys::SfDoorsLinesToWrite,
+               getsys::kSfDoorsReport},
+     .noticePlace = 7},
     {.kind = getsys::kUserInfoDat,
      .name = "USERINFO.DAT",
      .read = getsys::ReadUserInfoWithDoorSys,
      .lines = {getsys::UserInfoTable, FirstLines<getsys::kUserInfoLines>,
                getsys::kUserInfoReport},
      .beforeWriteBack = MarkUserInfoHangUp,
-     .hangUpExitCode = kHangUpExitOfCallInfoKinds},
-    {.kind = getsys::kDorInfoDef,
-     .name = "DORINFOx.DEF",
-     .names = NamesDorInfo,
-     .read = getsys::ReadDorInfo,
-     .lines = {getsys::DorInfoTable, getsys::DorInfoLinesToWrite,
-               getsys::kDorInfoReport}},
-    {.kind = getsys::kSfDoorsDat,
-     .name = "SFDOORS.DAT",
-     .read = getsys::ReadSfDoors,
-     .lines = {getsys::SfDoorsTable, getsys::SfDoorsLinesToWrite,
-               getsys::kSfDoorsReport}},
-    {.kind = getsys::kChainTxt,
-     .name = "CHAIN.TXT",
-     .read = getsys::ReadChainTxt},
+     .hangUpExitCode = kHangUpExitOfCallInfoKinds,
+     .noticePlace = 5},
     {.kind = getsys::kGtUserBbs,
      .name = "GTUSER.BBS",
-     .read = getsys::ReadGtUserWithPortLines},
+     .read = getsys::ReadGtUserWithPortLines,
+     .noticePlace = 9},
     {.kind = getsys::kTriBbsSys,
      .name = "TRIBBS.SYS",
      .read = getsys::ReadTriBbs,
      .lines = {getsys::TriBbsTable, FirstLines<getsys::kTriBbsLines>,
-               getsys::kTriBbsReport}},
+               getsys::kTriBbsReport},
+     .noticePlace = 10},
 };
 
 // Names a line in the configuration notice.
 constexpr std::size_t kNamesPerNoticeLine = 5;
+
+// The configuration error, for whoever started the door: the run ends
+// before anything is logged.
+void TellNoFormat(Door& door) {
+  std::string names;
+  for (const DropFileFormat& format : kFormats)
+    names += std::string(names.empty() ? "" : ", ") + format.name;
+  TellStandardError(door, door.state.ConfigFileName,
+                    "line 1 \"" + Visible(door.state.DropFilePath) +
+                        "\" names no drop-file format: it must end in one of " +
+                        names + "; nothing is logged in TARVEL.ERR");
+}
 
 }  // namespace
 
@@ -111,14 +137,18 @@ const char* DropFileFormatName(std::int16_t kind) {
 }
 
 std::vector<std::string> FormatsNotice() {
+  std::vector<const DropFileFormat*> listed;
+  for (const DropFileFormat& format : kFormats) listed.push_back(&format);
+  std::sort(listed.begin(), listed.end(),
+            [](auto* a, auto* b) { return a->noticePlace < b->noticePlace; });
   std::vector<std::string> lines;
-  const std::size_t count = std::size(kFormats);
+  const std::size_t count = listed.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (i % kNamesPerNoticeLine == 0)
       lines.emplace_back();
     else
       lines.back() += ' ';
-    lines.back() += kFormats[i].name;
+    lines.back() += listed[i]->name;
     if (i + 2 < count) lines.back() += ',';
     if (i + 2 == count) lines.back() += " or";
   }
@@ -130,6 +160,7 @@ void SelectDropFile(Door& door) {
     for (const DropFileFormat& format : kFormats)
       if (NamesFormat(format, door.state.DropFilePath))
         return format.read(door);
+    TellNoFormat(door);
     getsys::ConfigurationError(door, FormatsNotice());
   });
 }

@@ -36,10 +36,16 @@ struct DropFileFormat {
   int hangUpExitCode = 62;
   // Whether the format carries the sysop's next-call mark (Alt-N, Alt-X).
   bool nextCallMark = false;
+  // Its place in the configuration notice's list of the formats.
+  int noticePlace = 0;
 };
 
-// Every format, in the order the selection tries them and the notice lists
-// them.
+// Whether the run writes the format's drop file back at its end.
+inline bool WritesBack(const DropFileFormat& format) {
+  return format.lines.table != nullptr || format.write != nullptr;
+}
+
+// Every format, in the order the selection tries them.
 std::span<const DropFileFormat> DropFileFormats();
 // The format of a DropFileKind, or nullptr (local mode's 0, for one).
 const DropFileFormat* FormatOfKind(std::int16_t kind);

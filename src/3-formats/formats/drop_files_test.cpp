@@ -25,8 +25,7 @@ TEST(FormatRegistry, EveryFormatHasItsTestData) {
     ASSERT_NE(sample, nullptr)
         << format.name << " has no test data in tests/support";
     EXPECT_FALSE(fakes::SampleDropFile(*sample).empty()) << format.name;
-    bool writesBack = format.lines.table != nullptr || format.write != nullptr;
-    EXPECT_EQ(writesBack, sample->writtenBack) << format.name;
+    EXPECT_EQ(WritesBack(format), sample->writtenBack) << format.name;
     if (format.lines.table != nullptr) {
       EXPECT_EQ(format.lines.table().size(), sample->tableLines) << format.name;
     }
