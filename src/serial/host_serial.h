@@ -38,6 +38,17 @@ namespace serial {
 
 class HostSerialPort : public SerialPort {
  public:
+  // The most of the caller's bytes the port holds unread (as decoded), and
+  // the most of the telnet answers it holds unwritten: a few KiB, like the
+  // receive buffer of a FOSSIL driver. A cursor reply is a dozen bytes and a
+  // caller typing ahead a few dozen; what comes faster than the door takes it
+  // stays in the system's buffer (a socket's, a pty's), whose flow control
+  // holds the caller back, or is dropped by a serial device's driver as a full
+  // UART would drop it.
+  static constexpr std::size_t kInputLimit = 4096;
+  // The most one purge reads and drops.
+  static constexpr std::size_t kPurgeLimit = 64 * 1024;
+
   explicit HostSerialPort(Environment environment);
   ~HostSerialPort() override;
 
@@ -62,6 +73,9 @@ class HostSerialPort : public SerialPort {
 
   // Why the last Open found no usable connection; "" when it did.
   const std::string& Problem() const { return problem_; }
+  // The caller's bytes held unread, and the telnet answers held unwritten.
+  std::size_t Held() const { return received_.size() - readPosition_; }
+  std::size_t HeldReplies() const { return replies_.size(); }
 
  private:
   void Acquire(const std::string& name);

@@ -144,7 +144,7 @@ bool Readable(int fd) {
 
 TEST(HostSerialSocket, SpeaksTelnetToTheCaller) {
   SocketPair link;
-  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  Port port({{"TARVEL_COM1", Fd(link.Door()) + ":telnet"}});
   port.Open();
   EXPECT_EQ(ReadFor(link.Caller(), 200, kOffers.size()), kOffers);
   // The client answers the offers, asks for a window size report, and types
@@ -164,6 +164,67 @@ TEST(HostSerialSocket, SpeaksTelnetToTheCaller) {
             "ab\xff\xff");
   EXPECT_FALSE(port->CarrierEventRaised());
   EXPECT_EQ(port->CarrierLost(), 0);
+}
+
+// A socket by its plain name: the BBS's relay that did the telnet itself,
+// or the caller's own connection that the BBS has set up. The door offers
+// nothing and sends bytes as they are until the peer sends a telnet
+// command; from that command on it speaks telnet.
+TEST(HostSerialSocket, PlainSocketSpeaksTelnetOnlyOnceThePeerDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;  // the peer's pieces, in turn
+    std::string keys;                // what reaches the door
+    std::string answers;             // what the door answers
+    std::string wireOfFf;            // the door's 0xFF on the wire
+  } cases[] = {
+      {"a relay passes decoded bytes, 0xFF among them",
+       {"a\xff\xff\xba\r"},
+       "a\xff\xff\xba\r",
+       "",
+       "\xff"},
+      {"a client asks for echo",
+       {"\xff\xfd\x01"
+        "b\r"},
+       "b\r",
+       "\xff\xfb\x01",
+       "\xff\xff"},
+      {"bytes before the client's first command are keys",
+       {"c\xff\xfb\x1f"
+        "d"},
+       "cd",
+       "\xff\xfe\x1f",
+       "\xff\xff"},
+      {"a command cut after its IAC",
+       {"e\xff",
+        "\xfd\x03"
+        "f"},
+       "ef",
+       "\xff\xfb\x03",
+       "\xff\xff"},
+      {"an IAC and a data byte cut apart stay data",
+       {"g\xff", "h"},
+       "g\xffh",
+       "",
+       "\xff"},
+  };
+  for (const Case& c : cases) {
+    SocketPair link;
+    Port port({{"TARVEL_COM1", Fd(link.Door())}});
+    port.Open();
+    EXPECT_EQ(ReadFor(link.Caller(), 100), "") << c.name << ": an offer";
+    std::string keys;
+    for (const std::string& piece : c.typed) {
+      WriteAll(link.Caller(), piece);
+      keys += port.Typed(100);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_EQ(ReadFor(link.Caller(), 100, c.answers.size()), c.answers)
+        << c.name;
+    port->Send("\xff");
+    EXPECT_EQ(ReadFor(link.Caller(), 200, c.wireOfFf.size()), c.wireOfFf)
+        << c.name;
+  }
 }
 
 TEST(HostSerialSocket, CallerHangingUpIsTheCarrierGoing) {
@@ -201,7 +262,7 @@ TEST(HostSerialSocket, FullLineWaitsAndStillNoticesTheHangUp) {
 
 TEST(HostSerialSocket, RefreshKeepsTheConnectionAndTheTelnetState) {
   SocketPair link;
-  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  Port port({{"TARVEL_COM1", Fd(link.Door()) + ":telnet"}});
   port.Open();
   EXPECT_EQ(ReadFor(link.Caller(), 200, kOffers.size()), kOffers);
   port->Close();
@@ -239,8 +300,8 @@ TEST(HostSerialCharset, Utf8SendsCp437Glyphs) {
   };
   for (const Case& c : cases) {
     SocketPair link;
-    Port port(
-        {{"TARVEL_COM1", Fd(link.Door())}, {"TARVEL_CHARSET", c.charset}});
+    Port port({{"TARVEL_COM1", Fd(link.Door()) + ":telnet"},
+               {"TARVEL_CHARSET", c.charset}});
     port.Open();
     ReadFor(link.Caller(), 100, kOffers.size());
     port->Send(c.sent);
@@ -602,13 +663,13 @@ TEST(Line, PipeEndOfFileIsAHangUp) {
   line->Attach(3);
   WriteAll(in[1], "ab");
   std::string got;
-  EXPECT_TRUE(line->ReadAvailable(got));
+  EXPECT_TRUE(line->ReadAvailable(got, 4096));
   EXPECT_EQ(got, "ab");
-  EXPECT_TRUE(line->ReadAvailable(got));  // nothing more, and no waiting
+  EXPECT_TRUE(line->ReadAvailable(got, 4096));  // nothing more, and no waiting
   EXPECT_TRUE(line->WriteAll("cd"));
   EXPECT_EQ(ReadFor(out[0], 100, 2), "cd");
   ::close(in[1]);
-  EXPECT_FALSE(line->ReadAvailable(got));
+  EXPECT_FALSE(line->ReadAvailable(got, 4096));
   EXPECT_TRUE(line->HungUp());
   ::close(out[0]);
 }

@@ -7,16 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "serial/hangup_signals.h"
 
 namespace serial {
 namespace {
-
-// What one pass of ReadAvailable takes at most, so a flood from the caller
-// cannot keep the door from its other work.
-constexpr std::size_t kReadLimit = 64 * 1024;
 
 bool IsSocketFd(int fd) {
   struct stat info;
@@ -75,15 +72,15 @@ void Line::Detach() {
   attached_ = false;
 }
 
-bool Line::ReadAvailable(std::string& bytes) {
+bool Line::ReadAvailable(std::string& bytes, std::size_t limit) {
   emptied_ = false;
   if (hungUp_) return false;
   char buffer[4096];
   std::size_t taken = 0;
-  while (taken < kReadLimit) {
-    ssize_t got = socket_
-                      ? ::recv(inputFd_, buffer, sizeof buffer, MSG_DONTWAIT)
-                      : ::read(inputFd_, buffer, sizeof buffer);
+  while (taken < limit) {
+    std::size_t want = std::min(sizeof buffer, limit - taken);
+    ssize_t got = socket_ ? ::recv(inputFd_, buffer, want, MSG_DONTWAIT)
+                          : ::read(inputFd_, buffer, want);
     if (got > 0) {
       bytes.append(buffer, static_cast<std::size_t>(got));
       taken += static_cast<std::size_t>(got);
@@ -105,6 +102,15 @@ bool Line::ReadAvailable(std::string& bytes) {
     break;
   }
   return true;
+}
+
+bool Line::GoneBehindInput() {
+  if (hungUp_) return true;
+  pollfd fd{inputFd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&fd, 1, 0) == 1 &&
+      (fd.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0)
+    MarkHungUp();
+  return hungUp_;
 }
 
 long Line::WriteOnce(std::string_view bytes) {

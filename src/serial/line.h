@@ -37,12 +37,18 @@ class Line {
   virtual void Attach(int handshake);
   virtual void Detach();
 
-  // Appends what has arrived, without waiting. Notes a hang-up (end of
-  // file, EIO, a reset) and answers false then.
-  bool ReadAvailable(std::string& bytes);
+  // Appends what has arrived, at most `limit` bytes, without waiting; what
+  // is left stays with the system, whose buffer then holds the caller back.
+  // Notes a hang-up (end of file, EIO, a reset) and answers false then.
+  bool ReadAvailable(std::string& bytes, std::size_t limit);
   // True when the last ReadAvailable took all there was: it stopped at a
   // read that found nothing more, not at its limit or a hang-up.
   bool Emptied() const { return emptied_; }
+  // Looks, without reading, whether the caller's side has gone behind
+  // bytes not read yet (the far end of a socket, pty or pipe closed), and
+  // notes the hang-up then: a caller who floods and hangs up is gone at
+  // once, not after everything still queued has been read.
+  bool GoneBehindInput();
   // Writes every byte, waiting in poll() while the line is full, and stops
   // as soon as the caller is gone (or a hang-up signal came): false then.
   bool WriteAll(std::string_view bytes);
