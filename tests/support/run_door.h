@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <filesystem>
@@ -116,6 +117,8 @@ class DoorProcess {
   // As Wait, but wakes the moment the process ends rather than at the next
   // look, for benchmarks that time a whole run.
   int WaitPromptly(int timeoutMs);
+  // Whether the door was ended by a signal; valid once it ended.
+  bool Killed() const { return ended_ && WIFSIGNALED(status_); }
 
  private:
   pid_t pid_ = -1;
