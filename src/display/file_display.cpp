@@ -305,7 +305,7 @@ bool StopKey(int byte) {
 // The caller stops a block display with Q, X or a blank.
 bool CallerStops(Door& door) {
   if (door.state.LocalMode != 0) return false;
-  return StopKey(tarvel::SerialReadByte(door));
+  return StopKey(tarvel::ReadCallerKey(door));
 }
 
 bool SysopStops(dosio::LocalConsole& console) {
@@ -340,11 +340,11 @@ void SendBlocks(Door& door, const std::string& name) {
 void WaitForStopKey(Door& door) {
   DoorState& s = door.state;
   for (;;) {
-    if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0 &&
-        StopKey(tarvel::SerialReadByte(door)))
+    if (s.LocalMode == 0 && tarvel::CallerKeyWaiting(door) != 0 &&
+        StopKey(tarvel::ReadCallerKey(door)))
       return;
     if (SysopStops(door.pc.console)) return;
-    if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0) continue;
+    if (s.LocalMode == 0 && tarvel::CallerKeyWaiting(door) != 0) continue;
     tarvel::WaitForActivity(door);
   }
 }

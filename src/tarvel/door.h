@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "dosio/platform.h"
+#include "serial/cursor_reports.h"
 #include "tarvel/command_line.h"
 #include "tarvel/door_state.h"
 #include "tarvel/line_file.h"
@@ -28,6 +29,8 @@ struct RunState {
   LineFileImage dropFile;
   // EndDoor has begun: a hang-up signal does not start it again.
   bool ending = false;
+  // The caller's keys, the terminal's cursor reports taken out.
+  serial::CursorReportFilter callerKeys;
 };
 
 struct Door {
