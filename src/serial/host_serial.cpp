@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -154,6 +155,7 @@ void HostSerialPort::Release() {
   readPosition_ = 0;
   // What was learnt belongs to the caller who was on this connection.
   learntUtf8_ = false;
+  heldTooLong_ = false;
 }
 
 void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
@@ -248,7 +250,16 @@ void HostSerialPort::Send(std::string_view bytes) {
     telnet_->Encode(bytes, wire);
     bytes = wire;
   }
-  if (!line_->WriteAll(bytes)) event_ = true;
+  if (heldTooLong_) {
+    // The caller held the line past the door's limit: what goes, goes.
+    line_->WriteSome(bytes);
+    return;
+  }
+  std::int64_t holdMs = -1;
+  if (holdUntilMs_ >= 0)
+    holdMs = std::max<std::int64_t>(holdUntilMs_ - MonotonicMs(), 0);
+  if (!line_->WriteAll(bytes, holdMs)) event_ = true;
+  if (line_->GaveUp()) heldTooLong_ = true;
   // Time went by while the line was full: the caller may have typed.
   if (line_->WaitedForRoom()) drained_ = false;
 }
@@ -296,6 +307,10 @@ void HostSerialPort::PurgeInput() {
 void HostSerialPort::SetDtr(int flag) {
   passLook_ = false;
   if (line_) line_->SetDtr(flag);
+}
+
+void HostSerialPort::LimitHold(std::int64_t ms) {
+  holdUntilMs_ = ms < 0 ? -1 : MonotonicMs() + ms;
 }
 
 void HostSerialPort::UseCharset(Charset charset) {

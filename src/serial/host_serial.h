@@ -59,6 +59,8 @@ class HostSerialPort : public SerialPort {
   void Close() override;
   void CloseForRefresh() override;
   void Send(std::string_view bytes) override;
+  void LimitHold(std::int64_t ms) override;
+  bool HeldTooLong() const override { return heldTooLong_; }
   int ByteWaiting() override;
   int ReadByte() override;
   int CarrierLost() override;
@@ -97,6 +99,8 @@ class HostSerialPort : public SerialPort {
   bool learns_ = false;      // TARVEL_CHARSET=auto
   bool learntUtf8_ = false;  // the door found a UTF-8 terminal on this line
   bool event_ = false;
+  std::int64_t holdUntilMs_ = -1;  // on CLOCK_MONOTONIC; -1: no limit
+  bool heldTooLong_ = false;
   bool drained_ = false;   // a read took all there was, and no wait since
   bool passLook_ = false;  // the last call was CarrierLost or ReadByte
   std::string received_;

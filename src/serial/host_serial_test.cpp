@@ -401,6 +401,39 @@ TEST(HostSerialTerminal, DeviceIsRawWhileOpenAndRestoredOnClose) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
+// The caller's XOFF holds the door's output on a pty: a send waits no
+// longer than the door's limit, later sends do not wait at all, and a
+// hang-up while the line is held ends the wait at once.
+TEST(HostSerialTerminal, HeldOutputWaitsNoLongerThanTheLimit) {
+  for (bool hangUp : {false, true}) {
+    Pty pty;
+    Port port({{"TARVEL_COM1", pty.slaveName}});
+    port.Open();
+    WriteAll(pty.master, "\x13");  // XOFF, and nothing more
+    std::thread caller;
+    if (hangUp) {
+      caller = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pty.CloseMaster();
+      });
+    }
+    port->LimitHold(hangUp ? -1 : 300);
+    auto start = std::chrono::steady_clock::now();
+    port->Send(std::string(1024 * 1024, 'x'));
+    auto waited = std::chrono::steady_clock::now() - start;
+    if (caller.joinable()) caller.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(hangUp ? 150 : 300));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(port->HeldTooLong(), !hangUp);
+    EXPECT_EQ(port->CarrierEventRaised(), hangUp);
+    if (hangUp) continue;
+    start = std::chrono::steady_clock::now();
+    port->Send(std::string(1024 * 1024, 'y'));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(100));
+  }
+}
+
 TEST(HostSerialTerminal, PtyHasCarrierUntilItHangsUp) {
   Pty pty;
   Port port({{"TARVEL_COM1", Fd(pty.slave)}});

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 #include "serial/hangup_signals.h"
 
@@ -35,6 +36,12 @@ int SetNonBlocking(int fd) {
 }
 
 }  // namespace
+
+std::int64_t MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 std::unique_ptr<Line> Line::Make(int inputFd, int outputFd, bool owned) {
   if (::isatty(inputFd)) return MakeTtyLine(inputFd, outputFd, owned);
@@ -132,8 +139,10 @@ std::size_t Line::WriteSome(std::string_view bytes) {
   return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
 
-bool Line::WriteAll(std::string_view bytes) {
+bool Line::WriteAll(std::string_view bytes, std::int64_t holdMs) {
   waitedForRoom_ = false;
+  gaveUp_ = false;
+  std::int64_t until = holdMs < 0 ? -1 : MonotonicMs() + holdMs;
   while (!bytes.empty()) {
     if (hungUp_ || HangupSignals::Raised() || !CarrierDetect()) return false;
     long put = WriteOnce(bytes);
@@ -145,9 +154,18 @@ bool Line::WriteAll(std::string_view bytes) {
     // The line is full (the caller's XOFF, CTS low, a full socket): wait
     // for room, or for the caller's side to hang up.
     waitedForRoom_ = true;
+    int waitMs = RecheckMs();
+    if (until >= 0) {
+      std::int64_t left = until - MonotonicMs();
+      if (left <= 0) {
+        gaveUp_ = true;
+        return true;
+      }
+      if (waitMs < 0 || left < waitMs) waitMs = static_cast<int>(left);
+    }
     pollfd fds[2] = {{outputFd_, POLLOUT, 0}, {inputFd_, 0, 0}};
     nfds_t count = inputFd_ == outputFd_ ? 1 : 2;
-    int ready = PollUnlessHungUp(fds, count, RecheckMs());
+    int ready = PollUnlessHungUp(fds, count, waitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;  // the loop looks at the signal
       return false;

@@ -3,6 +3,7 @@
 
 #include "tarvel/door.h"
 #include "tarvel/end_door.h"
+#include "tarvel/time_watch.h"
 
 namespace tarvel {
 
@@ -22,6 +23,7 @@ void TakeHangUp(Door& door) {
 }
 
 void SerialSend(Door& door, std::string_view bytes) {
+  LimitOutputHold(door);
   door.pc.serial.Send(bytes);
   TakeCarrierEvent(door);
 }

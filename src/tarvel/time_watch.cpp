@@ -4,6 +4,7 @@
 // the virtual clock of the tests drives them exactly.
 #include "tarvel/time_watch.h"
 
+#include <algorithm>
 #include <string>
 
 #include "display/send_text.h"
@@ -37,6 +38,18 @@ struct IdleWindow {
   std::int32_t last;
 };
 constexpr IdleWindow kRefreshWindows[] = {{50, 55}, {110, 115}};
+
+// The keyboard time-out in force: one below a minute is taken as five.
+std::int32_t KeyboardTimeout(const DoorState& s) {
+  return s.KeyboardTimeoutSeconds < 60 ? kShortTimeoutReplacement
+                                       : s.KeyboardTimeoutSeconds;
+}
+
+std::int32_t IdleSeconds(Door& door) {
+  std::int32_t now = SecondsSinceMidnight(door.pc.clock);
+  if (door.state.LastActivitySeconds < 1) return 0;
+  return ElapsedSeconds(door.state.LastActivitySeconds, now);
+}
 
 bool InRefreshWindow(std::int32_t idle) {
   for (const IdleWindow& window : kRefreshWindows)
@@ -100,13 +113,23 @@ void CheckTimeLimits(Door& door) {
     std::int32_t now = SecondsSinceMidnight(door.pc.clock);
     if (s.LastActivitySeconds < 1) s.LastActivitySeconds = now;
     std::int32_t idle = ElapsedSeconds(s.LastActivitySeconds, now);
-    if (s.KeyboardTimeoutSeconds < 60)
-      s.KeyboardTimeoutSeconds = kShortTimeoutReplacement;
+    s.KeyboardTimeoutSeconds = static_cast<std::int16_t>(KeyboardTimeout(s));
+    // The caller who held the door's output (an XOFF and nothing more) has
+    // been idle past the time-out by now: the link gave up at it.
+    if (s.LocalMode == 0 && door.pc.serial.HeldTooLong()) EndOnTimeout(door);
     if (idle > s.KeyboardTimeoutSeconds) EndOnTimeout(door);
+    LimitOutputHold(door);
     if (s.MinutesLeft < 2) EndOnTimeUp(door);
     door.pc.video.Locate(s.CursorRow, s.CursorColumn);
     if (s.LocalMode == 0 && InRefreshWindow(idle)) RefreshSerialPort(door);
   });
+}
+
+void LimitOutputHold(Door& door) {
+  if (door.state.LocalMode != 0) return;
+  // The time-out comes once the idle seconds are past it.
+  std::int32_t left = KeyboardTimeout(door.state) + 1 - IdleSeconds(door);
+  door.pc.serial.LimitHold(std::max<std::int32_t>(left, 0) * 1000LL);
 }
 
 void RefreshSerialPort(Door& door) {

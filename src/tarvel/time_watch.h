@@ -8,7 +8,12 @@ namespace tarvel {
 struct Door;
 
 void UpdateTimeAccounting(Door& door);
+// Ends the door on a keyboard time-out, when the caller's time is up, or
+// when the caller held the door's output past the keyboard time-out.
 void CheckTimeLimits(Door& door);
+// Tells the link how long the caller may still hold its output: until the
+// keyboard time-out comes (the serial component's LimitHold).
+void LimitOutputHold(Door& door);
 void RefreshSerialPort(Door& door);
 
 }  // namespace tarvel

@@ -200,10 +200,40 @@ void FakeSerial::Deliver() {
   }
 }
 
+void FakeSerial::LimitHold(std::int64_t ms) {
+  if (ms < 0)
+    holdLimitAt_.reset();
+  else
+    holdLimitAt_ = clock_.SteadyMs() + ms;
+}
+
+void FakeSerial::HoldOutput(std::int64_t fromMs, std::int64_t untilMs) {
+  hold_ = {fromMs, untilMs};
+}
+
 void FakeSerial::Send(std::string_view bytes) {
   if (Lost()) {
     carrierEvent_ = true;
     return;
+  }
+  std::int64_t now = clock_.SteadyMs();
+  if (hold_ && hold_->first <= now && now < hold_->second) {
+    std::int64_t until = hold_->second;
+    // The carrier is watched while the line is held.
+    std::int64_t limit = holdLimitAt_.value_or(until);
+    if (hangUpAt_ && *hangUpAt_ < std::min(until, limit)) {
+      clock_.Advance(std::max<std::int64_t>(*hangUpAt_ - now, 0));
+      carrierEvent_ = true;
+      return;
+    }
+    if (heldTooLong_ || (holdLimitAt_ && *holdLimitAt_ < until)) {
+      if (!heldTooLong_ && *holdLimitAt_ > now)
+        clock_.Advance(*holdLimitAt_ - now);
+      heldTooLong_ = true;
+      dropped.append(bytes);
+      return;
+    }
+    clock_.Advance(until - now);
   }
   sent.append(bytes);
   sends.emplace_back(bytes);
