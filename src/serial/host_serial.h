@@ -1,8 +1,8 @@
 // The serial component on a POSIX host: the caller's link chosen at Open
 // by the port number, the FOSSIL flag and the environment (link_name.h),
 // on a terminal device, a pipe or a socket (line.h), with telnet where the
-// link's name asks for it (telnet_codec.h: an inherited socket by default,
-// a connect-back link only with ":telnet") and, with TARVEL_CHARSET=utf8 or
+// link's name asks for it (telnet_codec.h: an inherited socket once its
+// peer speaks telnet, a link named ":telnet" from the start) and, with TARVEL_CHARSET=utf8 or
 // when the door learnt it with TARVEL_CHARSET=auto, the CP437 bytes 0x80 to
 // 0xFF sent as UTF-8.
 //
