@@ -227,6 +227,40 @@ TEST(HostSerialSocket, PlainSocketSpeaksTelnetOnlyOnceThePeerDoes) {
   }
 }
 
+// A caller who sends far more than the door takes: the port holds at most
+// its few KiB, the rest waits in the socket, whose full buffer holds the
+// caller back; a caller who hangs up behind such a flood is gone at once,
+// not after everything queued has been read.
+TEST(HostSerialSocket, FloodIsHeldBoundedAndAHangUpBehindItCounts) {
+  for (bool telnet : {false, true}) {
+    SocketPair link;
+    Port port({{"TARVEL_COM1", Fd(link.Door()) + (telnet ? ":telnet" : "")}});
+    port.Open();
+    ::fcntl(link.Caller(), F_SETFL, O_NONBLOCK);
+    const std::string chunk(64 * 1024, 'x');
+    std::size_t sent = 0;
+    bool pushedBack = false;
+    for (int round = 0; round < 200 && !pushedBack; ++round) {
+      ssize_t put = ::write(link.Caller(), chunk.data(), chunk.size());
+      if (put > 0) sent += static_cast<std::size_t>(put);
+      if (put < 0 && errno == EAGAIN) pushedBack = true;
+      // The door takes a few bytes now and then.
+      for (int i = 0; i < 10 && port->ByteWaiting(); ++i) port->ReadByte();
+      EXPECT_LE(port->Held(), HostSerialPort::kInputLimit) << telnet;
+    }
+    EXPECT_TRUE(pushedBack) << telnet << ": " << sent << " bytes taken";
+    link.CloseCaller();
+    auto start = std::chrono::steady_clock::now();
+    while (port->CarrierLost() == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+      port->ReadByte();
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(500))
+        << telnet;
+    EXPECT_EQ(port->CarrierLost(), 1) << telnet;
+  }
+}
+
 TEST(HostSerialSocket, CallerHangingUpIsTheCarrierGoing) {
   SocketPair link;
   Port port({{"TARVEL_COM1", Fd(link.Door())}});

@@ -178,6 +178,8 @@ FakeSerial::FakeSerial(FakeClock& clock) : clock_(clock) {
       next = incoming_.front().first;
     if (hangUpAt_ && *hangUpAt_ > now && (!next || *hangUpAt_ < *next))
       next = hangUpAt_;
+    if (flood_ && flood_->fromMs > now && (!next || flood_->fromMs < *next))
+      next = flood_->fromMs;
     return next;
   });
 }
@@ -242,17 +244,36 @@ void FakeSerial::Send(std::string_view bytes) {
   if (onSend) onSend(bytes);
 }
 
+void FakeSerial::Flood(std::string pattern, std::int64_t fromMs,
+                       std::int64_t untilMs, int bytesPerMs) {
+  flood_ = FloodState{std::move(pattern), fromMs, untilMs, bytesPerMs};
+}
+
+bool FakeSerial::Flooding() const {
+  std::int64_t now = clock_.SteadyMs();
+  return flood_ && flood_->fromMs <= now && now < flood_->untilMs;
+}
+
 int FakeSerial::ByteWaiting() {
   if (Lost()) {
     carrierEvent_ = true;
     return 0;
   }
   Deliver();
-  return received_.empty() ? 0 : 1;
+  return received_.empty() && !Flooding() ? 0 : 1;
 }
 
 int FakeSerial::ReadByte() {
   Deliver();
+  if (received_.empty() && Flooding()) {
+    FloodState& flood = *flood_;
+    char byte = flood.pattern[flood.at++ % flood.pattern.size()];
+    if (++flood.read == flood.bytesPerMs) {
+      flood.read = 0;
+      clock_.Advance(1);
+    }
+    return static_cast<unsigned char>(byte);
+  }
   if (received_.empty()) return 0;
   unsigned char c = static_cast<unsigned char>(received_.front());
   received_.erase(0, 1);
