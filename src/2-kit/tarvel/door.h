@@ -31,6 +31,10 @@ struct RunState {
   bool ending = false;
   // The caller's keys, the terminal's cursor reports taken out.
   serial::CursorReportFilter callerKeys;
+  // The last activity and time-out the link's hold limit was set for: the
+  // limit is a moment, which only they move.
+  std::int32_t holdLimitActivity = -1;
+  std::int32_t holdLimitTimeout = -1;
 };
 
 struct Door {

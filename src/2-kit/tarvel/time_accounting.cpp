@@ -35,12 +35,19 @@ std::int32_t KeyboardTimeout(const DoorState& s) {
 void LimitOutputHold(Door& door) {
   DoorState& s = door.state;
   if (s.LocalMode != 0) return;
+  RunState& run = door.run;
+  std::int32_t timeout = KeyboardTimeout(s);
+  if (run.holdLimitActivity == s.LastActivitySeconds &&
+      run.holdLimitTimeout == timeout)
+    return;
+  run.holdLimitActivity = s.LastActivitySeconds;
+  run.holdLimitTimeout = timeout;
   std::int32_t idle = s.LastActivitySeconds < 1
                           ? 0
                           : ElapsedSeconds(s.LastActivitySeconds,
                                            SecondsSinceMidnight(door.pc.clock));
   // The time-out comes once the idle seconds are past it.
-  std::int32_t left = KeyboardTimeout(s) + 1 - idle;
+  std::int32_t left = timeout + 1 - idle;
   door.pc.serial.LimitHold(std::max<std::int32_t>(left, 0) * 1000LL);
 }
 
