@@ -227,36 +227,28 @@ class FloodRun {
 
 class Flood : public ::testing::TestWithParam<std::string> {};
 
-// The flood begins as the door asks for the cursor: the ANSI detection's
-// two seconds end while it goes on, the digits then answer the prompts,
-// and the door goes back to the BBS.
-TEST_P(Flood, FromTheAnsiRequestOnTheWaitsEndAndMemoryStaysBounded) {
-  FloodRun run(GetParam());
-  ASSERT_TRUE(run.started);
-  ASSERT_TRUE(run.caller->WaitFor(kCursorRequest, kRunMs));
-  run.caller->Start(EndlessReply());
-  EXPECT_TRUE(run.door->EndsWithin(kRunMs)) << "the door outwaited its waits";
-  run.caller->Stop();
-  EXPECT_EQ(run.door->Wait(1000), 0);
-  run.ExpectWrittenBack();
-  run.ExpectBoundedMemory();
-}
-
-// The terminal answers the request, then floods the character-set probe
-// with a reply that never ends.
-TEST_P(Flood, IntoTheCharacterSetProbeTheWaitEndsAndMemoryStaysBounded) {
-  FloodRun run(GetParam(), true);
-  ASSERT_TRUE(run.started);
-  ASSERT_TRUE(run.caller->WaitFor(kCursorRequest, kRunMs));
-  run.caller->Send("\x1b[5;1R");
-  // The probe: a character and a second request.
-  ASSERT_TRUE(run.caller->WaitFor("\xc2\xa3" + kCursorRequest, kRunMs));
-  run.caller->Start(EndlessReply());
-  EXPECT_TRUE(run.door->EndsWithin(kRunMs)) << "the door outwaited its waits";
-  run.caller->Stop();
-  EXPECT_EQ(run.door->Wait(1000), 0);
-  run.ExpectWrittenBack();
-  run.ExpectBoundedMemory();
+// A flood that never ends, of a reply that never ends: from the ANSI
+// request on, or into the character-set probe after the terminal answered
+// the request. The two-second waits end while it goes on, the digits then
+// answer the prompts, and the door goes back to the BBS.
+TEST_P(Flood, TheWaitsEndAndMemoryStaysBounded) {
+  for (bool probe : {false, true}) {
+    FloodRun run(GetParam(), probe);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.caller->WaitFor(kCursorRequest, kRunMs));
+    if (probe) {
+      run.caller->Send("\x1b[5;1R");
+      // The probe: a character and a second request.
+      ASSERT_TRUE(run.caller->WaitFor("\xc2\xa3" + kCursorRequest, kRunMs));
+    }
+    run.caller->Start(EndlessReply());
+    EXPECT_TRUE(run.door->EndsWithin(kRunMs))
+        << (probe ? "probe" : "request") << ": the door outwaited its waits";
+    run.caller->Stop();
+    EXPECT_EQ(run.door->Wait(1000), 0);
+    run.ExpectWrittenBack();
+    run.ExpectBoundedMemory();
+  }
 }
 
 // At the closing prompt the caller floods with bytes that are no keys, then
