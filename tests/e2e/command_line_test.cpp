@@ -144,7 +144,10 @@ TEST(EmptyCommandLine, SaysWhatIsMissingOnStandardError) {
     ScratchFolder folder;
     DoorRun run = fakes::RunDoor(folder.Path(), arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments.size();
-    EXPECT_EQ(run.errors, "No Configuration file has been specified!\n")
+    EXPECT_EQ(run.errors,
+              "zembrol: No Configuration file has been specified! (the first "
+              "word of the command line names the door's configuration "
+              "file)\n")
         << arguments.size();
     EXPECT_EQ(run.output, "") << arguments.size();
     EXPECT_FALSE(folder.Exists("TARVEL.ERR")) << arguments.size();

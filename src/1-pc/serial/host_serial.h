@@ -32,6 +32,7 @@
 #include "serial/line.h"
 #include "serial/link_name.h"
 #include "serial/serial.h"
+#include "serial/system_console.h"
 #include "serial/telnet_codec.h"
 
 namespace serial {
@@ -49,7 +50,10 @@ class HostSerialPort : public SerialPort {
   // The most one purge reads and drops.
   static constexpr std::size_t kPurgeLimit = 64 * 1024;
 
-  explicit HostSerialPort(Environment environment);
+  // `console` tells where the host names its system's console, which is
+  // never taken for the link.
+  explicit HostSerialPort(Environment environment,
+                          SystemConsolePaths console = {});
   ~HostSerialPort() override;
 
   // FOSSIL mode: `status` receives kFossilSignature when the connection is
@@ -78,6 +82,8 @@ class HostSerialPort : public SerialPort {
   // The caller's bytes held unread, and the telnet answers held unwritten.
   std::size_t Held() const { return received_.size() - readPosition_; }
   std::size_t HeldReplies() const { return replies_.size(); }
+  // The name of the connection held ("" before the first Open).
+  const std::string& HeldName() const { return name_; }
 
  private:
   void Acquire(const std::string& name);
@@ -90,6 +96,7 @@ class HostSerialPort : public SerialPort {
   void FlushReplies();
 
   Environment environment_;
+  SystemConsolePaths console_;
   std::optional<HangupSignals> signals_;
   std::string name_;  // the held connection's name
   std::unique_ptr<Line> line_;

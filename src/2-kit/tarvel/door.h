@@ -6,6 +6,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dosio/platform.h"
 #include "serial/cursor_reports.h"
@@ -13,6 +15,7 @@
 #include "tarvel/door_state.h"
 #include "tarvel/line_file.h"
 #include "tarvel/link.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 
@@ -35,6 +38,11 @@ struct RunState {
   // limit is a moment, which only they move.
   std::int32_t holdLimitActivity = -1;
   std::int32_t holdLimitTimeout = -1;
+  // What may stand behind a drop file that cannot be found: the variables
+  // of configuration line 1's tokens that are not set, and the characters
+  // of that line that nobody sees.
+  std::vector<std::string> unsetTokenVariables;
+  std::vector<InvisibleCharacter> dropFileLineInvisibles;
 };
 
 struct Door {

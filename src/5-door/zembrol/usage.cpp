@@ -15,7 +15,7 @@ constexpr const char* kUsageLines[] = {
     "SYNOPSIS",
     "       zembrol CONFIG [/FD] [/n | * | %IRQ%]",
     "       zembrol CONFIG LOCAL",
-    "       zembrol --check CONFIG [switches]",
+    "       zembrol --check CONFIG [switches] [--drop-file PATH]",
     "       zembrol --help",
     "       zembrol --version",
     "",

@@ -1,0 +1,48 @@
+// The system's console of system_console.h.
+#include "serial/system_console.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace serial {
+namespace {
+
+dev_t DeviceOf(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return 0;
+  return info.st_rdev;
+}
+
+}  // namespace
+
+std::vector<dev_t> SystemConsoleDevices(const SystemConsolePaths& paths) {
+  std::vector<dev_t> devices;
+  if (dev_t node = DeviceOf(paths.consoleNode)) devices.push_back(node);
+  std::ifstream list(paths.activeList);
+  std::string name;
+  while (list >> name) {
+    // A name is a node of the device folder, never a path of its own.
+    if (name.find("..") != std::string::npos) continue;
+    if (dev_t device = DeviceOf(paths.deviceFolder + "/" + name))
+      devices.push_back(device);
+  }
+  return devices;
+}
+
+bool IsSystemConsole(const std::string& path, const SystemConsolePaths& paths) {
+  dev_t device = DeviceOf(path);
+  if (device == 0) return false;
+  std::vector<dev_t> console = SystemConsoleDevices(paths);
+  return std::find(console.begin(), console.end(), device) != console.end();
+}
+
+std::string SystemConsoleProblem(const std::string& path) {
+  return path +
+         " is the system's console, never a caller's link (a BBS that passes "
+         "the caller on standard input needs /FD on the door's command line)";
+}
+
+}  // namespace serial
