@@ -255,8 +255,12 @@ TEST_F(NcursesTerminal, EndingTheConsoleRestoresTheTerminal) {
   EXPECT_EQ(after.c_iflag & ICRNL, before.c_iflag & ICRNL);
 }
 
-// The alternate screen of xterm goes when curses ends; the door's last
-// screen is left on the terminal after it, as text drawn from its cells.
+// The door paints on the terminal's own screen, so its last screen stays
+// there when curses ends, painted once: the alternate screen curses enters
+// as it starts is left again before the first paint, and never entered
+// again. The cursor goes below the last row that holds text (that the
+// status line's rows are blanked is seen on a real terminal, in the
+// end-to-end tests of the sysop's screen).
 TEST_F(NcursesTerminal, LastScreenStaysOnTheTerminalAfterTheEnd) {
   Open();
   video.Locate(3, 1);
@@ -268,13 +272,16 @@ TEST_F(NcursesTerminal, LastScreenStaysOnTheTerminalAfterTheEnd) {
   console.reset();
   std::size_t end = Settled();
   std::string output = Output().substr(0, end);
-  std::size_t gone = output.rfind("\x1b[?1049l");
-  ASSERT_NE(gone, std::string::npos) << "no alternate screen on xterm";
-  std::string left = output.substr(gone);
-  std::size_t words = left.find("Returning you to DOS");
-  EXPECT_NE(words, std::string::npos) << left;
-  EXPECT_NE(left.find("\u2554", words), std::string::npos) << left;
-  EXPECT_EQ(left.find('#'), std::string::npos) << left;
+  std::size_t entered = output.rfind("\x1b[?1049h");
+  ASSERT_NE(entered, std::string::npos) << "xterm's smcup is no longer sent";
+  std::size_t left = output.find("\x1b[?1049l", entered);
+  ASSERT_NE(left, std::string::npos) << output;
+  std::size_t words = output.find("Returning you to DOS");
+  EXPECT_GT(words, left) << output;
+  EXPECT_EQ(output.rfind("Returning you to DOS"), words) << "painted again";
+  EXPECT_NE(output.find("\u2554", words), std::string::npos) << output;
+  // The cursor ends on row 6, below the corner on row 5.
+  EXPECT_EQ(output.substr(output.size() - 6), "\x1b[6;1H") << output;
 }
 
 TEST_F(NcursesTerminal, ClosedTerminalNoLongerWakesTheDoor) {
