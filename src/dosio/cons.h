@@ -29,6 +29,11 @@ class ConsDevice {
   // acted on at once; the byte after it, or nullptr when the sequence goes
   // on past `end`, is longer than the byte driver keeps, or is not a CSI.
   const char* WholeSequence(const char* at, const char* end);
+  // A colour sequence (SGR) whose parameter text after ESC "[" holds only
+  // digits and ";", applied to the attribute number by number as it is
+  // read; the byte after its "m". nullptr, and nothing changed, for any
+  // other sequence or one that goes on past `end`.
+  const char* Rendition(const char* parameters, const char* end);
   // A sequence's parameter text parsed, then acted on.
   void Sequence(char final);
   // Acts on a sequence whose numbers are in values_.

@@ -329,8 +329,8 @@ class NcursesConsole final : public LocalConsole {
       int first = 0;
       int last = width;
       if (shownValid_) {
-        while (first < width && cells[first] == shown[first]) ++first;
-        if (first == width) continue;
+        if (std::memcmp(cells, shown, sizeof(Cell) * width) == 0) continue;
+        while (cells[first] == shown[first]) ++first;
         while (cells[last - 1] == shown[last - 1]) --last;
       }
       std::copy(cells + first, cells + last, shown + first);
