@@ -1,0 +1,49 @@
+// DOS services and the disk on a POSIX host: the environment, version and
+// programs of the process, and the file system seen through DOS paths.
+#pragma once
+
+#include "dosio/disk.h"
+#include "dosio/dos.h"
+
+namespace dosio {
+
+class HostDos : public Dos {
+ public:
+  std::optional<std::string> GetEnv(const std::string& name) override;
+  // The host answers as DOS 5.0 would.
+  void GetVersion(int& major, int& minor) override;
+  // Looks on PATH (a name without "/"), as the name stands and, since DOS
+  // names are upper case and the program on the host may not be, in lower
+  // case.
+  std::optional<std::string> FindProgram(const std::string& name) override;
+  int RunProgram(const std::vector<std::string>& words) override;
+  void RunShell(int terminalFd) override;
+  void WriteStandardError(const std::string& text) override;
+};
+
+// The host's file system. Line files are replaced atomically; record files
+// are written in place.
+class HostDisk : public Disk {
+ public:
+  std::string ResolvePath(const std::string& dosPath) override;
+  bool Exists(const std::string& dosPath) override;
+  bool CanOpen(const std::string& dosPath) override;
+  int ReadFile(const std::string& dosPath, std::string& bytes) override;
+  int OpenReader(const std::string& dosPath,
+                 std::unique_ptr<FileReader>& reader) override;
+  int WriteFileAtomic(const std::string& dosPath,
+                      const std::string& bytes) override;
+  int AppendFile(const std::string& dosPath, const std::string& bytes) override;
+  int AppendLog(const std::string& dosPath, const std::string& bytes) override;
+  int ReadAt(const std::string& dosPath, std::int64_t offset,
+             std::size_t length, std::string& bytes) override;
+  int WriteAt(const std::string& dosPath, std::int64_t offset,
+              const std::string& bytes) override;
+  int FileSize(const std::string& dosPath, std::int64_t& size) override;
+  int Remove(const std::string& dosPath) override;
+};
+
+// The BASIC error number for a failed system call's errno.
+int ErrorNumberOf(int error);
+
+}  // namespace dosio

@@ -1,0 +1,94 @@
+// Line files as the kit reads and writes them: CR LF, LF alone or CR alone
+// end a line, a Ctrl-Z ends the file, a last line without its line end
+// counts; the kit writes CR LF. One splitter serves every reader: the drop
+// files, the screen files, the top-ten lists and the configuration file.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dosio {
+class Disk;
+}
+
+namespace tarvel {
+
+// A line file split into its lines.
+std::vector<std::string> SplitLines(std::string_view bytes);
+// The same lines as views into `bytes`, which must outlive them.
+std::vector<std::string_view> SplitLineViews(std::string_view bytes);
+// The line end of a line file's first line (CR LF, LF or CR), so that a
+// write-back ends its lines as the BBS did; CR LF for a file without one.
+std::string LineEndOf(std::string_view bytes);
+// The line end of each line of a line file as it stands (CR LF, LF or CR),
+// one a line of SplitLines; empty for a last line that has none.
+std::vector<std::string> LineEndsOf(std::string_view bytes);
+
+// Every line of a text file, as it stands. A file that cannot be read
+// raises its error at `place`.
+std::vector<std::string> ReadFileLines(dosio::Disk& disk,
+                                       const std::string& path, int place);
+// Reads up to `count` lines of a drop file (missing lines are empty),
+// stripped of blanks at both ends when `strip` is set.
+std::vector<std::string> ReadLineFile(dosio::Disk& disk,
+                                      const std::string& path,
+                                      std::size_t count, bool strip, int place);
+// Replaces a line file with these lines, each ended by `lineEnd`.
+void WriteLineFile(dosio::Disk& disk, const std::string& path,
+                   const std::vector<std::string>& lines, int place,
+                   const std::string& lineEnd = "\r\n");
+// The same, line k ended by ends[k] (`ends` as long as `lines`).
+void WriteLineFile(dosio::Disk& disk, const std::string& path,
+                   const std::vector<std::string>& lines,
+                   const std::vector<std::string>& ends, int place);
+
+// A line-file drop file as the BBS wrote it, kept from the read to the
+// write-back as DoorState keeps the record files' images: every line
+// unstripped (also those after the format's last line), each line's own
+// line end (a file may mix them), and the line end of its first line, which
+// ends the lines the write-back adds. For each line of the format's line table,
+// `taken` holds what the line's write-back gave right after the read, or
+// nothing for a line always written from the fields: a line whose write-back
+// still gives that text goes back as the BBS wrote it.
+struct LineFileImage {
+  std::vector<std::string> lines;
+  std::vector<std::optional<std::string>> taken;
+  std::vector<std::string> lineEnds;
+  std::string lineEnd;
+};
+
+// A text file open for reading from its start, as BASIC reads one: whole
+// lines (LINE INPUT) or items that end at a comma or a line end (INPUT).
+class TextReader {
+ public:
+  explicit TextReader(std::string bytes);
+  // The lines are views into the reader's own bytes: it stays where it is.
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  bool AtEnd() const;
+  // The next line without its line end; raises 62 at the end of the file.
+  std::string ReadLine(int place);
+  // The next item: leading blanks skipped, up to a comma or the line end
+  // (a quoted item up to its closing quote), trailing blanks removed.
+  std::string ReadItem(int place);
+  // Lines count from 1: the line the next read starts in, and the line the
+  // last read started in (0 before the first), so that a fault in a
+  // configuration file can name its line.
+  int NextLine() const { return static_cast<int>(line_) + 1; }
+  int LastLine() const { return lastLine_; }
+
+ private:
+  bool LineEnded(std::size_t line) const;
+  void AdvanceLine();
+
+  std::string bytes_;
+  std::vector<std::string_view> lines_;  // views into bytes_
+  std::size_t line_ = 0;                 // the line being read
+  std::size_t column_ = 0;               // the next character of it
+  int lastLine_ = 0;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,89 @@
+// A run's end as main sees it: the ordinary end's exit code, and any other
+// exception that reaches the end of the run (out of memory, a library's
+// error) reported as a run-time error, never a silent exit 0.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "tarvel/errors.h"
+#include "tarvel/report_error.h"
+#include "test_door.h"
+
+namespace tarvel {
+namespace {
+
+TEST(RunToProgramEnd, AnyOtherExceptionIsARunTimeErrorReport) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    int number;
+    int line;
+    const char* message;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, 7, 0, "Out of Memory"},
+      {"a string too long",
+       [] { std::string().reserve(std::string().max_size() + 1); }, 14, 0,
+       "Out of String Space"},
+      {"a failed system call",
+       [] { throw std::system_error(EIO, std::generic_category()); }, 57, 0,
+       "Device I/O Error"},
+      {"a library's error", [] { throw std::runtime_error("library"); }, 5, 0,
+       "Illegal Function Call"},
+      {"not even an exception", [] { throw 42; }, 5, 0,
+       "Illegal Function Call"},
+      {"a run-time error outside every trap", [] { RaiseError(62, 17); }, 62,
+       17, "Input Past End"},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    EXPECT_EQ(RunToProgramEnd(t.door, c.run), 0) << c.what;
+    std::string log = t.ReadFile("TARVEL.ERR");
+    EXPECT_EQ(
+        log.rfind(
+            ReportErrorLogLine(t.door.pc.clock, c.number, c.line) + "\r\n", 0),
+        0u)
+        << c.what << ": " << log;
+    EXPECT_NE(t.ScreenText().find(c.message), std::string::npos) << c.what;
+  }
+}
+
+// TARVEL.ERR that is no file (a folder here; a symbolic link on the host
+// disk), or a disk that refuses the line: the report is not lost but goes
+// to standard error, and what stands at that name is left alone.
+TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
+  for (bool folder : {true, false}) {
+    fakes::TestDoor t;
+    if (folder) {
+      t.disk.MakeFolder("/TARVEL.ERR");
+    } else {
+      t.disk.writeFailure = 61;
+    }
+    EXPECT_EQ(RunToProgramEnd(t.door, [] { RaiseError(62, 17); }), 0);
+    std::string line = ReportErrorLogLine(t.door.pc.clock, 62, 17);
+    EXPECT_EQ(t.dos.standardError,
+              "zembrol: TARVEL.ERR cannot be written: " + line + "\n")
+        << folder;
+    EXPECT_EQ(t.disk.HasFolder("/TARVEL.ERR"), folder);
+    EXPECT_FALSE(t.disk.Contents("/TARVEL.ERR").has_value()) << folder;
+  }
+  // A log that takes the line says nothing on standard error.
+  fakes::TestDoor t;
+  RunToProgramEnd(t.door, [] { RaiseError(62, 17); });
+  EXPECT_TRUE(t.dos.standardError.empty());
+  EXPECT_TRUE(t.FileExists("TARVEL.ERR"));
+}
+
+TEST(RunToProgramEnd, OrdinaryEndsKeepTheirExitCodes) {
+  fakes::TestDoor t;
+  EXPECT_EQ(RunToProgramEnd(t.door, [] { throw ProgramEnd{62}; }), 62);
+  t.dos.SetExitCode(1);
+  EXPECT_EQ(RunToProgramEnd(t.door, [] {}), 1);
+  EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
+}
+
+}  // namespace
+}  // namespace tarvel
