@@ -2,6 +2,7 @@
 // and the sysop's keys.
 #include "dosio/ncurses_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,8 +14,13 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
+
+#include "run_door.h"
+#include "tmux_pane.h"
+#include "tools.h"
 
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>
@@ -311,3 +317,66 @@ TEST(NcursesTerminalChoice, NoConsoleWithoutATerminal) {
 }
 
 }  // namespace
+
+// The painter hands curses only what changed since its last paint; a real
+// terminal emulator (a tmux pane) must show the video memory whole after
+// every paint all the same: after scattered changes, a scroll, a cleared
+// window, and a shell's turn that drew over the screen.
+TEST(NcursesPainter, TerminalShowsTheVideoMemoryAfterEveryPaint) {
+  if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
+  fakes::ScratchFolder folder;
+  fakes::TmuxPane pane{folder};
+  pane.Start("sleep 120");
+  int terminal = ::open(pane.Tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  std::optional<std::string> savedTerm;
+  if (const char* term = std::getenv("TERM")) savedTerm = term;
+  setenv("TERM", "screen", 1);
+  std::unique_ptr<dosio::LocalConsole> console =
+      dosio::MakeNcursesConsole(terminal, terminal);
+  ASSERT_NE(console, nullptr);
+
+  dosio::VideoMemory video;
+  std::mt19937 random(19);
+  // The rows as the pane gives them: glyphs, trailing blanks left out.
+  auto expected = [&] {
+    fakes::TmuxPane::Screen rows;
+    for (int row = 1; row <= dosio::kScreenRows; ++row) {
+      std::string text;
+      for (int column = 1; column <= dosio::kScreenColumns; ++column)
+        text += static_cast<char>(video.At(row, column).character);
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
+    }
+    return rows;
+  };
+  for (int round = 0; round < 24; ++round) {
+    if (round % 8 == 3) {
+      video.Locate(23, 1);
+      video.PrintLine("a line that scrolls the screen up");
+    } else if (round % 8 == 6) {
+      video.ClearWindow();
+    } else if (round == 12) {
+      console->Suspend();
+      ASSERT_EQ(::write(terminal, "\r\nover the screen\r\n", 19), 19);
+      console->Resume();
+    }
+    for (int change = 0; change < 40; ++change)
+      video.Poke(1 + static_cast<int>(random() % 25),
+                 1 + static_cast<int>(random() % 80),
+                 static_cast<std::uint8_t>('A' + random() % 26),
+                 static_cast<std::uint8_t>(random() % 128));
+    console->Present(video);
+    fakes::TmuxPane::Screen want = expected();
+    fakes::TmuxPane::Screen shown = pane.WaitFor(
+        [&](const fakes::TmuxPane::Screen& rows) { return rows == want; },
+        3000);
+    ASSERT_EQ(shown, want) << "round " << round;
+  }
+  console.reset();
+  ::close(terminal);
+  if (savedTerm)
+    setenv("TERM", savedTerm->c_str(), 1);
+  else
+    unsetenv("TERM");
+}
