@@ -133,7 +133,8 @@ TEST_F(SysopScreenAfterTheEnd, HangUpScreenStaysWhereItStood) {
     line.CloseMaster();
     EXPECT_EQ(door.Wait(15000), 0) << kind.name;
     pane.WaitForRow(10, "Carrier lost");
-    ExpectLeftOnce(pane, kind, 10, "Carrier lost ... Loading Zembrol Demo BBS", 10);
+    ExpectLeftOnce(pane, kind, 10, "Carrier lost ... Loading Zembrol Demo BBS",
+                   10);
   }
 }
 

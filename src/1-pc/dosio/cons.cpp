@@ -180,8 +180,8 @@ std::uint8_t ApplyRendition(std::uint8_t attribute, int number) {
 const char* ConsDevice::Rendition(const char* parameters, const char* end) {
   // The parameter text may be kMaxParameterText bytes long, its final after.
   const char* const limit =
-      parameters + std::min<std::ptrdiff_t>(end - parameters,
-                                            kMaxParameterText + 1);
+      parameters +
+      std::min<std::ptrdiff_t>(end - parameters, kMaxParameterText + 1);
   std::uint8_t attribute = video_.Attribute();
   int value = 0;  // a number not given counts as 0
   for (const char* p = parameters; p < limit; ++p) {
