@@ -178,21 +178,56 @@ std::uint8_t ApplyRendition(std::uint8_t attribute, int number) {
 }  // namespace
 
 const char* ConsDevice::Rendition(const char* parameters, const char* end) {
+  const auto available = static_cast<std::size_t>(end - parameters);
+  // Screen files use a few colour sequences again and again: one whose text
+  // (up to its "m") is remembered is done at once.
+  RememberedRendition* slot = nullptr;
+  std::array<std::uint64_t, 2> text{};
+  std::size_t length = 0;
+  if (const void* final = std::memchr(
+          parameters, 'm', std::min(available, kRememberedText + 1))) {
+    length =
+        static_cast<std::size_t>(static_cast<const char*>(final) - parameters);
+    std::memcpy(text.data(), parameters, length);
+    constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15u;
+    slot =
+        &remembered_[((text[0] + length) * kSpread + text[1]) * kSpread >> 60];
+    if (slot->length == length + 1 && slot->text == text) {
+      video_.SetAttribute(static_cast<std::uint8_t>(
+          (video_.Attribute() & slot->keep) | slot->set));
+      return parameters + length + 1;
+    }
+  }
   // The parameter text may be kMaxParameterText bytes long, its final after.
   const char* const limit =
-      parameters +
-      std::min<std::ptrdiff_t>(end - parameters, kMaxParameterText + 1);
+      parameters + std::min(available, kMaxParameterText + 1);
   std::uint8_t attribute = video_.Attribute();
+  RenditionChange whole;  // what the numbers so far do together
+  bool reverses = false;
   int value = 0;  // a number not given counts as 0
+  auto apply = [&] {
+    attribute = ApplyRendition(attribute, value);
+    if (value == kReverse) reverses = true;
+    if (static_cast<unsigned>(value) < kRenditionNumbers) {
+      const RenditionChange& change = kRenditionChanges[value];
+      whole = {
+          static_cast<std::uint8_t>(whole.keep & change.keep),
+          static_cast<std::uint8_t>((whole.set & change.keep) | change.set)};
+    }
+  };
   for (const char* p = parameters; p < limit; ++p) {
     const char c = *p;
     if (c >= '0' && c <= '9') {
       value = std::min(value * 10 + (c - '0'), kMaxParameterValue);
     } else if (c == ';') {
-      attribute = ApplyRendition(attribute, value);
+      apply();
       value = 0;
     } else if (c == 'm') {
-      video_.SetAttribute(ApplyRendition(attribute, value));
+      apply();
+      video_.SetAttribute(attribute);
+      if (slot != nullptr && !reverses)
+        *slot = {text, static_cast<std::uint8_t>(length + 1), whole.keep,
+                 whole.set};
       return p + 1;
     } else {
       return nullptr;

@@ -4,9 +4,11 @@
 // the same bytes written one at a time take none of them (every sequence
 // is cut, collected byte by byte and parsed whole). Both must leave the
 // same screen: every cell and colour, the cursor, the attribute, the bells.
-// The streams are drawn from what screen files hold and from the edges the
-// quick paths decide on: numbers held at their largest, parameter text at
-// and past its longest, private and unknown sequences, glyphs below 0x20.
+// The streams are drawn from what screen files hold (the same colour
+// sequences met again and again, which the driver remembers) and from the
+// edges the quick paths decide on: numbers held at their largest, parameter
+// text at and past its longest, private and unknown sequences, glyphs below
+// 0x20.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,7 +54,15 @@ std::string Piece(std::mt19937& random) {
   static const std::vector<std::string> kFinals = {"m", "m", "m", "m", "H", "f",
                                                    "A", "B", "C", "D", "J", "K",
                                                    "s", "u", "z", "@", "~"};
-  switch (pick(9)) {
+  // The colour sequences of one screen file, met again and again.
+  static const std::vector<std::string> kRepeated = {
+      "\x1b[0;1;31;44m", "\x1b[1;33m", "\x1b[31;32m", "\x1b[44;41m",
+      "\x1b[0m",         "\x1b[m",     "\x1b[5;37m",  "\x1b[7m",
+      "\x1b[1;7;34m",    "\x1b[40;1m", "\x1b[22;36m", "\x1b[0;30;47m"};
+  switch (pick(11)) {
+    case 9:
+    case 10:
+      return kRepeated[pick(static_cast<int>(kRepeated.size()))];
     case 0:
     case 1: {  // a colour sequence or another one, whole
       std::string sequence = "\x1b[";
