@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -175,6 +176,44 @@ std::uint8_t ApplyRendition(std::uint8_t attribute, int number) {
   return static_cast<std::uint8_t>((attribute & change.keep) | change.set);
 }
 
+// A text no longer than this (the bytes before a colour sequence's "m")
+// can be remembered.
+constexpr std::size_t kRememberedLength = 15;
+constexpr std::size_t kNotRemembered = ~std::size_t{0};
+
+// The parameter text of a colour sequence, when its "m" comes within
+// kRememberedLength bytes: the text's length, and the text in `text` with
+// zeros after it; kNotRemembered otherwise. Where sixteen bytes are there,
+// they are taken as two words and the "m" found in them at once.
+std::size_t RememberableText(const char* parameters, std::size_t available,
+                             std::array<std::uint64_t, 2>& text) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (available >= sizeof text) {
+      std::memcpy(text.data(), parameters, sizeof text);
+      for (std::size_t half = 0; half < 2; ++half) {
+        const std::uint64_t other = text[half] ^ (kEachByte * 'm');
+        // The lowest bit set marks the first "m" (a byte of 0 in `other`).
+        const std::uint64_t found = (other - kEachByte) & ~other & kHighBits;
+        if (found == 0) continue;
+        const auto at = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        text[half] &= at == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * at);
+        if (half == 0) text[1] = 0;
+        return half * 8 + at;
+      }
+      return kNotRemembered;
+    }
+  }
+  const void* final =
+      std::memchr(parameters, 'm', std::min(available, kRememberedLength + 1));
+  if (final == nullptr) return kNotRemembered;
+  const auto length =
+      static_cast<std::size_t>(static_cast<const char*>(final) - parameters);
+  std::memcpy(text.data(), parameters, length);
+  return length;
+}
+
 }  // namespace
 
 const char* ConsDevice::Rendition(const char* parameters, const char* end) {
@@ -183,12 +222,8 @@ const char* ConsDevice::Rendition(const char* parameters, const char* end) {
   // (up to its "m") is remembered is done at once.
   RememberedRendition* slot = nullptr;
   std::array<std::uint64_t, 2> text{};
-  std::size_t length = 0;
-  if (const void* final = std::memchr(
-          parameters, 'm', std::min(available, kRememberedText + 1))) {
-    length =
-        static_cast<std::size_t>(static_cast<const char*>(final) - parameters);
-    std::memcpy(text.data(), parameters, length);
+  const std::size_t length = RememberableText(parameters, available, text);
+  if (length != kNotRemembered) {
     constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15u;
     slot =
         &remembered_[((text[0] + length) * kSpread + text[1]) * kSpread >> 60];

@@ -48,7 +48,7 @@ class ConsDevice {
   // A sequence's numbers, kept from one sequence to the next so that its
   // storage is not taken anew for each.
   std::vector<int> values_;
-  // A colour sequence's parameter text of up to 16 bytes (zeros after it),
+  // A colour sequence's parameter text of up to 15 bytes (zeros after it),
   // and what the whole sequence does to any attribute: the bits it keeps,
   // then the bits it sets. A sequence that reverses is not remembered.
   struct RememberedRendition {
@@ -57,7 +57,6 @@ class ConsDevice {
     std::uint8_t keep = 0xFF;
     std::uint8_t set = 0;
   };
-  static constexpr std::size_t kRememberedText = 16;
   std::array<RememberedRendition, 16> remembered_{};
   int savedRow_ = 1;
   int savedColumn_ = 1;
