@@ -116,11 +116,15 @@ class DoorProcess {
   // As Wait, but wakes the moment the process ends rather than at the next
   // look, for benchmarks that time a whole run.
   int WaitPromptly(int timeoutMs);
+  // The CPU time (user and system) the ended process used, in seconds, as
+  // wait4 gave it; 0 while it runs.
+  double CpuSeconds() const { return cpuSeconds_; }
 
  private:
   pid_t pid_ = -1;
   int status_ = -1;
   bool ended_ = false;
+  double cpuSeconds_ = 0;
 };
 
 // A pseudo-terminal pair: the test holds the master (the far side of the
