@@ -119,11 +119,15 @@ class DoorProcess {
   int WaitPromptly(int timeoutMs);
   // Whether the door was ended by a signal; valid once it ended.
   bool Killed() const { return ended_ && WIFSIGNALED(status_); }
+  // The CPU time (user and system) the ended process used, in seconds, as
+  // wait4 gave it; 0 while it runs.
+  double CpuSeconds() const { return cpuSeconds_; }
 
  private:
   pid_t pid_ = -1;
   int status_ = -1;
   bool ended_ = false;
+  double cpuSeconds_ = 0;
 };
 
 // A pseudo-terminal pair: the test holds the master (the far side of the
