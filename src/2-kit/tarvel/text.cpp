@@ -100,7 +100,15 @@ std::string TrimRight(std::string_view text) {
                                        : std::string(text.substr(0, end + 1));
 }
 
-std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+std::string_view TrimmedView(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') + 1 - start);
+}
+
+std::string Trim(std::string_view text) {
+  return std::string(TrimmedView(text));
+}
 
 std::string Upper(std::string_view text) {
   std::string result(text);

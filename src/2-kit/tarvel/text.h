@@ -32,6 +32,8 @@ std::int16_t HeldInt16Value(std::string_view text);
 std::int32_t HeldInt32Value(std::string_view text);
 
 // Blanks (the character 32) removed at both ends, at the start, at the end.
+// TrimmedView is Trim's text in place, without a copy.
+std::string_view TrimmedView(std::string_view text);
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);

@@ -165,10 +165,10 @@ LineTable BuildDoorSysTable() {
 // A DOOR.SYS of the short form: whatever follows line 31 is empty or ";"
 // comments (Synchronet's 31-line form pads the file with empty lines, other
 // writers add a blank line and notes).
-bool IsShortForm(const std::vector<std::string>& lines) {
+bool IsShortForm(const std::vector<std::string_view>& lines) {
   return std::all_of(lines.begin() + std::min(lines.size(), kDoorSysShortLines),
-                     lines.end(), [](const std::string& line) {
-                       std::string text = Trim(line);
+                     lines.end(), [](std::string_view line) {
+                       std::string_view text = tarvel::TrimmedView(line);
                        return text.empty() || text.front() == ';';
                      });
 }
@@ -192,7 +192,7 @@ void ReadDoorSys(Door& door) {
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
   std::string bytes;
   tarvel::Check(door.pc.disk.ReadFile(s.DropFilePath, bytes), kDoorSysReport);
-  bool shortForm = IsShortForm(tarvel::SplitLines(bytes));
+  bool shortForm = IsShortForm(tarvel::SplitLineViews(bytes));
   TakeLineFileByTable(door, shortForm ? DoorSysShortTable() : DoorSysTable(),
                       bytes, true);
   s.DoorSysLinesRead = static_cast<std::int16_t>(

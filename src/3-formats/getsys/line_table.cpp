@@ -86,7 +86,7 @@ LineRule SkippedLine() {
 LineRule EmptyStaysEmpty(LineRule rule) {
   rule.keptAsRead =
       [kept = std::move(rule.keptAsRead)](const std::string& asRead) {
-        return Trim(asRead).empty() || (kept && kept(asRead));
+        return tarvel::TrimmedView(asRead).empty() || (kept && kept(asRead));
       };
   return rule;
 }
