@@ -26,7 +26,14 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
                : static_cast<std::size_t>(static_cast<const char*>(found) -
                                           bytes.data());
   };
+  // Room for every line at once where the lines end with LF (CR LF or LF,
+  // nearly every line file); a file of lines ending with CR alone grows it.
+  std::size_t feeds = 0;
+  for (std::size_t lf = next('\n', 0); lf < bytes.size();
+       lf = next('\n', lf + 1))
+    ++feeds;
   std::vector<std::string_view> lines;
+  lines.reserve(feeds + 1);
   std::size_t at = 0;
   std::size_t cr = next('\r', 0);
   std::size_t lf = next('\n', 0);

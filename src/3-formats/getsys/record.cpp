@@ -1,7 +1,9 @@
 // The field getters and putters of record images and the record files.
 #include "getsys/record.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "dosio/disk.h"
 #include "tarvel/errors.h"
@@ -12,6 +14,11 @@ namespace getsys {
 using tarvel::Trim;
 
 namespace {
+
+// The bytes as a string, copied whole rather than byte by byte.
+std::string AsText(ConstImage bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 ConstImage Bytes(ConstImage image, const Field& field) {
   assert(field.offset + field.width <= image.size());
@@ -35,8 +42,7 @@ void PutLowBytesFirst(Image image, const Field& field, std::uint32_t value) {
 }  // namespace
 
 std::string GetText(ConstImage image, const Field& field) {
-  ConstImage bytes = Bytes(image, field);
-  return std::string(bytes.begin(), bytes.end());
+  return AsText(Bytes(image, field));
 }
 
 std::string GetText0(ConstImage image, const Field& field) {
@@ -68,9 +74,10 @@ std::string GetChar(ConstImage image, const Field& field) {
 
 void PutText(Image image, const Field& field, std::string_view text) {
   assert(field.offset + field.width <= image.size());
-  for (std::size_t i = 0; i < field.width; ++i)
-    image[field.offset + i] =
-        static_cast<std::uint8_t>(i < text.size() ? text[i] : ' ');
+  std::size_t taken = std::min(text.size(), field.width);
+  if (taken > 0) std::memcpy(image.data() + field.offset, text.data(), taken);
+  std::fill(image.begin() + field.offset + taken,
+            image.begin() + field.offset + field.width, ' ');
 }
 
 void PutInt16(Image image, const Field& field, std::int16_t value) {
@@ -95,13 +102,10 @@ void PutByte(Image image, const Field& field, std::uint8_t value) {
 
 void LoadImage(Image image, std::string_view bytes) {
   assert(bytes.size() == image.size());
-  for (std::size_t i = 0; i < image.size(); ++i)
-    image[i] = static_cast<std::uint8_t>(bytes[i]);
+  if (!image.empty()) std::memcpy(image.data(), bytes.data(), image.size());
 }
 
-std::string ImageBytes(ConstImage image) {
-  return std::string(image.begin(), image.end());
-}
+std::string ImageBytes(ConstImage image) { return AsText(image); }
 
 void CheckRecord(dosio::Disk& disk, const std::string& path,
                  std::int64_t recordNumber, std::size_t recordSize, int place) {
