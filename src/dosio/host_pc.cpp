@@ -11,9 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dosio/ncurses_console.h"
@@ -26,16 +27,31 @@ namespace {
 // on Linux (field 7, tty_nr, after the parenthesised command name); 0 when
 // there is none or it cannot be told.
 dev_t ControllingTerminalDevice() {
-  std::ifstream status("/proc/self/stat");
-  std::stringstream text;
-  text << status.rdbuf();
-  std::string line = text.str();
+  // Read with the system's calls: the door holds no C++ streams (see
+  // src/zembrol/main.cpp). The line is short; a longer one is cut, and a
+  // cut that leaves out the fields tells nothing.
+  char buffer[1024];
+  int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t length = 0;
+  while (length < sizeof buffer - 1) {
+    ssize_t got = ::read(fd, buffer + length, sizeof buffer - 1 - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  std::string_view line(buffer, length);
   std::size_t name = line.rfind(')');
-  if (name == std::string::npos) return 0;
-  std::istringstream fields(line.substr(name + 1));
-  std::string state;
+  if (name == std::string_view::npos) return 0;
+  // After the name: the state (one character), then parent, process group,
+  // session and terminal, each a number.
+  std::string fields(line.substr(name + 1));
+  char state = 0;
   long parent = 0, group = 0, session = 0, terminal = 0;
-  if (!(fields >> state >> parent >> group >> session >> terminal)) return 0;
+  if (std::sscanf(fields.c_str(), " %c %ld %ld %ld %ld", &state, &parent,
+                  &group, &session, &terminal) != 5)
+    return 0;
   return static_cast<dev_t>(terminal);
 }
 

@@ -2,7 +2,6 @@
 #include "tarvel/text.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,9 +41,17 @@ double NumericValue(std::string_view text) {
 }
 
 double RoundHalfEven(double value) {
-  // nearbyint rounds in the current mode; the default is to nearest, even.
-  std::fesetround(FE_TONEAREST);
-  return std::nearbyint(value);
+  // Without the maths library, which the door then need not load: below
+  // 2^52 in size, adding 2^52 leaves no fraction, and the addition rounds
+  // in the default mode, to nearest with a half to the even neighbour (the
+  // door never changes the mode); taking 2^52 away again is exact. From
+  // 2^52 on every double is whole already; NaN and the infinities stay.
+  // The sign is the value's, as for -0.25, which rounds to -0.
+  constexpr double kNoFraction = 4503599627370496.0;  // 2^52
+  if (!(value > -kNoFraction && value < kNoFraction)) return value;
+  double whole = value >= 0 ? (value + kNoFraction) - kNoFraction
+                            : (value - kNoFraction) + kNoFraction;
+  return std::copysign(whole, value);
 }
 
 std::int16_t ToInt16(double value, int place) {

@@ -356,12 +356,14 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   return outcome;
 }
 
-void PrintCheck(const CheckOutcome& outcome, std::ostream& out) {
+std::string CheckText(const CheckOutcome& outcome) {
+  std::string text;
   for (const CheckFact& fact : outcome.facts)
-    out << fact.name << ": " << fact.value << "\n";
+    text += fact.name + ": " + fact.value + "\n";
+  return text;
 }
 
-int RunCheck(const std::string& rawTail, std::ostream& out) {
+int RunCheck(const std::string& rawTail, std::string& text) {
   dosio::HostClock hostClock;
   SkippingClock clock(hostClock);
   dosio::VideoMemory video;
@@ -398,7 +400,7 @@ int RunCheck(const std::string& rawTail, std::ostream& out) {
     return std::string();
   };
   CheckOutcome outcome = CheckDoor(door, disk, link, line, terminal);
-  PrintCheck(outcome, out);
+  text = CheckText(outcome);
   return outcome.wouldRun ? 0 : 1;
 }
 
