@@ -13,8 +13,8 @@
 
 #include "fixtures.h"
 #include "getsys/readers.h"
-#include "tarvel/drop_files.h"
-#include "tarvel/end_door.h"
+#include "session/drop_files.h"
+#include "session/end_door.h"
 #include "test_door.h"
 
 namespace fakes {

@@ -1,13 +1,18 @@
 // The test PC of test_door.h.
 #include "test_door.h"
 
+#include "session/end_door.h"
+
 namespace fakes {
 
 TestDoor::TestDoor(dosio::ClockReading start)
     : clock(start),
       console(clock),
       serial(clock),
-      door(dosio::Platform{clock, video, cons, console, dos, disk, serial}) {}
+      door(dosio::Platform{clock, video, cons, console, dos, disk, serial}) {
+  // As start-up gives them, for tests that begin after it.
+  tarvel::SetLinkEndings(door);
+}
 
 void TestDoor::WriteFile(const std::string& name, const std::string& bytes) {
   disk.Put(name, bytes);

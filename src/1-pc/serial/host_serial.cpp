@@ -1,0 +1,305 @@
+// The host's serial component: the link named by the environment, opened as
+// its form asks.
+#include "serial/host_serial.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "charset/cp437.h"
+#include "serial/tcp_connect.h"
+
+namespace serial {
+namespace {
+
+// What TARVEL_CHARSET asks for: "utf8" (or "UTF-8"), "auto", and CP437 for
+// anything else or nothing.
+enum class CharsetChoice { kCp437, kUtf8, kAuto };
+
+CharsetChoice ChosenCharset(const Environment& environment) {
+  std::optional<std::string> charset = environment("TARVEL_CHARSET");
+  if (!charset) return CharsetChoice::kCp437;
+  std::string lower;
+  for (char c : *charset)
+    if (c != '-') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (lower == "utf8") return CharsetChoice::kUtf8;
+  if (lower == "auto") return CharsetChoice::kAuto;
+  return CharsetChoice::kCp437;
+}
+
+bool IsNullDevice(const struct stat& info) {
+  struct stat null;
+  return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 &&
+         info.st_rdev == null.st_rdev;
+}
+
+// A descriptor that can carry a call in the given direction: open, with the
+// right access, and a terminal, pipe, socket or device other than
+// /dev/null (a regular file or a directory is no caller).
+bool Usable(int fd, bool forReading, std::string& problem) {
+  int flags = ::fcntl(fd, F_GETFL);
+  struct stat info;
+  if (flags < 0 || ::fstat(fd, &info) != 0) {
+    problem = "descriptor " + std::to_string(fd) + " is not open";
+    return false;
+  }
+  int access = flags & O_ACCMODE;
+  bool allowed =
+      access == O_RDWR || access == (forReading ? O_RDONLY : O_WRONLY);
+  if (!allowed) {
+    problem = "descriptor " + std::to_string(fd) + " is not open for " +
+              (forReading ? "reading" : "writing");
+    return false;
+  }
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) || IsNullDevice(info)) {
+    problem = "descriptor " + std::to_string(fd) + " is not a connection";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Line> TakeDescriptors(int input, int output,
+                                      std::string& problem) {
+  if (!Usable(input, true, problem) || !Usable(output, false, problem))
+    return nullptr;
+  return Line::Make(input, output, false);
+}
+
+std::unique_ptr<Line> OpenDevice(const std::string& path,
+                                 std::string& problem) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (!Usable(fd, true, problem)) {
+    ::close(fd);
+    problem = path + ": not a connection";
+    return nullptr;
+  }
+  return Line::Make(fd, fd, true);
+}
+
+std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
+                               std::string& problem) {
+  switch (name.kind) {
+    case LinkName::Kind::kStdio:
+      return TakeDescriptors(STDIN_FILENO, STDOUT_FILENO, problem);
+    case LinkName::Kind::kDescriptor:
+      return TakeDescriptors(name.descriptor, name.descriptor, problem);
+    case LinkName::Kind::kTcp: {
+      int fd = ConnectTcp(name.host, name.port, problem);
+      if (fd < 0) {
+        problem = text + ": " + problem;
+        return nullptr;
+      }
+      return Line::Make(fd, fd, true);
+    }
+    case LinkName::Kind::kDevice:
+      return OpenDevice(name.device, problem);
+  }
+  return nullptr;
+}
+
+bool SpeaksTelnet(const LinkName& name, const Line& line) {
+  switch (name.telnet) {
+    case LinkName::Telnet::kOn:
+      return true;
+    case LinkName::Telnet::kOff:
+      return false;
+    case LinkName::Telnet::kWhenSocket:
+      return line.IsSocket();
+  }
+  return false;
+}
+
+}  // namespace
+
+HostSerialPort::HostSerialPort(Environment environment)
+    : environment_(std::move(environment)) {}
+
+HostSerialPort::~HostSerialPort() {
+  Close();
+  Release();
+}
+
+void HostSerialPort::Acquire(const std::string& name) {
+  Release();
+  problem_.clear();
+  name_ = name;
+  std::optional<LinkName> parsed = ParseLinkName(name);
+  if (!parsed) {
+    problem_ = "\"" + name + "\" names no connection";
+    return;
+  }
+  line_ = OpenLine(name, *parsed, problem_);
+  if (line_ && SpeaksTelnet(*parsed, *line_)) {
+    telnet_ = std::make_unique<TelnetCodec>();
+    telnet_->Start(replies_);
+  }
+}
+
+void HostSerialPort::Release() {
+  line_.reset();
+  telnet_.reset();
+  name_.clear();
+  replies_.clear();
+  received_.clear();
+  readPosition_ = 0;
+  // What was learnt belongs to the caller who was on this connection.
+  learntUtf8_ = false;
+}
+
+void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
+  if (!signals_) signals_.emplace();
+  Close();
+  std::string name = LinkNameFor(environment_, port, fossil);
+  // A connection that has hung up is not taken again.
+  if (!line_ || name != name_ || line_->HungUp()) Acquire(name);
+  CharsetChoice charset = ChosenCharset(environment_);
+  learns_ = charset == CharsetChoice::kAuto;
+  utf8_ = charset == CharsetChoice::kUtf8 || (learns_ && learntUtf8_);
+  drained_ = false;
+  passLook_ = false;
+  if (line_) {
+    line_->Attach(handshake);
+    FlushReplies();
+  }
+  open_ = true;
+  if (fossil == 1) status = line_ ? kFossilSignature : 0;
+}
+
+void HostSerialPort::Close() {
+  if (!open_) return;
+  if (line_) {
+    FlushReplies();
+    line_->Detach();
+  }
+  open_ = false;
+}
+
+void HostSerialPort::CloseForRefresh() {
+  if (!open_) return;
+  FlushReplies();
+  // The line stays attached: Open finds it so and changes nothing.
+  open_ = false;
+}
+
+bool HostSerialPort::Lost() {
+  return !line_ || line_->HungUp() || HangupSignals::Raised() ||
+         !line_->CarrierDetect();
+}
+
+void HostSerialPort::FlushReplies() {
+  if (replies_.empty() || !line_) return;
+  replies_.erase(0, line_->WriteSome(replies_));
+}
+
+void HostSerialPort::Fill(bool trustEmpty) {
+  if (!open_ || !line_) return;
+  FlushReplies();
+  if (drained_ && trustEmpty) return;
+  std::string raw;
+  line_->ReadAvailable(raw);
+  drained_ = line_->Emptied();
+  if (raw.empty()) return;
+  if (readPosition_ == received_.size()) {
+    received_.clear();
+    readPosition_ = 0;
+  }
+  if (telnet_) {
+    telnet_->Receive(raw, received_, replies_);
+    FlushReplies();
+  } else {
+    received_ += raw;
+  }
+}
+
+void HostSerialPort::Send(std::string_view bytes) {
+  passLook_ = false;
+  if (!open_) return;
+  if (Lost()) {
+    event_ = true;
+    return;
+  }
+  std::string converted;
+  if (utf8_) {
+    converted = dosio::Cp437ToUtf8(bytes);
+    bytes = converted;
+  }
+  std::string wire;
+  if (telnet_) {
+    // Answers still owed to the peer go first.
+    wire.swap(replies_);
+    telnet_->Encode(bytes, wire);
+    bytes = wire;
+  }
+  if (!line_->WriteAll(bytes)) event_ = true;
+  // Time went by while the line was full: the caller may have typed.
+  if (line_->WaitedForRoom()) drained_ = false;
+}
+
+int HostSerialPort::ByteWaiting() {
+  bool samePass = passLook_;
+  passLook_ = false;
+  if (!open_) return 0;
+  Fill(samePass);
+  if (Lost()) {
+    event_ = true;
+    return 0;
+  }
+  return readPosition_ < received_.size() ? 1 : 0;
+}
+
+int HostSerialPort::ReadByte() {
+  passLook_ = true;
+  if (!open_) return 0;
+  if (readPosition_ == received_.size()) Fill(true);
+  if (readPosition_ == received_.size()) return 0;
+  return static_cast<unsigned char>(received_[readPosition_++]);
+}
+
+int HostSerialPort::CarrierLost() {
+  passLook_ = true;
+  Fill(true);
+  return Lost() ? 1 : 0;
+}
+
+void HostSerialPort::PurgeInput() {
+  passLook_ = false;
+  Fill(false);
+  received_.clear();
+  readPosition_ = 0;
+}
+
+void HostSerialPort::SetDtr(int flag) {
+  passLook_ = false;
+  if (line_) line_->SetDtr(flag);
+}
+
+void HostSerialPort::UseCharset(Charset charset) {
+  learntUtf8_ = charset == Charset::kUtf8;
+  if (learns_) utf8_ = learntUtf8_;
+}
+
+bool HostSerialPort::CarrierEventRaised() {
+  // A hang-up signal counts from the moment the door set up its handling,
+  // also before the port is first opened (and in a run that never opens it).
+  return event_ || HangupSignals::Raised();
+}
+
+void HostSerialPort::BeforeWait() {
+  drained_ = false;
+  passLook_ = false;
+  if (open_) FlushReplies();
+}
+
+int HostSerialPort::PollFd() const {
+  if (!open_ || !line_ || line_->HungUp()) return -1;
+  return line_->InputFd();
+}
+
+}  // namespace serial

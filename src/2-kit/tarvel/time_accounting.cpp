@@ -1,0 +1,44 @@
+// The minute counts of tarvel/time_accounting.h. The minutes are counted on
+// the clock's minute of day (a run that passes midnight counts on past
+// 1440), read from the door's clock, so the virtual clock of the tests drives
+// them exactly.
+#include "tarvel/time_accounting.h"
+
+#include "tarvel/door.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/errors.h"
+#include "tarvel/text.h"
+
+namespace tarvel {
+namespace {
+
+// Places of the accounting's run-time errors (a count that leaves its
+// 16-bit field), reported as the line.
+enum Place {
+  kNowMinute = 1,
+  kMinutesInDoor = 2,
+  kMinutesUsed = 3,
+};
+
+}  // namespace
+
+void UpdateTimeAccounting(Door& door) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    DoorState& s = door.state;
+    int now = ClockMinute(door.pc.clock);
+    if (now < s.DoorStartMinute) now += kMinutesPerDay;
+    s.NowMinute = tarvel::ToInt16(now, kNowMinute);
+    s.MinutesInDoor = tarvel::ToInt16(
+        static_cast<double>(s.NowMinute) - s.DoorStartMinute, kMinutesInDoor);
+    int used = ElapsedMinutes(s.LogonMinute, s.NowMinute);
+    s.MinutesUsed = tarvel::ToInt16(used, kMinutesUsed);
+    double left = static_cast<double>(s.TimeLeftMinutes) - s.TimeAdjustMinutes -
+                  s.MinutesInDoor;
+    // A drop file's largest time with the sysop's minutes on top does not
+    // fit; the caller keeps the most the field holds instead of the run
+    // ending in an overflow report.
+    s.MinutesLeft = tarvel::HeldToInt16(left < 1 ? 0 : left);
+  });
+}
+
+}  // namespace tarvel

@@ -1,0 +1,243 @@
+// StartDoor and what it needs: the DOS check, the kit lines of the
+// configuration, the local defaults and the caller's link.
+#include "session/start_door.h"
+
+#include <algorithm>
+
+#include "display/send_text.h"
+#include "display/status_line.h"
+#include "dosio/clock.h"
+#include "dosio/routines.h"
+#include "getsys/conventions.h"
+#include "getsys/readers.h"
+#include "serial/link_name.h"
+#include "session/drop_files.h"
+#include "session/end_door.h"
+#include "tarvel/door.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/errors.h"
+#include "tarvel/report_error.h"
+#include "tarvel/text.h"
+
+namespace tarvel {
+namespace {
+
+// Places of start-up's run-time errors, reported as the line.
+enum Place { kOpenConfig = 8, kReadConfig = 9 };
+
+constexpr const char* kTokens[][2] = {{"%PCBDRIVE%", "PCBDRIVE"},
+                                      {"%PCBDIR%", "PCBDIR"},
+                                      {"%PCBNODE%", "PCBNODE"},
+                                      {"%WCNODEID%", "WCNODEID"}};
+
+void CheckDosVersion(Door& door) {
+  int major = 0, minor = 0;
+  dosio::GetDosVersion(door.pc, major, minor);
+  if (major >= 3) return;
+  dosio::VideoMemory& video = door.pc.video;
+  video.Bell();
+  video.ClearWindow();
+  video.PrintLine("");
+  video.PrintLine("This program requires the use of DOS 3.x and above!!");
+  video.Bell();
+  dosio::DelaySeconds(door.pc, 3);
+  EndDoor(door, "N");
+}
+
+void SetStartFields(Door& door) {
+  DoorState& s = door.state;
+  s.TimeAdjustMinutes = 0;
+  s.NewLine = "\r\n";
+  s.EscChar = "\x1b";
+  s.SpaceChar = " ";
+  s.BackspaceChar = "\b";
+  s.DoorStartMinute = ClockMinute(door.pc.clock);
+  s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
+  s.CursorRow = 1;
+  s.CursorColumn = 1;
+}
+
+void SetLocalDefaults(Door& door) {
+  DoorState& s = door.state;
+  s.UserName = "SysOp";
+  s.UserFirstName = "SysOp";
+  s.TimeLeftMinutes = 999;
+  s.TimesOn = 1;
+  s.BbsName = "Local";
+  s.ComPort = 1;
+  s.IsSysop = 1;
+  s.LocalMode = 1;
+  s.NodeNumber = 1;
+  s.LocalDisplay = -1;
+  getsys::LogonNow(door);
+  std::string date = dosio::DateText(door.pc.clock);
+  s.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+  s.BaudRate = "LOCAL";
+  s.DteRate = "LOCAL";
+  s.AnsiMode = -1;
+  s.GraphicsMode = -1;
+}
+
+void NoConfigurationFile(Door& door) {
+  constexpr const char* kNotice = "No Configuration file has been specified!";
+  dosio::VideoMemory& video = door.pc.video;
+  video.ClearWindow();
+  video.Bell();
+  DrawErrorBanner(door.pc);
+  video.Print(kNotice);
+  // Typed at a shell without a terminal, or started by a script: nobody
+  // would see the banner, so whoever started the door is told.
+  if (!door.pc.console.Interactive())
+    door.pc.dos.WriteStandardError(std::string(kNotice) + "\n");
+  dosio::DelaySeconds(door.pc, 3);
+  EndProgram(door, 0);
+}
+
+void OpenConfiguration(Door& door, const std::string& name) {
+  std::string bytes;
+  Check(door.pc.disk.ReadFile(name, bytes), kOpenConfig);
+  door.run.config.emplace(std::move(bytes));
+}
+
+// Local mode reads no drop file, but the door's own settings follow the
+// kit's lines of the configuration file: open it and pass those lines,
+// taking the sysop's name from lines 3 and 4.
+void PassKitLines(Door& door) {
+  std::string name = Trim(door.state.ConfigFileName);
+  if (name.empty() || !door.pc.disk.CanOpen(name)) return;
+  OpenConfiguration(door, name);
+  TextReader& config = *door.run.config;
+  std::string first;
+  DoorState& s = door.state;
+  for (int line = 1; line <= 4 && !config.AtEnd(); ++line) {
+    std::string text = config.ReadLine(kReadConfig);
+    if (line == 1) first = tarvel::Upper(Trim(text));
+    // The sysop's name, for the message the door posts to the sysop.
+    if (line == 3) s.SysopFirstName = Trim(text);
+    if (line == 4) s.SysopLastName = Trim(text);
+  }
+  s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
+  if (first.size() >= 10 && first.ends_with("GTUSER.BBS"))
+    for (int line = 5; line <= 6 && !config.AtEnd(); ++line)
+      config.ReadLine(kReadConfig);
+}
+
+void ReadKitLines(Door& door) {
+  DoorState& s = door.state;
+  OpenConfiguration(door, s.ConfigFileName);
+  TextReader& config = *door.run.config;
+  s.DropFilePath = config.ReadLine(kReadConfig);
+  s.BbsName = config.ReadLine(kReadConfig);
+  s.SysopFirstName = config.ReadLine(kReadConfig);
+  s.SysopLastName = config.ReadLine(kReadConfig);
+  s.DropFilePath = ReplaceEnvironmentTokens(
+      door.pc.dos, tarvel::Upper(Trim(s.DropFilePath)));
+  s.BbsName = Trim(s.BbsName);
+  s.SysopFirstName = Trim(s.SysopFirstName);
+  s.SysopLastName = Trim(s.SysopLastName);
+  s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
+}
+
+// Now that the drop file has told whether the caller sits at the BBS's
+// console, the sysop's terminal can be chosen: a remote caller's link is
+// never taken for it.
+void ChooseSysopTerminal(Door& door) {
+  DoorState& s = door.state;
+  std::string link;
+  if (s.LocalMode == 0)
+    link = serial::LinkNameFor(
+        [&door](const std::string& name) { return door.pc.dos.GetEnv(name); },
+        s.ComPort, s.UseFossil);
+  door.pc.console.ChooseTerminal(s.LocalMode == 1, link);
+}
+
+void OpenLink(Door& door) {
+  OpenSerialPort(door);
+  door.link.Arm();
+}
+
+}  // namespace
+
+void OpenSerialPort(Door& door) {
+  DoorState& s = door.state;
+  if (s.UseFossil == 1) {
+    int status = s.FossilStatus;
+    door.link.Open(s.ComPort, status, true);
+    s.FossilStatus = static_cast<std::int16_t>(status);
+    if (s.FossilStatus != serial::kFossilSignature) {
+      display::ClearScreen(door);
+      display::SendText(door, "Fossil driver not initialized!",
+                        {.foreground = 12,
+                         .blink = 1,
+                         .row = 10,
+                         .column = 1,
+                         .lineEnd = 1,
+                         .centre = 1});
+      dosio::DelaySeconds(door.pc, 5);
+      EndDoor(door, "Y");
+    }
+  } else {
+    int irq = s.IrqNumber;
+    door.link.Open(s.ComPort, irq, false);
+  }
+}
+
+std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line) {
+  switch (line.irqSource) {
+    case CommandLine::IrqSource::kEnvironment:
+      return Int16Value(dos.GetEnv("IRQ").value_or(""), kReadConfig);
+    case CommandLine::IrqSource::kText:
+      return Int16Value(line.irqText, 0);
+    case CommandLine::IrqSource::kNone:
+      break;
+  }
+  return 0;
+}
+
+std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path) {
+  for (const auto& [token, variable] : kTokens) {
+    std::size_t at = path.find(token);
+    if (at == std::string::npos) continue;
+    std::string value = dos.GetEnv(variable).value_or("");
+    path = path.substr(0, at) + value +
+           path.substr(at + std::string_view(token).size());
+  }
+  return path;
+}
+
+void StartDoor(Door& door, const CommandLine& line) {
+  SetLinkEndings(door);
+  UnderTrap(door, Module::kTarvel, [&] {
+    DoorState& s = door.state;
+    CheckDosVersion(door);
+    SetStartFields(door);
+    door.run.commandLine = line;
+    s.IrqNumber = IrqNumberOf(door.pc.dos, line);
+    s.UseFossil = line.useFossil;
+    s.ConfigFileName = line.configFileName;
+    if (line.local) {
+      SetLocalDefaults(door);
+      PassKitLines(door);
+    } else {
+      s.ConfigFileName = Trim(s.ConfigFileName);
+      if (s.ConfigFileName.empty()) NoConfigurationFile(door);
+      ReadKitLines(door);
+      tarvel::SelectDropFile(door);
+    }
+    if (s.UserFirstName.empty()) {
+      std::size_t blank = s.UserName.find(' ');
+      if (blank != std::string::npos)
+        s.UserFirstName = s.UserName.substr(0, blank);
+    }
+    s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
+    ChooseSysopTerminal(door);
+    display::ShowStatusLine(door);
+    s.CursorRow =
+        static_cast<std::int16_t>(std::clamp(door.pc.video.CursorRow(), 1, 23));
+    s.CursorColumn = static_cast<std::int16_t>(door.pc.video.CursorColumn());
+    if (s.LocalMode == 1) return;
+    OpenLink(door);
+  });
+}
+
+}  // namespace tarvel

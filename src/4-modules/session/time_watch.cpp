@@ -1,0 +1,97 @@
+// The caller's time limit and the keyboard watch. The idle time is counted
+// in seconds of day, read from the door's clock, so the virtual clock of
+// the tests drives it exactly; the minutes are tarvel/time_accounting.h.
+#include "session/time_watch.h"
+
+#include <string>
+
+#include "display/send_text.h"
+#include "dosio/routines.h"
+#include "session/end_door.h"
+#include "session/start_door.h"
+#include "tarvel/carrier_watch.h"
+#include "tarvel/door.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/errors.h"
+#include "tarvel/text.h"
+
+namespace tarvel {
+namespace {
+
+// A time-out below a minute is taken as this one.
+constexpr std::int16_t kShortTimeoutReplacement = 300;
+
+// The idle seconds at which the link is closed and opened again, both ends
+// included; in between the door waits for the caller as usual.
+struct IdleWindow {
+  std::int32_t first;
+  std::int32_t last;
+};
+constexpr IdleWindow kRefreshWindows[] = {{50, 55}, {110, 115}};
+
+bool InRefreshWindow(std::int32_t idle) {
+  for (const IdleWindow& window : kRefreshWindows)
+    if (idle >= window.first && idle <= window.last) return true;
+  return false;
+}
+
+// "Keyboard timeout after 2.0 minutes . . .": the whole minutes with a
+// blank in front, then the rest as hundredths of a minute. A whole number
+// of minutes shows ".0"; a rest below six seconds gets its leading zero
+// (".08", not ".8", which would read as eight tenths).
+std::string TimeoutMessage(std::int16_t timeoutSeconds) {
+  int minutes = timeoutSeconds / 60;
+  int hundredths = timeoutSeconds % 60 * 100 / 60;
+  std::string fraction = hundredths == 0   ? "0"
+                         : hundredths < 10 ? "0" + std::to_string(hundredths)
+                                           : std::to_string(hundredths);
+  return "Keyboard timeout after" + tarvel::SignedForm(minutes) + "." +
+         fraction + " minutes . . .";
+}
+
+void EndOnTimeout(Door& door) {
+  display::SendNewLines(door, 2);
+  display::SendText(door, TimeoutMessage(door.state.KeyboardTimeoutSeconds),
+                    {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
+  dosio::DelaySeconds(door.pc, 3);
+  EndDoor(door, "Y");
+}
+
+void EndOnTimeUp(Door& door) {
+  display::SendNewLines(door, 1);
+  display::SendText(door, "Sorry, but your time has expired!",
+                    {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
+  EndDoor(door, "Y");
+}
+
+}  // namespace
+
+void CheckTimeLimits(Door& door) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    DoorState& s = door.state;
+    std::int32_t now = SecondsSinceMidnight(door.pc.clock);
+    if (s.LastActivitySeconds < 1) s.LastActivitySeconds = now;
+    std::int32_t idle = ElapsedSeconds(s.LastActivitySeconds, now);
+    if (s.KeyboardTimeoutSeconds < 60)
+      s.KeyboardTimeoutSeconds = kShortTimeoutReplacement;
+    if (idle > s.KeyboardTimeoutSeconds) EndOnTimeout(door);
+    if (s.MinutesLeft < 2) EndOnTimeUp(door);
+    door.pc.video.Locate(s.CursorRow, s.CursorColumn);
+    if (s.LocalMode == 0 && InRefreshWindow(idle)) RefreshSerialPort(door);
+  });
+}
+
+void RefreshSerialPort(Door& door) {
+  UnderTrap(door, Module::kTarvel, [&] {
+    door.link.Disarm();
+    door.link.CloseForRefresh();
+    dosio::DelaySeconds(door.pc, 2);
+    OpenSerialPort(door);
+    if (SerialCarrierLost(door) == 0)
+      door.link.Arm();
+    else
+      HandleCarrierLoss(door);
+  });
+}
+
+}  // namespace tarvel

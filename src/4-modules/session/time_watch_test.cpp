@@ -1,0 +1,387 @@
+// Tests of the time accounting, the time-outs and the port refresh.
+#include "session/time_watch.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "display/status_line.h"
+#include "dosio/clock.h"
+#include "serial/host_serial.h"
+#include "session/start_door.h"
+#include "tarvel/carrier_watch.h"
+#include "tarvel/door_clock.h"
+#include "tarvel/time_accounting.h"
+#include "test_door.h"
+
+namespace {
+
+using tarvel::CheckTimeLimits;
+
+constexpr std::int32_t At(int hour, int minute, int second) {
+  return (hour * 60 + minute) * 60 + second;
+}
+
+// A remote CHAIN.TXT caller (no drop file to write back) with an hour left,
+// the link open and the carrier-loss handler armed, as start-up leaves it.
+class RemoteCall {
+ public:
+  explicit RemoteCall(dosio::ClockReading start = {1993, 12, 24, 10, 0, 0, 0})
+      : t(start) {
+    tarvel::DoorState& s = t.door.state;
+    s.NewLine = "\r\n";
+    s.EscChar = "\x1b";
+    s.BbsName = "Demo BBS";
+    s.DropFileKind = 5;
+    s.LocalMode = 0;
+    s.LocalDisplay = -1;
+    s.AnsiMode = 0;
+    s.BaudRate = "2400";
+    s.ComPort = 1;
+    s.IrqNumber = 5;
+    s.KeyboardTimeoutSeconds = 120;
+    s.TimeLeftMinutes = 60;
+    s.DoorStartMinute = tarvel::ClockMinute(t.door.pc.clock);
+    s.LogonMinute = s.DoorStartMinute;
+    s.LastActivitySeconds = Now();
+    s.CursorRow = 1;
+    s.CursorColumn = 1;
+    display::ShowStatusLine(t.door);
+    t.door.link.AssumeOpen();
+    t.door.link.Arm();
+  }
+
+  std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door.pc.clock); }
+  std::int32_t Idle() {
+    return tarvel::ElapsedSeconds(t.door.state.LastActivitySeconds, Now());
+  }
+
+  // Passes as the input loop makes them while nobody types: the time
+  // checks, the half-minute status line, then a wait for the next second.
+  // `eachPass` runs first in every pass. Answers the exit code; the pass in
+  // which the door ended began at `endedAt` (clock text), `endedAtMs`.
+  int RunPasses(const std::function<void()>& eachPass = [] {}) {
+    bool latch = false;
+    return t.RunToEnd([&] {
+      for (;;) {
+        eachPass();
+        endedAt = dosio::TimeText(t.clock);
+        endedAtMs = t.clock.SteadyMs();
+        CheckTimeLimits(t.door);
+        std::int32_t now = Now();
+        if (now % 30 == 0 && !latch) {
+          display::ShowStatusLine(t.door);
+          latch = true;
+        } else if (now % 30 != 0) {
+          latch = false;
+        }
+        tarvel::WaitForActivity(t.door);
+      }
+    });
+  }
+  // A sysop key in every pass keeps the keyboard time-out away.
+  void KeyInEveryPass() { t.door.state.LastActivitySeconds = Now(); }
+
+  fakes::TestDoor t;
+  std::string endedAt;
+  std::int64_t endedAtMs = 0;
+};
+
+TEST(TimeWatch, KeyboardTimeoutMessagesAndMoments) {
+  struct Case {
+    std::int16_t timeout;
+    std::int16_t effective;
+    const char* endsAt;  // the first idle second above the time-out
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{120, 120, "10:02:01",
+                "Keyboard timeout after 2.0 minutes . . ."},
+           Case{30, 300, "10:05:01",
+                "Keyboard timeout after 5.0 minutes . . ."},
+           Case{59, 300, "10:05:01",
+                "Keyboard timeout after 5.0 minutes . . ."},
+           Case{60, 60, "10:01:01", "Keyboard timeout after 1.0 minutes . . ."},
+           Case{90, 90, "10:01:31",
+                "Keyboard timeout after 1.50 minutes . . ."},
+           Case{65, 65, "10:01:06",
+                "Keyboard timeout after 1.08 minutes . . ."},
+       }) {
+    RemoteCall call;
+    call.t.door.state.KeyboardTimeoutSeconds = c.timeout;
+    EXPECT_EQ(call.RunPasses(), 0) << c.timeout;
+    EXPECT_EQ(call.endedAt, c.endsAt) << c.timeout;
+    EXPECT_EQ(call.t.door.state.KeyboardTimeoutSeconds, c.effective);
+    const std::string& sent = call.t.serial.sent;
+    std::size_t at = sent.find(c.message);
+    ASSERT_NE(at, std::string::npos) << sent;
+    // The caller's bell and the line end; then the farewell of "Y".
+    EXPECT_EQ(sent.substr(at + std::string(c.message).size(), 3), "\a\r\n");
+    EXPECT_NE(sent.find("Thank you for using", at), std::string::npos);
+    // Centred on the local screen too.
+    EXPECT_NE(
+        call.t.ScreenText().find(
+            std::string((80 - std::string(c.message).size()) / 2 - 1, ' ') +
+            c.message),
+        std::string::npos);
+    // The door waited its 3 seconds before it ended.
+    EXPECT_GE(call.t.clock.SteadyMs() - call.endedAtMs, 3 * 989) << c.timeout;
+  }
+}
+
+TEST(TimeWatch, TimeUpWhenOneMinuteIsLeft) {
+  struct Case {
+    std::int16_t timeLeft;
+    std::int16_t adjust;  // Up arrow twice: -10; Down arrow once: 5
+    const char* endsAt;
+  };
+  for (const Case& c : {Case{10, 0, "10:09:01"}, Case{10, -10, "10:19:01"},
+                        Case{10, 5, "10:04:01"}, Case{1, 0, "10:00:00"}}) {
+    RemoteCall call;
+    call.t.door.state.TimeLeftMinutes = c.timeLeft;
+    call.t.door.state.TimeAdjustMinutes = c.adjust;
+    display::ShowStatusLine(call.t.door);
+    std::int16_t leftAfterEightMinutes = -1;
+    EXPECT_EQ(call.RunPasses([&] {
+      call.KeyInEveryPass();
+      if (call.Now() == At(10, 8, 59))
+        leftAfterEightMinutes = call.t.door.state.MinutesLeft;
+    }),
+              0);
+    EXPECT_EQ(call.endedAt, c.endsAt) << c.adjust;
+    EXPECT_NE(call.t.serial.sent.find("Sorry, but your time has expired!\a"),
+              std::string::npos);
+    if (c.timeLeft == 10 && c.adjust == 0) {
+      EXPECT_EQ(leftAfterEightMinutes, 2);
+    }
+  }
+}
+
+TEST(TimeWatch, TimeAccountingAcrossMidnightAndWithAdjustments) {
+  struct Case {
+    int startHour, startMinute;  // the door starts
+    int nowHour, nowMinute;      // the accounting runs
+    std::int16_t logonMinute;
+    std::int16_t adjust;
+    std::int16_t nowMinuteField, inDoor, used, left;
+    std::int16_t timeLeft = 60;  // from the drop file
+  };
+  for (const Case& c : {
+           Case{23, 58, 0, 1, 1430, 0, 1441, 3, 11, 57},
+           Case{0, 10, 0, 20, 1430, 0, 20, 10, 30, 50},   // logon yesterday
+           Case{10, 0, 10, 5, 590, -10, 605, 5, 15, 65},  // Up arrow twice
+           Case{10, 0, 10, 5, 590, 5, 605, 5, 15, 50},    // Down arrow
+           Case{10, 0, 11, 30, 590, 0, 690, 90, 100, 0},  // past the limit
+           // A drop file's largest time, and the sysop's Up arrow on top:
+           // held to the field's range instead of ending the run.
+           Case{10, 0, 10, 5, 590, -10, 605, 5, 15, 32767, 32767},
+       }) {
+    RemoteCall call({1993, 12, 24, c.startHour, c.startMinute, 0, 0});
+    tarvel::DoorState& s = call.t.door.state;
+    s.LogonMinute = c.logonMinute;
+    s.TimeAdjustMinutes = c.adjust;
+    s.TimeLeftMinutes = c.timeLeft;
+    if (c.nowHour < c.startHour) call.t.clock.Advance(24LL * 3600 * 1000);
+    call.t.clock.Set(c.nowHour, c.nowMinute, 0);
+    tarvel::UpdateTimeAccounting(call.t.door);
+    EXPECT_EQ(s.NowMinute, c.nowMinuteField) << c.startHour;
+    EXPECT_EQ(s.MinutesInDoor, c.inDoor) << c.startHour;
+    EXPECT_EQ(s.MinutesUsed, c.used) << c.startHour;
+    EXPECT_EQ(s.MinutesLeft, c.left) << c.startHour;
+  }
+}
+
+TEST(TimeWatch, IdleFromBeforeMidnightTimesOutAfterIt) {
+  RemoteCall call({1993, 12, 24, 23, 58, 0, 0});
+  call.t.clock.Set(23, 59, 30);
+  call.t.door.state.LastActivitySeconds = call.Now();
+  std::int16_t nowMinute = 0, inDoor = 0;
+  EXPECT_EQ(call.RunPasses([&] {
+    if (call.Now() == At(0, 1, 30)) {  // as the drawing at 00:01 left them
+      nowMinute = call.t.door.state.NowMinute;
+      inDoor = call.t.door.state.MinutesInDoor;
+    }
+  }),
+            0);
+  EXPECT_EQ(call.endedAt, "00:01:31");
+  EXPECT_EQ(nowMinute, 1441);
+  EXPECT_EQ(inDoor, 3);
+  EXPECT_NE(call.t.serial.sent.find("Keyboard timeout after 2.0 minutes . . ."),
+            std::string::npos);
+}
+
+bool InWindow(std::int32_t idle) {
+  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
+
+TEST(TimeWatch, PortRefreshOnlyInTheIdleWindows) {
+  for (std::int16_t localMode : {0, 1}) {
+    RemoteCall call;
+    call.t.door.state.LocalMode = localMode;
+    std::set<std::int32_t> passes, refreshes;
+    EXPECT_EQ(call.t.RunToEnd([&] {
+      while (call.Idle() < 119) {
+        std::int32_t idle = call.Idle();
+        int opens = call.t.serial.opens;
+        CheckTimeLimits(call.t.door);
+        passes.insert(idle);
+        if (call.t.serial.opens != opens) refreshes.insert(idle);
+        tarvel::WaitForActivity(call.t.door);
+      }
+    }),
+              -1);
+    if (localMode == 1) {
+      EXPECT_TRUE(refreshes.empty());
+      EXPECT_EQ(call.t.serial.closes, 0);
+      continue;
+    }
+    // Every pass inside a window refreshes, none outside; each refresh
+    // takes its two seconds, so the window sees several.
+    for (std::int32_t idle : passes)
+      EXPECT_EQ(refreshes.count(idle), InWindow(idle) ? 1u : 0u) << idle;
+    EXPECT_TRUE(refreshes.count(50) && refreshes.count(110));
+    EXPECT_TRUE(passes.count(56));
+    EXPECT_GE(refreshes.size(), 4u);
+    EXPECT_EQ(call.t.serial.closes, call.t.serial.opens);
+    EXPECT_EQ(static_cast<std::size_t>(call.t.serial.opens), refreshes.size());
+    for (int status : call.t.serial.openStatus) EXPECT_EQ(status, 5);
+    for (int fossil : call.t.serial.openFossil) EXPECT_EQ(fossil, 0);
+    EXPECT_TRUE(call.t.door.link.Armed());
+    EXPECT_TRUE(call.t.door.link.IsOpen());
+    // The caller sees nothing of it.
+    EXPECT_EQ(call.t.serial.sent, "");
+  }
+}
+
+TEST(TimeWatch, RefreshWindowEdges) {
+  for (std::int32_t idle : {0, 49, 50, 55, 56, 109, 110, 115, 116}) {
+    RemoteCall call;
+    call.t.door.state.LastActivitySeconds = call.Now() - idle;
+    CheckTimeLimits(call.t.door);
+    EXPECT_EQ(call.t.serial.opens, InWindow(idle) ? 1 : 0) << idle;
+    EXPECT_EQ(call.t.serial.closes, InWindow(idle) ? 1 : 0) << idle;
+  }
+}
+
+TEST(TimeWatch, RefreshReopensThroughTheFossilDriver) {
+  RemoteCall call;
+  call.t.door.state.UseFossil = 1;
+  call.t.door.state.FossilStatus = 0x1954;
+  std::int64_t before = call.t.clock.SteadyMs();
+  tarvel::RefreshSerialPort(call.t.door);
+  EXPECT_EQ(call.t.serial.closes, 1);
+  EXPECT_EQ(call.t.serial.openFossil, std::vector<int>{1});
+  EXPECT_EQ(call.t.door.state.FossilStatus, 0x1954);
+  EXPECT_TRUE(call.t.door.link.Armed());
+  EXPECT_GE(call.t.clock.SteadyMs() - before, 2 * 989);
+}
+
+TEST(TimeWatch, FossilThatNoLongerAnswersEndsTheDoor) {
+  RemoteCall call;
+  call.t.door.state.UseFossil = 1;
+  call.t.door.state.FossilStatus = 0x1954;
+  call.t.serial.fossilAnswer = 0;
+  EXPECT_EQ(call.t.RunToEnd([&] { tarvel::RefreshSerialPort(call.t.door); }),
+            0);
+  EXPECT_EQ(call.t.door.state.FossilStatus, 0);
+  std::size_t notice =
+      call.t.serial.sent.find("Fossil driver not initialized!");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_NE(call.t.serial.sent.find("Thank you for using", notice),
+            std::string::npos);
+  EXPECT_NE(call.t.ScreenRow(10).find("Fossil driver not initialized!"),
+            std::string::npos);
+}
+
+TEST(TimeWatch, CarrierGoneAtTheRefreshEndsTheDoor) {
+  RemoteCall call;
+  call.t.serial.HangUp();
+  EXPECT_EQ(call.t.RunToEnd([&] { tarvel::RefreshSerialPort(call.t.door); }),
+            0);
+  EXPECT_EQ(call.t.serial.opens, 1);
+  EXPECT_FALSE(call.t.door.link.Armed());
+  EXPECT_NE(call.t.ScreenRow(10).find("Carrier lost ... Loading Demo BBS"),
+            std::string::npos);
+}
+
+// What the master side of a pty has received, without waiting.
+std::string Waiting(int master) {
+  std::string got;
+  char buffer[256];
+  pollfd polled{master, POLLIN, 0};
+  while (::poll(&polled, 1, 50) == 1) {
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// The refresh on a real pty link, on the virtual clock: during its two
+// seconds the link keeps the settings the door gave it, so the caller's
+// typing is neither echoed into the screen nor changed (CR stays CR), and
+// the door reads it once the port is open again. Only the end of the door
+// gives the pty its own settings back.
+TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios before;
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  fakes::TestDoor t;
+  t.dos.environment["TARVEL_COM1"] = name;
+  auto port = std::make_unique<serial::HostSerialPort>(
+      [&t](const std::string& variable) { return t.dos.GetEnv(variable); });
+  tarvel::Door door(dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,
+                                    t.disk, *port});
+  tarvel::DoorState& s = door.state;
+  s.NewLine = "\r\n";
+  s.LocalMode = 0;
+  s.ComPort = 1;
+  tarvel::OpenSerialPort(door);
+  door.link.Arm();
+  // While the refresh waits: the settings as they stand, and the caller
+  // types a line and its Enter.
+  bool sawEcho = false, sawCanonical = false, typed = false;
+  t.clock.AddWakeSource([&]() -> std::optional<std::int64_t> {
+    termios during;
+    if (door.link.IsOpen() || ::tcgetattr(slave, &during) != 0)
+      return std::nullopt;
+    sawEcho |= (during.c_lflag & ECHO) != 0;
+    sawCanonical |= (during.c_lflag & ICANON) != 0;
+    if (!typed) {
+      typed = ::write(master, "yes\r", 4) == 4;
+      ::usleep(20000);  // the line discipline takes it in
+    }
+    return std::nullopt;
+  });
+  tarvel::RefreshSerialPort(door);
+  EXPECT_TRUE(typed);
+  EXPECT_FALSE(sawEcho);
+  EXPECT_FALSE(sawCanonical);
+  EXPECT_EQ(Waiting(master), "") << "the typing was echoed";
+  std::string received;
+  for (int tries = 0; tries < 50 && received.size() < 4; ++tries) {
+    while (tarvel::SerialByteWaiting(door) != 0)
+      received += static_cast<char>(tarvel::SerialReadByte(door));
+    ::usleep(2000);
+  }
+  EXPECT_EQ(received, "yes\r");
+  EXPECT_TRUE(door.link.Armed());
+  port.reset();  // the end of the door
+  termios after;
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(master);
+  ::close(slave);
+}
+
+}  // namespace

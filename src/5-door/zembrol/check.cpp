@@ -1,0 +1,407 @@
+// The self-check of check.h: the door's run on the dry-run PC and its facts.
+#include "zembrol/check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "dosio/console.h"
+#include "dosio/host_clock.h"
+#include "dosio/host_dos.h"
+#include "dosio/host_pc.h"
+#include "dosio/routines.h"
+#include "dosio/video.h"
+#include "getsys/readers.h"
+#include "serial/link_name.h"
+#include "session/drop_files.h"
+#include "session/start_door.h"
+#include "tarvel/door.h"
+#include "tarvel/errors.h"
+#include "tarvel/line_file.h"
+#include "tarvel/report_error.h"
+#include "tarvel/text.h"
+#include "zembrol/dry_run.h"
+#include "zembrol/ratio_check.h"
+
+namespace zembrol {
+namespace {
+
+using tarvel::Door;
+using tarvel::DoorState;
+
+class Facts {
+ public:
+  void Add(std::string name, std::string value) {
+    facts_.push_back({std::move(name), std::move(value)});
+  }
+  std::vector<CheckFact> Take() { return std::move(facts_); }
+
+ private:
+  std::vector<CheckFact> facts_;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
+
+// A host path as the sysop finds it from anywhere.
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+// The file on disk a name of the door stands for (the same case-insensitive
+// match the door opens it by).
+std::string PathOf(Door& door, const std::string& name) {
+  return Absolute(door.pc.disk.ResolvePath(name));
+}
+
+// That file, and whether it is there.
+std::string OnDisk(Door& door, const std::string& name) {
+  std::string path = PathOf(door, name);
+  return door.pc.disk.CanOpen(name) ? path : path + " (missing)";
+}
+
+std::string RunKind(const tarvel::CommandLine& line, std::int16_t irq) {
+  if (line.local) return "local test run (LOCAL): no drop file, no link";
+  if (line.useFossil == 1) return "link through the FOSSIL driver (/FD)";
+  return "link on the serial port (UART), IRQ " + std::to_string(irq);
+}
+
+// What stands behind a link's name on this host, found without opening it
+// (an open can raise a modem's DTR or connect to the BBS).
+std::string LinkDevice(const std::string& name) {
+  std::optional<serial::LinkName> link = serial::ParseLinkName(name);
+  if (!link) return "not a link name the door takes: the caller gets no link";
+  switch (link->kind) {
+    case serial::LinkName::Kind::kDevice: {
+      struct stat info;
+      if (::stat(link->device.c_str(), &info) != 0) return "missing";
+      if (!S_ISCHR(info.st_mode)) return "exists, but is no terminal device";
+      return "exists";
+    }
+    case serial::LinkName::Kind::kDescriptor:
+      return "descriptor " + std::to_string(link->descriptor) +
+             (::fcntl(link->descriptor, F_GETFD) != -1
+                  ? " is open here"
+                  : " is not open here (the BBS leaves it open for the door)");
+    case serial::LinkName::Kind::kStdio:
+      return "standard input and output";
+    case serial::LinkName::Kind::kTcp:
+      return "a connection the door makes to " + link->host + " port " +
+             link->port + " (not tried)";
+  }
+  return "";
+}
+
+void TellLink(Door& door, const UnopenedLink& link, Facts& facts) {
+  if (door.state.LocalMode == 1) {
+    facts.Add("link", "none: the caller is at the BBS's console");
+    return;
+  }
+  if (!link.Requested()) return;
+  const UnopenedLink::Request& request = *link.Requested();
+  std::string variable = request.fossil == 1
+                             ? "TARVEL_FOSSIL"
+                             : "TARVEL_COM" + std::to_string(request.port);
+  auto environment = [&door](const std::string& name) {
+    return door.pc.dos.GetEnv(name);
+  };
+  std::string name =
+      serial::LinkNameFor(environment, request.port, request.fossil);
+  bool set = environment(variable).has_value();
+  facts.Add("link",
+            variable + "=" + name + (set ? "" : " (unset: the default)"));
+  facts.Add("link device", LinkDevice(name));
+  if (std::optional<serial::LinkName> parsed = serial::ParseLinkName(name)) {
+    using Telnet = serial::LinkName::Telnet;
+    facts.Add("link speaks", parsed->telnet == Telnet::kOn ? "telnet"
+                             : parsed->telnet == Telnet::kOff
+                                 ? "plain bytes"
+                                 : "telnet when it is a socket, else plain "
+                                   "bytes");
+  }
+}
+
+void TellCaller(const DoorState& s, Facts& facts) {
+  facts.Add("caller", s.UserName);
+  facts.Add("upload kilobytes", std::to_string(s.UploadKBytes));
+  facts.Add("download kilobytes", std::to_string(s.DownloadKBytes));
+  facts.Add("security level", std::to_string(s.SecurityLevel));
+  facts.Add("minutes left", std::to_string(s.TimeLeftMinutes));
+  facts.Add("graphics mode",
+            s.GraphicsMode == -1
+                ? "colour (-1)"
+                : "plain (" + std::to_string(s.GraphicsMode) + ")");
+  facts.Add("com port", std::to_string(s.ComPort));
+  facts.Add("speed", s.BaudRate);
+  facts.Add("caller at the BBS's console", YesNo(s.LocalMode == 1));
+}
+
+void TellSettings(const Settings& settings, int firstLine, Facts& facts) {
+  if (firstLine > 0)
+    facts.Add("settings from configuration line", std::to_string(firstLine));
+  facts.Add("ratio limit", std::to_string(settings.RatioLimit));
+  facts.Add("post messages", Quoted(settings.PostMessagesFlag));
+  facts.Add("message conference", Quoted(settings.MessageConference));
+  facts.Add("exempt entry 1", Quoted(settings.ExemptEntry1));
+  facts.Add("exempt entry 2", Quoted(settings.ExemptEntry2));
+  facts.Add("exempt entry 3", Quoted(settings.ExemptEntry3));
+}
+
+void TellDenial(Door& door, const Settings& settings, Facts& facts) {
+  facts.Add("NOWAY.TXT", "would be written: " + PathOf(door, "NOWAY.TXT"));
+  if (PostsMessages(settings)) {
+    std::vector<std::vector<std::string>> commands =
+        PostmasterCommands(door, settings);
+    std::optional<std::string> program =
+        door.pc.dos.FindProgram(commands.front().front());
+    facts.Add("POSTMSTR",
+              program ? "run twice: " + *program
+                      : "not found on PATH: the door shows \"Bad command or "
+                        "file name\" and goes on");
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      std::string line;
+      for (const std::string& word : commands[i])
+        line += (line.empty() ? "" : " ") + word;
+      facts.Add("POSTMSTR command " + std::to_string(i + 1), line);
+    }
+  } else {
+    facts.Add("POSTMSTR", "not run: post messages is not \"Y\"");
+  }
+  std::string screen = DenialScreenFile(door);
+  bool found = dosio::FileCanBeOpened(door.pc, screen) == -1;
+  facts.Add(
+      "screen file",
+      screen + " = " + PathOf(door, screen) +
+          (found ? "" : " (missing: the caller sees \"File not found!\")"));
+}
+
+void TellDecision(Door& door, const Settings& settings, Facts& facts) {
+  const DoorState& s = door.state;
+  Decision decision = Decide(door, settings);
+  facts.Add("quotient", Number(decision.quotient) + " (" +
+                            std::to_string(s.DownloadKBytes) + " / " +
+                            std::to_string(s.UploadKBytes) +
+                            ", a counter of 0 counting as 1), limit " +
+                            std::to_string(settings.RatioLimit));
+  switch (decision.verdict) {
+    case Decision::Verdict::kExempt:
+      facts.Add("decision", "exempt by exempt entry " +
+                                std::to_string(decision.exemptEntry) +
+                                " (USERINFO.DAT line 12 is " +
+                                Quoted(s.UserInfoLine12) + ")");
+      break;
+    case Decision::Verdict::kAllowed:
+      facts.Add("decision", "allowed: the quotient is not above the limit");
+      break;
+    case Decision::Verdict::kDenied:
+      facts.Add("decision", "denied: the quotient is above the limit");
+      TellDenial(door, settings, facts);
+      break;
+  }
+}
+
+// The local screen's notice of an end without an error report (the text
+// rows, without the big banner's rows of "#").
+void TellNotice(Door& door, Facts& facts) {
+  for (int row = 1; row <= 23; ++row) {
+    std::string text;
+    for (int column = 1; column <= dosio::kScreenColumns; ++column)
+      text += static_cast<char>(door.pc.video.At(row, column).character);
+    text = tarvel::Trim(text);
+    if (text.empty() || text.find_first_not_of("# ") == std::string::npos)
+      continue;
+    facts.Add("notice", text);
+  }
+}
+
+// A line of the configuration file by its number, with its text as it
+// stands (or the note that the file ends before it).
+std::string ConfigurationLine(Door& door, const std::string& config,
+                              int number) {
+  std::string bytes;
+  door.pc.disk.ReadFile(config, bytes);
+  std::vector<std::string> lines = tarvel::SplitLines(bytes);
+  std::size_t index = static_cast<std::size_t>(number - 1);
+  if (index >= lines.size())
+    return std::to_string(number) + " (the file ends before it)";
+  return std::to_string(number) + " " + Quoted(lines[index]);
+}
+
+// Where a run ended, as far as the check tells it.
+struct Ending {
+  bool ended = false;
+  int configLine = 0;  // the configuration line at fault, 0 for none
+};
+
+}  // namespace
+
+CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
+                       const UnopenedLink& link,
+                       const tarvel::CommandLine& commandLine,
+                       const SysopTerminalTeller& sysopTerminal) {
+  DoorState& s = door.state;
+  Ending ending;
+  bool started = false;
+  std::optional<Settings> settings;
+  int settingsLine = 0;
+  NameTheProgram(door);
+  try {
+    tarvel::StartDoor(door, commandLine);
+    started = true;
+    tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
+      if (door.run.config) settingsLine = door.run.config->NextLine();
+      try {
+        settings = ReadSettings(door);
+      } catch (const tarvel::RunTimeError& error) {
+        // A setting missing at the end of the file is the line wanted next;
+        // one that cannot be taken is the line just read.
+        if (door.run.config)
+          ending.configLine = error.number == 62 ? door.run.config->NextLine()
+                                                 : door.run.config->LastLine();
+        throw;
+      }
+    });
+  } catch (const tarvel::ProgramEnd&) {
+    ending.ended = true;
+  }
+  // The switches as start-up read them; a tail it could not read (an IRQ
+  // variable out of range) has ended the start-up in its error report.
+  tarvel::CommandLine line = commandLine;
+  std::int16_t irq = 0;
+  try {
+    irq = tarvel::IrqNumberOf(door.pc.dos, line);
+  } catch (const tarvel::RunTimeError&) {
+    line = {};
+  }
+  // A start-up that ended before a drop-file reader ran ended on the
+  // configuration's kit lines: the line at fault, or line 1 when its name
+  // fits no format.
+  bool kitLinesRead =
+      started || (door.run.config && door.run.config->LastLine() >= 4);
+  if (ending.ended && !started && !line.local && door.run.config &&
+      s.DropFileKind == getsys::kNoDropFile) {
+    ending.configLine = door.run.pendingErrorNumber == 0 ? 1
+                        : door.run.pendingErrorNumber == 62
+                            ? door.run.config->NextLine()
+                            : door.run.config->LastLine();
+  }
+
+  Facts facts;
+  facts.Add("command line", door.run.commandLine.tail);
+  facts.Add("run", RunKind(line, irq));
+  std::string config = tarvel::Trim(s.ConfigFileName);
+  if (config.empty())
+    facts.Add("configuration", "none named");
+  else
+    facts.Add("configuration", config + " = " + OnDisk(door, config));
+  if (!line.local && kitLinesRead) {
+    facts.Add("drop file", s.DropFilePath);
+    facts.Add("drop file on disk", OnDisk(door, s.DropFilePath));
+    const char* format = tarvel::DropFileFormatName(s.DropFileKind);
+    if (*format) facts.Add("format", format);
+  }
+  if (started) TellCaller(s, facts);
+  if (settings) {
+    TellSettings(*settings, settingsLine, facts);
+    TellDecision(door, *settings, facts);
+  }
+  if (started) {
+    TellLink(door, link, facts);
+    facts.Add("sysop terminal", sysopTerminal(door));
+  }
+  for (const std::string& path : disk.FilesRead())
+    facts.Add("file read", Absolute(path));
+
+  CheckOutcome outcome;
+  outcome.wouldRun = !ending.ended;
+  if (ending.ended) {
+    if (door.run.pendingErrorNumber != 0) {
+      facts.Add("error report",
+                std::to_string(door.run.pendingErrorNumber) + " " +
+                    Quoted(tarvel::ErrorMessage(door.run.pendingErrorNumber)) +
+                    " in line " + std::to_string(door.run.pendingErrorLine));
+    } else {
+      TellNotice(door, facts);
+    }
+    if (ending.configLine > 0)
+      facts.Add("configuration line at fault",
+                ConfigurationLine(door, config, ending.configLine));
+    for (const DryRunDisk::Write& write : disk.Writes()) {
+      if (write.kind == DryRunDisk::Write::Kind::kAppend &&
+          tarvel::Upper(write.path) == "TARVEL.ERR")
+        facts.Add("TARVEL.ERR line",
+                  write.bytes.substr(0, write.bytes.find('\r')));
+    }
+    facts.Add("result", door.run.pendingErrorNumber != 0
+                            ? "the door would end in this error report"
+                            : "the door would end at start-up with this "
+                              "notice");
+  } else {
+    facts.Add("result", "the door would run");
+  }
+  outcome.facts = facts.Take();
+  return outcome;
+}
+
+std::string CheckText(const CheckOutcome& outcome) {
+  std::string text;
+  for (const CheckFact& fact : outcome.facts)
+    text += fact.name + ": " + fact.value + "\n";
+  return text;
+}
+
+int RunCheck(const std::string& rawTail, std::string& text) {
+  dosio::HostClock hostClock;
+  SkippingClock clock(hostClock);
+  dosio::VideoMemory video;
+  UnopenedConsole console;
+  dosio::ConsDevice cons(video);
+  dosio::HostDos hostDos;
+  dosio::HostDisk hostDisk;
+  DryRunDos dos(hostDos);
+  DryRunDisk disk(hostDisk);
+  UnopenedLink link;
+  Door door(dosio::Platform{clock, video, cons, console, dos, disk, link});
+  tarvel::CommandLine line = tarvel::ParseCommandLine(rawTail);
+  dosio::HostSwitches switches{.local = line.local,
+                               .fossil = line.useFossil == 1};
+  SysopTerminalTeller terminal = [switches, &console](Door& door) {
+    if (!console.Chosen()) return std::string("not chosen");
+    dosio::SysopTerminalPlan plan = dosio::PlanSysopTerminalForRun(
+        door.pc.dos, switches, console.Chosen()->localRun,
+        console.Chosen()->link);
+    switch (plan.kind) {
+      case dosio::SysopTerminalPlan::Kind::kNone:
+        return "none (" + plan.reason + ")";
+      case dosio::SysopTerminalPlan::Kind::kOwn:
+        return "the door's own standard input and output (" + plan.reason + ")";
+      case dosio::SysopTerminalPlan::Kind::kDevice: {
+        struct stat info;
+        std::string state = ::stat(plan.device.c_str(), &info) != 0
+                                ? ", missing"
+                            : !S_ISCHR(info.st_mode) ? ", no terminal device"
+                                                     : "";
+        return plan.device + " (" + plan.reason + state + ")";
+      }
+    }
+    return std::string();
+  };
+  CheckOutcome outcome = CheckDoor(door, disk, link, line, terminal);
+  text = CheckText(outcome);
+  return outcome.wouldRun ? 0 : 1;
+}
+
+}  // namespace zembrol
