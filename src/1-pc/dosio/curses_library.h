@@ -5,14 +5,16 @@
 // tables and the terminal database cost it nothing.
 //
 // The door linked against the shared libraries loads the system's
-// libncursesw (and with it libtinfo) at that moment, so the system's
-// updates of them reach it as they reach a linked program. The statically
+// libncursesw (and with it libtinfo) at that moment (serial/loaded_library.h).
+// The statically
 // linked door has them inside: its link takes DosioLinkedCurses (the table
 // of the linked functions, curses_linked.cpp) from the floor's archive,
 // which no other program does.
 #pragma once
 
 #include <memory>
+
+#include "serial/loaded_library.h"
 
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
@@ -67,7 +69,6 @@ class CursesLibrary {
  public:
   // nullptr when the library cannot be loaded or lacks a function.
   static std::unique_ptr<CursesLibrary> Open();
-  ~CursesLibrary();
   CursesLibrary(const CursesLibrary&) = delete;
   CursesLibrary& operator=(const CursesLibrary&) = delete;
 
@@ -75,7 +76,7 @@ class CursesLibrary {
 
  private:
   CursesLibrary() = default;
-  void* handle_ = nullptr;  // from dlopen; none for the linked table
+  std::unique_ptr<serial::LoadedLibrary> loaded_;  // none when linked
   Curses curses_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "charset/cp437.h"
 #include "serial/tcp_connect.h"
@@ -137,7 +138,14 @@ void HostSerialPort::Acquire(const std::string& name) {
   }
   line_ = OpenLine(name, *parsed, problem_);
   if (line_ && SpeaksTelnet(*parsed, *line_)) {
-    telnet_ = std::make_unique<TelnetCodec>();
+    try {
+      telnet_ = std::make_unique<TelnetCodec>();
+    } catch (const std::runtime_error& error) {
+      // Without the codec the link cannot be spoken: it is not taken.
+      problem_ = error.what();
+      line_.reset();
+      return;
+    }
     telnet_->Start(replies_);
   }
 }

@@ -11,6 +11,7 @@
 // strings.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,12 @@ union telnet_event_t;
 
 namespace serial {
 
+class TelnetLibrary;
+
 class TelnetCodec {
  public:
+  // Loads libtelnet (serial/telnet_library.h); std::runtime_error when it
+  // cannot be loaded.
   TelnetCodec();
   ~TelnetCodec();
   TelnetCodec(const TelnetCodec&) = delete;
@@ -38,6 +43,7 @@ class TelnetCodec {
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Renew();
 
+  std::unique_ptr<TelnetLibrary> library_;
   telnet_t* telnet_ = nullptr;
   // Where the events of the call in progress go.
   std::string* data_ = nullptr;
