@@ -64,7 +64,7 @@ constexpr ScanKey kScanKeys[] = {
 // entry says (normal and application cursor mode, VT220 and Linux console
 // function keys); each is added only where terminfo has no meaning for it.
 struct KeySequence {
-  const char* text;
+  char text[8];  // in the table, not behind a pointer to relocate
   int curses;
 };
 constexpr KeySequence kCommonSequences[] = {
