@@ -5,11 +5,10 @@
 // tables and the terminal database cost it nothing.
 //
 // The door linked against the shared libraries loads the system's
-// libncursesw (and with it libtinfo) at that moment (serial/loaded_library.h).
-// The statically
-// linked door has them inside: its link takes DosioLinkedCurses (the table
-// of the linked functions, curses_linked.cpp) from the floor's archive,
-// which no other program does.
+// libncursesw (and with it libtinfo) at that moment, through
+// serial/loaded_library.h. The statically linked door has them inside: its
+// link takes DosioLinkedCurses (the table of the linked functions,
+// curses_linked.cpp) from the floor's archive, which no other program does.
 #pragma once
 
 #include <memory>
