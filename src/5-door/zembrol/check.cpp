@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
@@ -54,11 +55,34 @@ std::string Number(double value) {
 
 std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
 
-// A host path as the sysop finds it from anywhere.
+// A host path as the sysop finds it from anywhere: from the root, with no
+// "." or empty steps, and a step before ".." taken away (at the root ".."
+// stays at the root). Made by hand: std::filesystem would take the C++
+// streams and their locale into the door (see main.cpp).
 std::string Absolute(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+  std::string whole = path;
+  if (!path.starts_with('/')) {
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder) == nullptr) return path;
+    whole = std::string(folder) + "/" + path;
+  }
+  std::vector<std::string_view> steps;
+  std::string_view rest(whole);
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view step = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view()
+                                           : rest.substr(slash + 1);
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+      continue;
+    }
+    steps.push_back(step);
+  }
+  std::string absolute;
+  for (std::string_view step : steps) (absolute += '/') += step;
+  return absolute.empty() ? "/" : absolute;
 }
 
 // The file on disk a name of the door stands for (the same case-insensitive
