@@ -228,6 +228,20 @@ TEST_F(CheckRun, BrokenNodesExitOneWithTheReport) {
   }
 }
 
+// A file named DOOR.SYS whose first line names no port: the check tells the
+// report the door would end in, not a local caller's run.
+TEST_F(CheckRun, AFileThatIsNoDoorSysIsTheErrorReport) {
+  node.Write("DOOR.SYS", "hello");
+  fakes::DoorRun run = Check({"ZEMBROL.CFG"});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(Value(run.output, "format"), "DOOR.SYS");
+  EXPECT_EQ(Value(run.output, "error report"),
+            "5 \"Illegal Function Call\" in line 1");
+  EXPECT_EQ(Value(run.output, "result"),
+            "the door would end in this error report");
+  EXPECT_EQ(Value(run.output, "caller"), "(absent)");
+}
+
 TEST_F(CheckRun, NoConfigurationNamedIsTheDoorsNotice) {
   fakes::DoorRun run = Check({});
   EXPECT_EQ(run.exitCode, 1);

@@ -4,6 +4,8 @@
 // prompts are answered at the sysop's terminal, a pty.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fixtures.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
@@ -99,6 +101,72 @@ TEST_F(DoorSysRun, LocalRunReadsTheSettingsAndWritesNoDropFile) {
   EXPECT_NE(folder.Read("NOWAY.TXT").find("SysOp was DENIED"),
             std::string::npos);
   EXPECT_EQ(folder.Read("DOOR.SYS"), original);
+}
+
+// Files named DOOR.SYS that are none (a word, a picture): error 5 at line 1
+// in TARVEL.ERR, and the file stays byte for byte as it was.
+TEST_F(DoorSysRun, AFileThatIsNoDoorSysIsErrorFiveAndStaysAsItWas) {
+  Limit("10");
+  for (const std::string& bytes :
+       {std::string("hello"),
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}) {
+    std::filesystem::remove(folder.Path() / "TARVEL.ERR");
+    folder.Write("DOOR.SYS", bytes);
+    fakes::DoorRun run = RunDoor(folder.Path(), {"ZEMBROL.CFG"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(
+        folder.Read("TARVEL.ERR").find("Tarvelin: ERROR #  5  in Line 1 "),
+        std::string::npos);
+    EXPECT_EQ(folder.Read("DOOR.SYS"), bytes);
+    EXPECT_FALSE(folder.Exists("NOWAY.TXT"));
+  }
+}
+
+// TARVEL.ERR that is a symbolic link is never written through, whether it
+// leads to a file or to none yet: the report (a ratio limit beyond 32 bits)
+// goes to standard error.
+TEST_F(DoorSysRun, ErrorLogThatIsASymbolicLinkIsLeftAlone) {
+  Limit("99999999999");
+  folder.Write("OTHER/FILE", "someone else's\n");
+  for (const char* target : {"OTHER/FILE", "OTHER/NEW"}) {
+    std::filesystem::remove(folder.Path() / "TARVEL.ERR");
+    std::filesystem::create_symlink(target, folder.Path() / "TARVEL.ERR");
+    fakes::DoorRun run = RunDoor(folder.Path(), {"ZEMBROL.CFG"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "TARVEL.ERR"));
+    EXPECT_EQ(folder.Read("OTHER/FILE"), "someone else's\n");
+    EXPECT_FALSE(folder.Exists("OTHER/NEW")) << target;
+    EXPECT_NE(run.errors.find("Tarvelin: ERROR #  6  in Line 4 "),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(folder.Read("DOOR.SYS"), original);
+  }
+}
+
+// Synchronet's "DOOR.SYS (31 lines)", 31 lines and 21 empty ones, its lines
+// ending in CR LF and LF by turns: the run changes nothing but the minutes
+// left, every line keeps its line end, no empty line is filled.
+TEST_F(DoorSysRun, ShortFormWithMixedLineEndsGoesBackAsItCame) {
+  Limit("10");
+  std::vector<std::string> lines = Lines(original);
+  lines[16] = "12-20-93";
+  lines.resize(31);
+  lines.resize(52, "");
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    bytes += lines[i] + (i % 2 == 0 ? "\r\n" : "\n");
+  folder.Write("DOOR.SYS", bytes);
+  fakes::DoorRun run = RunDoor(folder.Path(), {"zembrol.cfg"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(folder.Exists("TARVEL.ERR"));
+  std::string after = folder.Read("DOOR.SYS");
+  EXPECT_EQ(tarvel::LineEndsOf(after), tarvel::LineEndsOf(bytes));
+  std::vector<std::string> back = Lines(after);
+  ASSERT_EQ(back.size(), 52u);
+  for (std::size_t i = 0; i < 52; ++i) {
+    if (i == 18) continue;  // the minutes left
+    EXPECT_EQ(back[i], lines[i]) << "line " << i + 1;
+  }
 }
 
 }  // namespace

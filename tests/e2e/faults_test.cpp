@@ -368,7 +368,7 @@ TEST_P(RefusedWriteBack, OldDropFileStaysWholeAndTheErrorIsLogged) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedWriteBack,
     ::testing::Values(
-        RefusalCase{"FileSizeLimit", true, "Tarvelin: ERROR #  57  in Line"},
+        RefusalCase{"FileSizeLimit", true, "Tarvelin: ERROR #  61  in Line"},
         RefusalCase{"FolderClosed", false, "Tarvelin: ERROR #  70  in Line"}),
     [](const auto& info) { return info.param.name; });
 

@@ -57,6 +57,13 @@ class Disk {
   // Appends with one write, so several nodes can share the file.
   virtual int AppendFile(const std::string& dosPath,
                          const std::string& bytes) = 0;
+  // The same for a log of the door's own (TARVEL.ERR), which names no file
+  // of anyone else's: only a regular file is appended to (created when
+  // missing); a symbolic link, even one to a regular file, answers 75 and
+  // is left as it is. A disk without links appends as AppendFile does.
+  virtual int AppendLog(const std::string& dosPath, const std::string& bytes) {
+    return AppendFile(dosPath, bytes);
+  }
   // Reads `length` bytes at `offset`; fewer when the file ends (62 when
   // nothing at all could be read).
   virtual int ReadAt(const std::string& dosPath, std::int64_t offset,

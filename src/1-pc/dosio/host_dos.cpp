@@ -76,7 +76,10 @@ int OpenRegular(const std::string& path, int flags, int& error) {
       ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     // ENXIO: a FIFO without a reader, a device without its hardware.
-    error = errno == ENXIO ? kNotAFile : OpenError();
+    // ELOOP under O_NOFOLLOW: a symbolic link where none is taken.
+    bool notAFile =
+        errno == ENXIO || (errno == ELOOP && (flags & O_NOFOLLOW) != 0);
+    error = notAFile ? kNotAFile : OpenError();
     return -1;
   }
   // The name may have been changed between the look and the open.
@@ -189,6 +192,7 @@ int ErrorNumberOf(int error) {
       return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit (ulimit -f): the space allowed
       return kDiskFull;
     case EISDIR:
       return kPathFileAccessError;
@@ -324,15 +328,28 @@ int HostDisk::WriteFileAtomic(const std::string& dosPath,
   return 0;
 }
 
-int HostDisk::AppendFile(const std::string& dosPath, const std::string& bytes) {
+namespace {
+
+int AppendOpened(const std::string& path, int flags, const std::string& bytes) {
   int error = 0;
-  int fd =
-      OpenRegular(ResolvePath(dosPath), O_WRONLY | O_APPEND | O_CREAT, error);
+  int fd = OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT | flags, error);
   if (fd < 0) return error;
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   error = ok ? 0 : ErrorNumberOf(errno);
   ::close(fd);
   return error;
+}
+
+}  // namespace
+
+int HostDisk::AppendFile(const std::string& dosPath, const std::string& bytes) {
+  return AppendOpened(ResolvePath(dosPath), 0, bytes);
+}
+
+int HostDisk::AppendLog(const std::string& dosPath, const std::string& bytes) {
+  // O_NOFOLLOW: a link as the last component fails the open (ELOOP), also
+  // a link that leads nowhere, which O_CREAT would otherwise create.
+  return AppendOpened(ResolvePath(dosPath), O_NOFOLLOW, bytes);
 }
 
 int HostDisk::ReadAt(const std::string& dosPath, std::int64_t offset,

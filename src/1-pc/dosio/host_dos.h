@@ -34,6 +34,7 @@ class HostDisk : public Disk {
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
   int AppendFile(const std::string& dosPath, const std::string& bytes) override;
+  int AppendLog(const std::string& dosPath, const std::string& bytes) override;
   int ReadAt(const std::string& dosPath, std::int64_t offset,
              std::size_t length, std::string& bytes) override;
   int WriteAt(const std::string& dosPath, std::int64_t offset,

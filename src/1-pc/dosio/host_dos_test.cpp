@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "dosio/error_numbers.h"
 #include "run_door.h"
 
 namespace dosio {
@@ -332,6 +333,54 @@ TEST(HostDos, WriteBackThroughSymbolicLinksReplacesTheirTarget) {
         EXPECT_EQ(entry.path().filename(), "DOOR.SYS") << c.what;
     }
   }
+}
+
+// The door's own log is appended to only as a regular file: a symbolic
+// link (to a file, or to nothing yet) and anything else stay as they are.
+// A drop file's own logs (the PCBoard callers log) are appended through a
+// link as the BBS set them up.
+TEST(HostDos, TheErrorLogIsAppendedOnlyAsARegularFile) {
+  fakes::CurrentFolder t;
+  std::filesystem::path folder = t.Path();
+  HostDisk disk;
+  EXPECT_EQ(disk.AppendLog("TARVEL.ERR", "one\r\n"), 0);
+  EXPECT_EQ(disk.AppendLog("TARVEL.ERR", "two\r\n"), 0);
+  EXPECT_EQ(t.Read("TARVEL.ERR"), "one\r\ntwo\r\n");
+  std::filesystem::remove(folder / "TARVEL.ERR");
+
+  t.Write("elsewhere/passwd", "root:x:0:0\n");
+  std::filesystem::create_symlink("elsewhere/passwd", folder / "TARVEL.ERR");
+  EXPECT_EQ(disk.AppendLog("TARVEL.ERR", "line\r\n"), kPathFileAccessError);
+  EXPECT_EQ(t.Read("elsewhere/passwd"), "root:x:0:0\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "TARVEL.ERR"));
+  EXPECT_EQ(disk.AppendFile("TARVEL.ERR", "log\n"), 0);
+  EXPECT_EQ(t.Read("elsewhere/passwd"), "root:x:0:0\nlog\n");
+  std::filesystem::remove(folder / "TARVEL.ERR");
+
+  std::filesystem::create_symlink("elsewhere/new", folder / "TARVEL.ERR");
+  EXPECT_EQ(disk.AppendLog("tarvel.err", "line\r\n"), kPathFileAccessError);
+  EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere/new"));
+  std::filesystem::remove(folder / "TARVEL.ERR");
+
+  std::filesystem::create_directory(folder / "TARVEL.ERR");
+  EXPECT_EQ(disk.AppendLog("TARVEL.ERR", "line\r\n"), kPathFileAccessError);
+  std::filesystem::remove(folder / "TARVEL.ERR");
+  ASSERT_EQ(::mkfifo((folder / "TARVEL.ERR").c_str(), 0600), 0);
+  EXPECT_EQ(disk.AppendLog("TARVEL.ERR", "line\r\n"), kPathFileAccessError);
+}
+
+// A line file goes back by rename, so a read-only one (mode 444) in a folder
+// the door may write is replaced and keeps its mode; the folder decides.
+TEST(HostDos, ReadOnlyLineFileIsReplacedAndStaysReadOnly) {
+  fakes::CurrentFolder t;
+  t.Write("DOOR.SYS", "old\r\n");
+  ::chmod((t.Path() / "DOOR.SYS").c_str(), 0444);
+  HostDisk disk;
+  EXPECT_EQ(disk.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
+  EXPECT_EQ(t.Read("DOOR.SYS"), "new\r\n");
+  struct stat info;
+  ASSERT_EQ(::stat((t.Path() / "DOOR.SYS").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dosio/error_numbers.h"
 #include "dosio/host_pc.h"
 #include "run_door.h"
 
@@ -37,7 +38,7 @@ TEST(HostLimits, WritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   int small = pc.Platform().disk.AppendFile("TARVEL.ERR", "a line\r\n");
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
 
-  EXPECT_NE(error, 0);
+  EXPECT_EQ(error, kDiskFull);  // the space allowed is used up, as a quota
   EXPECT_EQ(small, 0);
   EXPECT_EQ(folder.Read("DOOR.SYS"), old);
   int entries = 0;

@@ -258,8 +258,10 @@ struct DoorState {
   // the callers-log record being built
   std::array<std::uint8_t, 64> CallerLogRecord{};
 
-  // How many lines the DOOR.SYS reader found, so that a full file whose
-  // directory lines are blank is not cut to 32 lines when written back.
+  // How many lines of DOOR.SYS the reader took (31 at most for the short
+  // form, whose further lines are only carried), so that the write-back
+  // neither cuts a file whose directory lines are blank nor adds lines the
+  // BBS did not write.
   std::int16_t DoorSysLinesRead{};
 };
 

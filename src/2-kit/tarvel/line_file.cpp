@@ -52,6 +52,23 @@ std::string LineEndOf(std::string_view bytes) {
   return crLf ? "\r\n" : "\r";
 }
 
+std::vector<std::string> LineEndsOf(std::string_view bytes) {
+  std::vector<std::string> ends;
+  for (std::string_view line : SplitLineViews(bytes)) {
+    std::size_t at =
+        static_cast<std::size_t>(line.data() - bytes.data()) + line.size();
+    std::string_view rest = bytes.substr(at);
+    if (rest.starts_with("\r\n")) {
+      ends.emplace_back("\r\n");
+    } else if (!rest.empty() && (rest[0] == '\r' || rest[0] == '\n')) {
+      ends.emplace_back(1, rest[0]);
+    } else {
+      ends.emplace_back();  // the end of the file, or its Ctrl-Z
+    }
+  }
+  return ends;
+}
+
 std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> views = SplitLineViews(bytes);
   return std::vector<std::string>(views.begin(), views.end());
@@ -80,6 +97,14 @@ void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::string& lineEnd) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + lineEnd;
+  Check(disk.WriteFileAtomic(path, bytes), place);
+}
+
+void WriteLineFile(dosio::Disk& disk, const std::string& path,
+                   const std::vector<std::string>& lines,
+                   const std::vector<std::string>& ends, int place) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i) bytes += lines[i] + ends[i];
   Check(disk.WriteFileAtomic(path, bytes), place);
 }
 

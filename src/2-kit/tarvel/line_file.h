@@ -23,6 +23,9 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes);
 // The line end of a line file's first line (CR LF, LF or CR), so that a
 // write-back ends its lines as the BBS did; CR LF for a file without one.
 std::string LineEndOf(std::string_view bytes);
+// The line end of each line of a line file as it stands (CR LF, LF or CR),
+// one a line of SplitLines; empty for a last line that has none.
+std::vector<std::string> LineEndsOf(std::string_view bytes);
 
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.
@@ -37,17 +40,23 @@ std::vector<std::string> ReadLineFile(dosio::Disk& disk,
 void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::vector<std::string>& lines, int place,
                    const std::string& lineEnd = "\r\n");
+// The same, line k ended by ends[k] (`ends` as long as `lines`).
+void WriteLineFile(dosio::Disk& disk, const std::string& path,
+                   const std::vector<std::string>& lines,
+                   const std::vector<std::string>& ends, int place);
 
 // A line-file drop file as the BBS wrote it, kept from the read to the
 // write-back as DoorState keeps the record files' images: every line
-// unstripped (also those after the format's last line) and the line end of
-// its first line. For each line of the format's line table, `taken` holds
-// what the line's write-back gave right after the read, or nothing for a
-// line always written from the fields: a line whose write-back still gives
-// that text goes back as the BBS wrote it.
+// unstripped (also those after the format's last line), each line's own
+// line end (a file may mix them), and the line end of its first line, which
+// ends the lines the write-back adds. For each line of the format's line table,
+// `taken` holds what the line's write-back gave right after the read, or
+// nothing for a line always written from the fields: a line whose write-back
+// still gives that text goes back as the BBS wrote it.
 struct LineFileImage {
   std::vector<std::string> lines;
   std::vector<std::optional<std::string>> taken;
+  std::vector<std::string> lineEnds;
   std::string lineEnd;
 };
 

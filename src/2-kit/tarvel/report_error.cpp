@@ -63,9 +63,10 @@ std::string EndDoorLogLine(dosio::Clock& clock, int number, int line) {
          tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
-void AppendErrorLog(dosio::Disk& disk, const std::string& line) {
-  // A log that cannot be written is not reported a second time.
-  disk.AppendFile("TARVEL.ERR", line + "\r\n");
+void AppendErrorLog(dosio::Platform& pc, const std::string& line) {
+  if (pc.disk.AppendLog("TARVEL.ERR", line + "\r\n") != 0)
+    pc.dos.WriteStandardError("zembrol: TARVEL.ERR cannot be written: " + line +
+                              "\n");
 }
 
 void DrawErrorBanner(dosio::Platform& pc) {
@@ -91,7 +92,7 @@ void ReportError(Door& door, int number, int line) {
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
   dosio::DelaySecondsOrKey(door.pc, 2);
-  AppendErrorLog(door.pc.disk, ReportErrorLogLine(door.pc.clock, number, line));
+  AppendErrorLog(door.pc, ReportErrorLogLine(door.pc.clock, number, line));
   door.link.Close();
   EndProgram(door, 0);
 }

@@ -17,8 +17,11 @@ std::string ErrorMessage(int number);
 // The two forms of the TARVEL.ERR line.
 std::string ReportErrorLogLine(dosio::Clock& clock, int number, int line);
 std::string EndDoorLogLine(dosio::Clock& clock, int number, int line);
-// Appends one line (CR LF added) to TARVEL.ERR; a failure is not reported.
-void AppendErrorLog(dosio::Disk& disk, const std::string& line);
+// Appends one line (CR LF added) to TARVEL.ERR. A log that cannot be
+// written (a symbolic link, which is never written through, a folder, a
+// full disk) is not reported as an error of its own: the line goes to
+// standard error instead, so that the report is not lost.
+void AppendErrorLog(dosio::Platform& pc, const std::string& line);
 
 // The big "ERROR!" of the kit's local notices, blinking white on red at
 // row 8, column 20; the cursor is left at row 20, column 20 for the message.

@@ -1,6 +1,8 @@
 // The port and logon-time rules of the line formats.
 #include "getsys/conventions.h"
 
+#include <algorithm>
+
 #include "tarvel/door.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
@@ -25,6 +27,16 @@ void TakePortText(tarvel::Door& door, const std::string& text, int place) {
     s.LocalMode = 1;
     s.BaudRate = "LOCAL";
   }
+}
+
+bool IsPortText(std::string_view text) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.size() >= 3 && tarvel::Upper(text.substr(0, 3)) == "COM") {
+    text.remove_prefix(3);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  if (!text.empty() && text.back() == ':') text.remove_suffix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
 void TakeLogonTimeLine(tarvel::Door& door, const std::string& text, int place) {

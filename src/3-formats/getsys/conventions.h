@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tarvel {
 struct Door;
@@ -19,6 +20,12 @@ void LogonNow(tarvel::Door& door);
 // logon is local (ComPort 0, LocalMode 1, BaudRate "LOCAL"). Any other text
 // of fewer than three characters is error 5 at `place`.
 void TakePortText(tarvel::Door& door, const std::string& text, int place);
+
+// Whether a stripped port line is in a form some BBS writes: "COM" in any
+// case, blanks allowed before the number, the number, and an optional
+// colon ("COM1", "com1:", "COM 2", "COM0:"), or a bare number ("1", "0").
+// A file whose port line is anything else is no drop file of that format.
+bool IsPortText(std::string_view text);
 
 // The logon line of CALLINFO.BBS and USERINFO.DAT ("14:02 12/24/93"): kept
 // whole in LogonTimeLine for the write-back; its first five characters,

@@ -133,6 +133,24 @@ TEST(SplitLines, LineEndOfTheFirstLine) {
     EXPECT_EQ(LineEndOf(c.bytes), c.lineEnd) << c.bytes;
 }
 
+TEST(SplitLines, LineEndOfEachLine) {
+  using Ends = std::vector<std::string>;
+  struct Case {
+    const char* bytes;
+    Ends ends;
+  } cases[] = {{"a\r\nb\nc\rd", {"\r\n", "\n", "\r", ""}},
+               {"a\n\r\nb\r", {"\n", "\r\n", "\r"}},
+               {"a\r\nb\x1a", {"\r\n", ""}},
+               {"a\r\n\x1a\r\n", {"\r\n"}},
+               {"\n\n", {"\n", "\n"}},
+               {"", {}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(tarvel::LineEndsOf(c.bytes), c.ends) << c.bytes;
+    EXPECT_EQ(tarvel::LineEndsOf(c.bytes).size(), SplitLines(c.bytes).size())
+        << c.bytes;
+  }
+}
+
 TEST(NumberForms, MatchBasic) {
   EXPECT_EQ(SignedForm(5), " 5");
   EXPECT_EQ(SignedForm(-5), "-5");
@@ -180,6 +198,19 @@ TEST(PortText, BareNumberIsThatPort) {
     EXPECT_EQ(t.door.state.ComPort, c.comPort) << c.text;
     EXPECT_EQ(t.door.state.LocalMode, c.localMode) << c.text;
   }
+}
+
+// The port lines real BBSes write, and texts that name no port: a file
+// whose port line is one of these is not the drop file it is named as.
+TEST(PortText, FormsThatNameAPort) {
+  for (const char* text : {"COM1", "COM1:", "com1", "com1:", "Com2:", "COM0",
+                           "COM0:", "com0:", "COM 1", "COM  3:", "COM15",
+                           "COM16", "COM99999", "1", "0", "15", "2:"})
+    EXPECT_TRUE(IsPortText(text)) << text;
+  for (const char* text :
+       {"", "hello", "COM", "COM:", "CO1", "COMX", "COM1X", "COM1::", "LOCAL",
+        ":", "1 2", "COM1 19200", "-1", "COM-1", "1.5", "\x01\x7f\xff"})
+    EXPECT_FALSE(IsPortText(text)) << text;
 }
 
 }  // namespace

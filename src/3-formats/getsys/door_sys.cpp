@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "getsys/conventions.h"
 #include "getsys/readers.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
 namespace getsys {
@@ -45,15 +47,23 @@ std::optional<std::string> MmDdYyOfDate(std::string_view text) {
          std::string(year.substr(year.size() - 2));
 }
 
+// The line of the minutes left, always written from the run.
+constexpr std::size_t kMinutesLeftLine = 19;
+
 LineTable BuildDoorSysTable() {
   using S = DoorState;
-  return {
+  LineTable table{
       // 1: the port; its test runs with line 2, once BaudRate is copied.
       TextLine(&S::ComPortText),
       KeptAsRead({[](Door& door, const std::string& text, int place) {
                     DoorState& s = door.state;
                     s.BaudText = text;
                     s.BaudRate = text;
+                    // A file whose first line names no port is no DOOR.SYS:
+                    // taken as a local logon, it would be run and padded.
+                    if (!IsPortText(s.ComPortText))
+                      tarvel::RaiseError(tarvel::kIllegalFunctionCall,
+                                         place - 1);
                     TakePortText(door, s.ComPortText, place - 1);
                   },
                   [](Door& door) { return door.state.BaudText; }}),
@@ -133,6 +143,9 @@ LineTable BuildDoorSysTable() {
       KeptAsRead({[](Door& door, const std::string& text, int place) {
                     door.state.LogonTimeText = text;
                     door.state.LogonMinute = MinuteOfHhMm(text, place);
+                    // None given: the time of the call, kept for the run
+                    // only (an empty line goes back empty).
+                    if (text.empty()) LogonNow(door);
                   },
                   [](Door& door) { return door.state.LogonTimeText; }}),
       TextLine(&S::LastCallTime),
@@ -144,6 +157,20 @@ LineTable BuildDoorSysTable() {
       Int16Line(&S::DoorsOpened),
       Int16Line(&S::MessagesLeft),
   };
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (i + 1 != kMinutesLeftLine) table[i] = EmptyStaysEmpty(table[i]);
+  return table;
+}
+
+// A DOOR.SYS of the short form: whatever follows line 31 is empty or ";"
+// comments (Synchronet's 31-line form pads the file with empty lines, other
+// writers add a blank line and notes).
+bool IsShortForm(const std::vector<std::string>& lines) {
+  return std::all_of(lines.begin() + std::min(lines.size(), kDoorSysShortLines),
+                     lines.end(), [](const std::string& line) {
+                       std::string text = Trim(line);
+                       return text.empty() || text.front() == ';';
+                     });
 }
 
 }  // namespace
@@ -153,14 +180,25 @@ const LineTable& DoorSysTable() {
   return table;
 }
 
+const LineTable& DoorSysShortTable() {
+  static const LineTable table(DoorSysTable().begin(),
+                               DoorSysTable().begin() + kDoorSysShortLines);
+  return table;
+}
+
 void ReadDoorSys(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDoorSys;
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
-  ReadLineFileByTable(door, DoorSysTable(), s.DropFilePath, true,
-                      kDoorSysReport);
+  std::string bytes;
+  tarvel::Check(door.pc.disk.ReadFile(s.DropFilePath, bytes), kDoorSysReport);
+  bool shortForm = IsShortForm(tarvel::SplitLines(bytes));
+  TakeLineFileByTable(door, shortForm ? DoorSysShortTable() : DoorSysTable(),
+                      bytes, true);
   s.DoorSysLinesRead = static_cast<std::int16_t>(
-      std::min<std::size_t>(door.run.dropFile.lines.size(), kDoorSysLines));
+      std::min(door.run.dropFile.lines.size(),
+               shortForm ? kDoorSysShortLines : kDoorSysLines));
+  // The short form has no line 44 to take the time of the call.
   if (s.LogonTimeText.empty()) LogonNow(door);
 }
 

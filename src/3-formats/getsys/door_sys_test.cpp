@@ -205,6 +205,157 @@ TEST_F(DoorSysTest, LastCallDatesInTheirForms) {
   }
 }
 
+// Lines joined with these ends, in turn: a file that mixes them.
+std::string JoinedWith(const std::vector<std::string>& lines,
+                       const std::vector<std::string>& ends) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    bytes += lines[i] + ends[i % ends.size()];
+  return bytes;
+}
+
+// A file named DOOR.SYS that is none: its first line names no port in any
+// form a BBS writes. It is error 5 at line 1, before anything of the run,
+// and the file stays as it was (no local caller's run, no 32-line pad).
+TEST(DoorSysPortLine, AFileThatIsNoDoorSysIsErrorFiveAtLineOne) {
+  const std::string example = fakes::ExampleFile("DOOR.SYS");
+  const std::string rest = example.substr(example.find('\n') + 1);
+  for (std::string bytes :
+       {std::string("hello"), std::string("hello\r\n"), std::string(),
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+        std::string("\x7f"
+                    "ELF\x02\x01\x01\0\0\0",
+                    10),
+        "LOCAL\r\n" + rest, "COM\r\n" + rest, "COMX:\r\n" + rest,
+        "COM1 19200\r\n" + rest, "Y\r\n" + rest}) {
+    fakes::TestDoor t;
+    t.WriteFile("DOOR.SYS", bytes);
+    t.door.state.DropFilePath = "DOOR.SYS";
+    EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0) << bytes;
+    EXPECT_NE(t.ReadFile("TARVEL.ERR").find("ERROR #  5  in Line 1 "),
+              std::string::npos)
+        << bytes;
+    EXPECT_EQ(t.ReadFile("DOOR.SYS"), bytes);
+  }
+}
+
+// Every form of the port line that real writers use is read as before.
+TEST(DoorSysPortLine, EveryWritersFormIsRead) {
+  struct Case {
+    const char* line1;
+    int comPort;
+    const char* baud;
+  } cases[] = {
+      {"COM1", 1, "38400"},  {"COM1:", 1, "38400"},     {"com1", 1, "38400"},
+      {"com2:", 2, "38400"}, {"COM0", 0, "LOCAL"},      {"COM0:", 0, "LOCAL"},
+      {"com0:", 0, "LOCAL"}, {"  COM3:  ", 3, "38400"}, {"COM 4", 4, "38400"},
+      {"1", 1, "38400"},     {"0", 0, "LOCAL"},         {"COM16", 0, "LOCAL"}};
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
+    lines[0] = c.line1;
+    lines[1] = "38400";
+    t.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
+    t.door.state.DropFilePath = "DOOR.SYS";
+    EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), -1) << c.line1;
+    EXPECT_FALSE(t.FileExists("TARVEL.ERR")) << c.line1;
+    EXPECT_EQ(t.door.state.ComPort, c.comPort) << c.line1;
+    EXPECT_EQ(t.door.state.BaudRate, c.baud) << c.line1;
+  }
+}
+
+// Each line goes back with the line end the BBS gave it, also a last line
+// without one; only a changed line's text differs.
+TEST_F(DoorSysTest, MixedLineEndsGoBackAsTheyCame) {
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
+  lines[16] = "12-20-93";  // the date as it goes back
+  std::string bytes = JoinedWith(lines, {"\r\n", "\n", "\r\n", "\r"});
+  bytes.pop_back();  // the last line, "\n" after line 52, has none
+  for (bool changed : {false, true}) {
+    t.WriteFile("DOOR.SYS", bytes);
+    s.DropFilePath = "DOOR.SYS";
+    ReadDoorSys(t.door);
+    s.MinutesLeft = static_cast<std::int16_t>(s.TimeLeftMinutes - changed);
+    putsys::WriteDoorSys(t.door);
+    std::string expected = bytes;
+    if (changed) {
+      std::string line19 = "\n" + lines[18] + "\r";
+      expected.replace(expected.find(line19), line19.size(),
+                       "\n" + std::to_string(s.MinutesLeft) + "\r");
+    }
+    EXPECT_EQ(t.ReadFile("DOOR.SYS"), expected) << changed;
+  }
+}
+
+// Synchronet's "DOOR.SYS (31 lines)": 31 lines and 21 empty ones. It is
+// the short form: nothing after line 31 is read, and every empty line goes
+// back empty (not "N" on line 38, not the time of the call on line 44).
+TEST_F(DoorSysTest, ThirtyOneLinesAndEmptyOnesAreTheShortForm) {
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
+  lines[16] = "12-20-93";
+  lines.resize(31);
+  lines.resize(52, "");
+  std::string bytes = fakes::CrLfLines(lines);
+  t.WriteFile("DOOR.SYS", bytes);
+  s.DropFilePath = "DOOR.SYS";
+  ReadDoorSys(t.door);
+  EXPECT_EQ(s.LogonTimeText, "10:00");  // the present time, for the run
+  EXPECT_EQ(s.UserName, lines[9]);
+  s.MinutesLeft = s.TimeLeftMinutes;
+  putsys::WriteDoorSys(t.door);
+  EXPECT_EQ(t.ReadFile("DOOR.SYS"), bytes);
+}
+
+// A public sample: 31 lines, a blank line and ";" comments. The comments
+// are not values (line 34 is no path) and go back as they were, with no
+// line added after them.
+TEST_F(DoorSysTest, CommentsAfterLineThirtyOneAreTheShortForm) {
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
+  lines[16] = "12-20-93";
+  lines.resize(31);
+  for (const char* more : {"", "; DOOR.SYS written for the door of node 1", ";",
+                           "  ; line 34 is no path", "; the end"})
+    lines.push_back(more);
+  std::string bytes = JoinedWith(lines, {"\r\n", "\r\n", "\n"});
+  t.WriteFile("DOOR.SYS", bytes);
+  s.DropFilePath = "DOOR.SYS";
+  ReadDoorSys(t.door);
+  EXPECT_EQ(s.BirthDate, "");
+  EXPECT_EQ(s.MainDirectory, "");
+  EXPECT_EQ(s.GenDirectory, "");
+  EXPECT_EQ(s.DoorSysSysopName, "");
+  s.MinutesLeft = s.TimeLeftMinutes;
+  putsys::WriteDoorSys(t.door);
+  EXPECT_EQ(t.ReadFile("DOOR.SYS"), bytes);
+}
+
+// A long file: a line the BBS left empty stays empty while the run leaves
+// its field alone, and lines it did not write are not added; a field the
+// run changed is written on its empty line.
+TEST_F(DoorSysTest, LinesLeftEmptyOrNotWrittenStaySo) {
+  std::vector<std::string> lines = Lines(fakes::ExampleFile("DOOR.SYS"));
+  lines[16] = "12-20-93";
+  for (std::size_t line : {6, 7, 38, 44}) lines[line - 1] = "";
+  lines[7] = "   ";  // line 8 blank
+  for (std::size_t count : {52u, 45u, 40u}) {
+    std::vector<std::string> file(lines.begin(), lines.begin() + count);
+    std::string bytes = fakes::CrLfLines(file);
+    t.WriteFile("DOOR.SYS", bytes);
+    s.DropFilePath = "DOOR.SYS";
+    ReadDoorSys(t.door);
+    EXPECT_EQ(s.LogonTimeText, "10:00") << count;
+    s.MinutesLeft = s.TimeLeftMinutes;
+    putsys::WriteDoorSys(t.door);
+    EXPECT_EQ(t.ReadFile("DOOR.SYS"), bytes) << count;
+    s.LocalDisplay = -1;  // the sysop's F9
+    std::vector<std::string> back = WrittenBack();
+    ASSERT_EQ(back.size(), count);
+    EXPECT_EQ(back[5], "Y");
+    EXPECT_EQ(back[6], "");
+    EXPECT_EQ(back[7], "   ");
+  }
+}
+
 TEST(DropFileSelection, ByTheEndOfThePath) {
   struct Case {
     const char* path;

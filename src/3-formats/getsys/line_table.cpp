@@ -15,6 +15,7 @@ using tarvel::HeldInt32Value;
 using tarvel::HeldToInt16;
 using tarvel::HeldToInt32;
 using tarvel::LineEndOf;
+using tarvel::LineEndsOf;
 using tarvel::NumericValue;
 using tarvel::RoundHalfEven;
 using tarvel::SplitLines;
@@ -82,18 +83,25 @@ LineRule SkippedLine() {
           [](Door&) { return std::string(); }};
 }
 
+LineRule EmptyStaysEmpty(LineRule rule) {
+  rule.keptAsRead =
+      [kept = std::move(rule.keptAsRead)](const std::string& asRead) {
+        return Trim(asRead).empty() || (kept && kept(asRead));
+      };
+  return rule;
+}
+
 void ReadByTable(Door& door, const LineTable& table,
                  const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < table.size() && i < lines.size(); ++i)
     table[i].read(door, lines[i], static_cast<int>(i + 1));
 }
 
-void ReadLineFileByTable(Door& door, const LineTable& table,
-                         const std::string& path, bool strip, int place) {
+void TakeLineFileByTable(Door& door, const LineTable& table,
+                         std::string_view bytes, bool strip) {
   tarvel::LineFileImage& image = door.run.dropFile;
-  std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place);
   image.lines = SplitLines(bytes);
+  image.lineEnds = LineEndsOf(bytes);
   image.lineEnd = LineEndOf(bytes);
   std::vector<std::string> lines = image.lines;
   lines.resize(table.size());
@@ -105,6 +113,13 @@ void ReadLineFileByTable(Door& door, const LineTable& table,
   for (std::size_t i = 0; i < had; ++i)
     if (table[i].keptAsRead && table[i].keptAsRead(image.lines[i]))
       image.taken[i] = table[i].write(door);
+}
+
+void ReadLineFileByTable(Door& door, const LineTable& table,
+                         const std::string& path, bool strip, int place) {
+  std::string bytes;
+  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place);
+  TakeLineFileByTable(door, table, bytes, strip);
 }
 
 std::vector<std::string> WriteByTable(Door& door, const LineTable& table,
@@ -128,9 +143,17 @@ std::vector<std::string> WriteByTable(Door& door, const LineTable& table,
 void WriteLineFileByTable(Door& door, const LineTable& table, std::size_t count,
                           int place) {
   const tarvel::LineFileImage& image = door.run.dropFile;
-  tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath,
-                        WriteByTable(door, table, count), place,
-                        image.lineEnd.empty() ? "\r\n" : image.lineEnd);
+  std::vector<std::string> lines = WriteByTable(door, table, count);
+  // A line the BBS wrote keeps its own line end; a line the door adds, or
+  // one that now has lines after it where the file ended without a line
+  // end, ends as the file's first line does.
+  std::string added = image.lineEnd.empty() ? "\r\n" : image.lineEnd;
+  std::vector<std::string> ends(lines.size(), added);
+  for (std::size_t i = 0; i < lines.size() && i < image.lineEnds.size(); ++i)
+    if (!image.lineEnds[i].empty() || i + 1 == lines.size())
+      ends[i] = image.lineEnds[i];
+  tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath, lines, ends,
+                        place);
 }
 
 }  // namespace getsys

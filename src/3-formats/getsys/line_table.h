@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarvel/door.h"
@@ -52,10 +53,18 @@ LineRule MinutesLeftLine();
 LineRule YFlagLine(std::int16_t tarvel::DoorState::*field);
 // A line read but not kept, written back empty.
 LineRule SkippedLine();
+// The rule, and a line the BBS left empty (or blank) goes back as it was
+// while the field keeps the value the read gave it: a yes/no line is not
+// turned into "N" because the BBS wrote nothing there.
+LineRule EmptyStaysEmpty(LineRule rule);
 
 // Runs the readers of the first `lines.size()` rules, in line order.
 void ReadByTable(tarvel::Door& door, const LineTable& table,
                  const std::vector<std::string>& lines);
+
+// Takes a drop file's bytes by its table, as ReadLineFileByTable below.
+void TakeLineFileByTable(tarvel::Door& door, const LineTable& table,
+                         std::string_view bytes, bool strip);
 
 // Reads a drop file by its table: the file as the BBS wrote it goes into
 // Door::dropFile; its first lines (missing ones empty, stripped of blanks at
@@ -73,8 +82,8 @@ std::vector<std::string> WriteByTable(tarvel::Door& door,
                                       const LineTable& table,
                                       std::size_t count);
 
-// Replaces DropFilePath with the lines of WriteByTable, each ended by the
-// line end the BBS used.
+// Replaces DropFilePath with the lines of WriteByTable: a line the BBS
+// wrote ends as it did, an added line as the file's first line.
 void WriteLineFileByTable(tarvel::Door& door, const LineTable& table,
                           std::size_t count, int place);
 

@@ -222,5 +222,26 @@ TEST(KeptAsRead, LineEndsAndBlanksAsTheBbsWroteThem) {
   }
 }
 
+// A file that mixes its line ends (one public sample writes CR LF and LF
+// alone): each line goes back with its own, and a line the write-back adds
+// ends as the first line does.
+TEST(KeptAsRead, EachLineKeepsItsOwnLineEnd) {
+  const std::vector<std::string> pattern = {"\n", "\r\n", "\r\n", "\r"};
+  for (const Format& format : kFormats) {
+    std::vector<std::string> lines = ExampleLines(format.name);
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      bytes += lines[i] + pattern[i % pattern.size()];
+    ReadDropFile run(format.name, bytes);
+    ASSERT_EQ(run.ended, -1) << format.name;
+    std::string back = run.WrittenBack();
+    std::vector<std::string> ends = tarvel::LineEndsOf(back);
+    ASSERT_GE(ends.size(), lines.size()) << format.name;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+      EXPECT_EQ(ends[i], i < lines.size() ? pattern[i % pattern.size()] : "\n")
+          << format.name << " line " << i + 1;
+  }
+}
+
 }  // namespace
 }  // namespace getsys

@@ -110,7 +110,7 @@ void EndDoor(Door& door, const std::string& flag) {
     }
     door.link.Disarm();
     if (door.run.pendingErrorNumber != 0)
-      AppendErrorLog(door.pc.disk,
+      AppendErrorLog(door.pc,
                      EndDoorLogLine(door.pc.clock, door.run.pendingErrorNumber,
                                     door.run.pendingErrorLine));
     if (s.LocalMode == 0) door.link.Close();

@@ -51,6 +51,32 @@ TEST(RunToProgramEnd, AnyOtherExceptionIsARunTimeErrorReport) {
   }
 }
 
+// TARVEL.ERR that is no file (a folder here; a symbolic link on the host
+// disk), or a disk that refuses the line: the report is not lost but goes
+// to standard error, and what stands at that name is left alone.
+TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
+  for (bool folder : {true, false}) {
+    fakes::TestDoor t;
+    if (folder) {
+      t.disk.MakeFolder("/TARVEL.ERR");
+    } else {
+      t.disk.writeFailure = 61;
+    }
+    EXPECT_EQ(RunToProgramEnd(t.door, [] { RaiseError(62, 17); }), 0);
+    std::string line = ReportErrorLogLine(t.door.pc.clock, 62, 17);
+    EXPECT_EQ(t.dos.standardError,
+              "zembrol: TARVEL.ERR cannot be written: " + line + "\n")
+        << folder;
+    EXPECT_EQ(t.disk.HasFolder("/TARVEL.ERR"), folder);
+    EXPECT_FALSE(t.disk.Contents("/TARVEL.ERR").has_value()) << folder;
+  }
+  // A log that takes the line says nothing on standard error.
+  fakes::TestDoor t;
+  RunToProgramEnd(t.door, [] { RaiseError(62, 17); });
+  EXPECT_TRUE(t.dos.standardError.empty());
+  EXPECT_TRUE(t.FileExists("TARVEL.ERR"));
+}
+
 TEST(RunToProgramEnd, OrdinaryEndsKeepTheirExitCodes) {
   fakes::TestDoor t;
   EXPECT_EQ(RunToProgramEnd(t.door, [] { throw ProgramEnd{62}; }), 62);
