@@ -234,9 +234,11 @@ printf '\nIdle CPU over %s s of waiting; %s of 50 doors ended cleanly at Enter.\
 # goals are the shared door's: a sysop who runs the packaged door.
 static_door="$build/static/zembrol"
 if [ -x "$static_door" ]; then
-  echo "Measuring the static door beside it (about 45 s)..." >&2
+  echo "Measuring the static door beside it (about a minute)..." >&2
   # The doors start in their node folders: the program by its full path.
-  static_idle=$(ZEMBROL_BENCH_DOOR="$(realpath "$static_door")" run '^IdleNodes')
+  static_full=$(realpath "$static_door")
+  static_idle=$(ZEMBROL_BENCH_DOOR="$static_full" run '^IdleNodes')
+  static_start=$(ZEMBROL_BENCH_DOOR="$static_full" run '^StartToExit')
   door_of() {  # door_of CSV DOORS COLUMN: the figure in KiB, as MiB
     math 'a / 1024' "$(value "$1" "doors:$2/" "$3")"
   }
@@ -262,6 +264,11 @@ if [ -x "$static_door" ]; then
     "$(goal 'a <= 1.0' "$own_one")"
   both "VmHWM, worst of 50" "$(fmt '%.2f MiB' "$own_hwm")" \
     "$(fmt '%.2f MiB' "$static_hwm")" "" ""
+  # Start to exit against /bin/true, each door with its own run of
+  # /bin/true beside it (the runs alternate within each benchmark).
+  static_over=$(value "$static_start" '^StartToExit' over_true_ms)
+  both "Start to exit against /bin/true" "$(fmt '%+.2f ms' "$over_true")" \
+    "$(fmt '%+.2f ms' "$static_over")" "" ""
 else
   printf '\nNo %s to set beside it: make static builds it.\n' "$static_door"
 fi
