@@ -5,6 +5,13 @@
 # status line. Press Enter at the prompts; F1-F10, arrows and Home are the
 # sysop's keys.
 set -euo pipefail
+# The demo is a screen to look at and keys to press: piped or redirected it
+# would show nothing and wait at the door's prompts.
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+  echo "demo.sh: the demo needs a terminal: run it in one, without a pipe or" \
+    "redirection (make demo, or example/demo.sh build/zembrol)" >&2
+  exit 1
+fi
 binary=$(realpath "${1:-build/zembrol}")
 here=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)

@@ -99,8 +99,11 @@ class CheckRun : public ::testing::Test {
   ScratchFolder node;
 };
 
+// As the quick start launches it, on a BBS that passes the caller on
+// standard input and output (the default serial device is, on many a
+// virtual machine, the system's console, which a run never takes).
 TEST_F(CheckRun, ExampleNodeTellsTheDenialAndExitsZero) {
-  fakes::DoorRun run = Check({"ZEMBROL.CFG"});
+  fakes::DoorRun run = Check({"ZEMBROL.CFG", "/FD"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   std::string folder = node.Path().string();
   std::map<std::string, std::string> expected{
@@ -121,7 +124,10 @@ TEST_F(CheckRun, ExampleNodeTellsTheDenialAndExitsZero) {
       {"decision", "denied: the quotient is above the limit"},
       {"POSTMSTR", "not run: post messages is not \"Y\""},
       {"screen file", "ZEMBROL.ANS = " + folder + "/ZEMBROL.ANS"},
-      {"link", "TARVEL_COM1=/dev/ttyS0 (unset: the default)"},
+      {"link", "TARVEL_FOSSIL=stdio (unset: the default)"},
+      {"door's folder", folder + ": writable by user id " +
+                            std::to_string(::geteuid()) +
+                            " (NOWAY.TXT, TARVEL.ERR)"},
       {"sysop terminal", "none (TARVEL_CONSOLE says none)"},
       {"result", "the door would run"},
   };
@@ -159,7 +165,7 @@ TEST_F(CheckRun, EveryFormatOfTheExampleNodeIsRead) {
     node.Write("FORMAT.CFG", c.dropFile + "\r\nBBS\r\nJoe\r\nSysop\r\n" +
                                  portLines +
                                  "5\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
-    fakes::DoorRun run = Check({"FORMAT.CFG"});
+    fakes::DoorRun run = Check({"FORMAT.CFG", "/FD"});
     EXPECT_EQ(run.exitCode, 0) << c.dropFile << "\n" << run.output;
     EXPECT_EQ(Value(run.output, "format"), c.format) << c.dropFile;
     EXPECT_NE(Value(run.output, "decision"), "(absent)") << c.dropFile;
@@ -303,6 +309,115 @@ TEST_F(CheckRun, TheLinkIsNeverOpened) {
   pollfd waiting{listener, POLLIN, 0};
   EXPECT_EQ(::poll(&waiting, 1, 0), 0) << "the check connected to the BBS";
   ::close(listener);
+}
+
+// A node whose BBS deletes the drop file after each run (ENiGMA½ does): the
+// check reads a kept copy in its place, under any name, with every other
+// rule of the configured drop file (its format, its folder for the
+// write-back).
+TEST_F(CheckRun, KeptDropFileIsCheckedInPlaceOfTheCleanedUpOne) {
+  std::filesystem::create_directory(node.Path() / "node1");
+  std::filesystem::create_directory(node.Path() / "kept");
+  node.Write("kept/door.sys.1", node.Read("DOOR.SYS"));
+  node.Write("CLEANED.CFG",
+             "NODE%PCBNODE%/DOOR.SYS\r\nBBS\r\nJoe\r\nSysop\r\n5\r\nN\r\n1\r\n"
+             "VIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  std::map<std::string, std::string> nodeOne{{"PCBNODE", "1"}};
+  std::string folder = node.Path().string();
+
+  fakes::DoorRun cleaned = Check({"CLEANED.CFG", "/FD"}, nodeOne);
+  EXPECT_EQ(cleaned.exitCode, 1) << cleaned.output;
+  EXPECT_EQ(Value(cleaned.output, "error report"),
+            "53 \"File not found\" in line 30");
+
+  fakes::DoorRun kept =
+      Check({"CLEANED.CFG", "/FD", "--drop-file", "kept/door.sys.1"}, nodeOne);
+  EXPECT_EQ(kept.exitCode, 0) << kept.output;
+  EXPECT_EQ(Value(kept.output, "command line"), "CLEANED.CFG /FD");
+  EXPECT_EQ(Value(kept.output, "drop file"), "NODE1/DOOR.SYS");
+  EXPECT_EQ(Value(kept.output, "kept drop file"),
+            folder + "/kept/door.sys.1 (read in place of the drop file)");
+  EXPECT_EQ(Value(kept.output, "drop file on disk"),
+            folder + "/kept/door.sys.1");
+  EXPECT_EQ(Value(kept.output, "format"), "DOOR.SYS");
+  EXPECT_EQ(Value(kept.output, "caller"), "JOHN DOE");
+  EXPECT_EQ(Value(kept.output, "decision"),
+            "denied: the quotient is above the limit");
+  // The write-back would go where the BBS looks for the drop file.
+  EXPECT_EQ(Value(kept.output, "write-back").find(folder + "/node1/DOOR.SYS:"),
+            0u)
+      << kept.output;
+  EXPECT_EQ(Value(kept.output, "result"), "the door would run");
+
+  fakes::DoorRun missing =
+      Check({"CLEANED.CFG", "/FD", "--drop-file", "kept/door.sys.2"}, nodeOne);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(Value(missing.output, "kept drop file"),
+            folder + "/kept/door.sys.2 (missing)");
+
+  fakes::DoorRun noPath =
+      fakes::RunDoor(node.Path(), {"--check", "CLEANED.CFG", "--drop-file"});
+  EXPECT_EQ(noPath.exitCode, 1);
+  EXPECT_EQ(noPath.errors,
+            "zembrol: --drop-file needs the kept drop file's path\n");
+}
+
+// Started from a BBS menu entry that passes the caller on a pty or socket,
+// but without /FD: the check says so in plain words. It tells the carrier
+// of a link it can read without opening it.
+TEST_F(CheckRun, CallerOnStandardInputWithASerialLinkIsTold) {
+  fakes::PtyPair pty;
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  DoorLaunch launch;
+  launch.arguments = {"--check", "ZEMBROL.CFG"};
+  launch.stdinFd = pty.Slave();
+  launch.stdoutFd = out[1];
+  DoorProcess door(node.Path(), launch);
+  ASSERT_TRUE(door.Started());
+  ::close(out[1]);
+  EXPECT_EQ(door.Wait(30000), 1);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  std::vector<std::string> warnings;
+  for (const auto& [name, value] : Facts(output))
+    if (name == "warning") warnings.push_back(value);
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{
+                "standard input is a pty, as a BBS hands over its caller, but "
+                "the link is the default serial device /dev/ttyS0: if the BBS "
+                "passes the caller on standard input, add /FD to the command "
+                "line (or set TARVEL_COM1=stdio)"})
+      << output;
+  EXPECT_EQ(Value(output, "run"), "link on the serial port (UART)");
+
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  for (bool hungUp : {false, true}) {
+    if (hungUp) ::close(pair[0]);
+    DoorLaunch socket;
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    socket.arguments = {"--check", "ZEMBROL.CFG"};
+    socket.environment = {{"TARVEL_COM1", "fd:3"}};
+    socket.stdoutFd = pipe[1];
+    socket.descriptors = {{pair[1], 3}};
+    DoorProcess check(node.Path(), socket);
+    ::close(pipe[1]);
+    EXPECT_EQ(check.Wait(30000), 0);
+    std::string told;
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+      told.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    EXPECT_EQ(Value(told, "link carrier"),
+              hungUp ? "none: the other side has hung up"
+                     : "present (until the other side hangs up)")
+        << told;
+  }
+  ::close(pair[1]);
 }
 
 }  // namespace

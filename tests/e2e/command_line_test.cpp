@@ -174,10 +174,11 @@ TEST(Information, HelpHasALineForEverySwitchAndVariableOfTheManualPage) {
       }
     }
   }
-  // LOCAL /FD /n * %IRQ% --help --version --check; the four node tokens,
+  // LOCAL /FD /n * %IRQ% --help --version --check --drop-file; the four
+  // node tokens,
   // PCBDAT, IRQ, TARVEL_COM<n>, TARVEL_FOSSIL, TARVEL_CHARSET,
   // TARVEL_CONSOLE, PATH, SHELL, TERM.
-  EXPECT_EQ(sections[0].names, 8u);
+  EXPECT_EQ(sections[0].names, 9u);
   EXPECT_EQ(sections[1].names, 13u);
   // The link forms of TARVEL_COM<n>, one a line under it.
   for (const char* form : {"\n    /dev/", "\n    stdio ", "\n    fd:<k> ",
@@ -212,7 +213,10 @@ TEST(EmptyCommandLine, SaysWhatIsMissingOnStandardError) {
     ScratchFolder folder;
     DoorRun run = fakes::RunDoor(folder.Path(), arguments);
     EXPECT_EQ(run.exitCode, 0) << arguments.size();
-    EXPECT_EQ(run.errors, "No Configuration file has been specified!\n")
+    EXPECT_EQ(run.errors,
+              "zembrol: No Configuration file has been specified! (the first "
+              "word of the command line names the door's configuration "
+              "file)\n")
         << arguments.size();
     EXPECT_EQ(run.output, "") << arguments.size();
     EXPECT_FALSE(folder.Exists("TARVEL.ERR")) << arguments.size();

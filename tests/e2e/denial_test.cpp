@@ -69,7 +69,8 @@ TEST_F(Denial, DeniedCallerSeesTheScreenPageByPage) {
   EXPECT_EQ(rows[22].find("Press (ENTER) to Continue"), 26u) << rows[22];
   EXPECT_EQ(rows[22].find("or (E)"), std::string::npos);
   // The second page: lines 22 to 29 of the file on a cleared screen.
-  EXPECT_NE(rows[6].find("The sysop has been told."), std::string::npos)
+  EXPECT_NE(rows[6].find("A note has been left for the sysop."),
+            std::string::npos)
       << rows[6];
 
   pane.Enter();

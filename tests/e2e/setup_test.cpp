@@ -61,6 +61,12 @@ TEST(Installation, PutsTheDoorItsPageAndTheExampleNodeUnderThePrefix) {
 
   fs::path door = prefix / "bin/zembrol";
   EXPECT_EQ(::access(door.c_str(), X_OK), 0) << door;
+  // Stripped, as the package ships it: no symbol table and no debugging
+  // information (the section names are gone with the sections).
+  std::string bytes = FileBytes(door);
+  EXPECT_EQ(bytes.find(".symtab"), std::string::npos);
+  EXPECT_EQ(bytes.find(".debug_info"), std::string::npos);
+  EXPECT_LT(fs::file_size(door), fs::file_size(fakes::ZembrolBinary()));
   ScratchFolder folder;
   DoorRun version =
       fakes::RunProgram(folder.Path(), {door.string(), "--version"});
@@ -88,6 +94,23 @@ TEST(Installation, PutsTheDoorItsPageAndTheExampleNodeUnderThePrefix) {
   EXPECT_GT(files, 10);
   EXPECT_EQ(::access((examples / "demo.sh").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::exists(prefix / "share/doc/zembrol/README.md"));
+}
+
+// The demo piped into another program (demo.sh | cat) has no terminal to
+// show its screen on: it says so at once instead of waiting at the door's
+// prompts.
+TEST(Demo, WithoutATerminalSaysItNeedsOne) {
+  ScratchFolder folder;
+  DoorRun run =
+      fakes::RunProgram(folder.Path(),
+                        {(fakes::SourceDir() / "example/demo.sh").string(),
+                         fakes::ZembrolBinary()},
+                        {}, 10);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(run.errors.find("demo.sh: the demo needs a terminal"),
+            std::string::npos)
+      << run.errors;
 }
 
 // The script as someone without root runs it: a copy that any user may

@@ -39,6 +39,11 @@ class Disk {
   // The host path of a DOS path: separators turned to "/", and each existing
   // component matched without regard to case when the exact name is missing.
   virtual std::string ResolvePath(const std::string& dosPath) = 0;
+  // The same path as a person finds it from anywhere (absolute on the
+  // host), for the sysop's messages.
+  virtual std::string FullPath(const std::string& dosPath) {
+    return ResolvePath(dosPath);
+  }
   // A file or directory of that name exists.
   virtual bool Exists(const std::string& dosPath) = 0;
   // The file can be opened for reading.

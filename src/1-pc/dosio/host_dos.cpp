@@ -217,6 +217,17 @@ void HostDos::GetVersion(int& major, int& minor) {
   minor = 0;
 }
 
+std::string HostDisk::FullPath(const std::string& dosPath) {
+  std::string path = ResolvePath(dosPath);
+  if (path.starts_with("/")) return path;
+  while (path.starts_with("./")) path.erase(0, 2);
+  char folder[PATH_MAX];
+  if (::getcwd(folder, sizeof folder) == nullptr) return path;
+  std::string full = folder;
+  if (!full.ends_with("/")) full += '/';
+  return full + path;
+}
+
 std::string HostDisk::ResolvePath(const std::string& dosPath) {
   std::string path = dosPath;
   for (char& c : path)
@@ -491,9 +502,21 @@ void HostDos::RunShell(int terminalFd) {
 }
 
 void HostDos::WriteStandardError(const std::string& text) {
+  if (isTheLink_ && isTheLink_()) return;
+  if (::isatty(STDERR_FILENO) == 1) {
+    waiting_ += text;
+    return;
+  }
   // One write, so that the notice is not split among other programs' output.
   [[maybe_unused]] ssize_t written =
       ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+void HostDos::FlushStandardError() {
+  if (waiting_.empty()) return;
+  [[maybe_unused]] ssize_t written =
+      ::write(STDERR_FILENO, waiting_.data(), waiting_.size());
+  waiting_.clear();
 }
 
 }  // namespace dosio

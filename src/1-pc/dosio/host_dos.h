@@ -2,6 +2,9 @@
 // programs of the process, and the file system seen through DOS paths.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "dosio/disk.h"
 #include "dosio/dos.h"
 
@@ -18,7 +21,23 @@ class HostDos : public Dos {
   std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
   void RunShell(int terminalFd) override;
+  // Nothing is written while standard error is the caller's link (the
+  // host set-up tells, GuardStandardError), so a caller never reads what is
+  // meant for the sysop. Standard error that is a terminal may be the one
+  // the sysop's screen is painted on: what is meant for it waits for
+  // FlushStandardError, when the screen has been given back.
   void WriteStandardError(const std::string& text) override;
+
+  // Tells whether standard error is the caller's link, asked at each write.
+  void GuardStandardError(std::function<bool()> isTheLink) {
+    isTheLink_ = std::move(isTheLink);
+  }
+  // Writes what waited for the sysop's terminal to be itself again.
+  void FlushStandardError();
+
+ private:
+  std::function<bool()> isTheLink_;
+  std::string waiting_;
 };
 
 // The host's file system. Line files are replaced atomically; record files
@@ -26,6 +45,7 @@ class HostDos : public Dos {
 class HostDisk : public Disk {
  public:
   std::string ResolvePath(const std::string& dosPath) override;
+  std::string FullPath(const std::string& dosPath) override;
   bool Exists(const std::string& dosPath) override;
   bool CanOpen(const std::string& dosPath) override;
   int ReadFile(const std::string& dosPath, std::string& bytes) override;

@@ -19,6 +19,7 @@
 
 #include "dosio/ncurses_console.h"
 #include "serial/link_name.h"
+#include "serial/system_file.h"
 
 namespace dosio {
 namespace {
@@ -27,21 +28,10 @@ namespace {
 // on Linux (field 7, tty_nr, after the parenthesised command name); 0 when
 // there is none or it cannot be told.
 dev_t ControllingTerminalDevice() {
-  // Read with the system's calls: the door holds no C++ streams (see
-  // src/zembrol/main.cpp). The line is short; a longer one is cut, and a
-  // cut that leaves out the fields tells nothing.
-  char buffer[1024];
-  int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  std::size_t length = 0;
-  while (length < sizeof buffer - 1) {
-    ssize_t got = ::read(fd, buffer + length, sizeof buffer - 1 - length);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    length += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  std::string_view line(buffer, length);
+  // The line is short; a longer one is cut, and a cut that leaves out the
+  // fields tells nothing.
+  std::string text = serial::ReadSystemFile("/proc/self/stat", 1024);
+  std::string_view line(text);
   std::size_t name = line.rfind(')');
   if (name == std::string_view::npos) return 0;
   // After the name: the state (one character), then parent, process group,
@@ -130,6 +120,48 @@ std::vector<dev_t> DevicesOf(const SysopTerminalPlan& plan) {
       return {TerminalDevice(STDIN_FILENO), TerminalDevice(STDOUT_FILENO)};
     case SysopTerminalPlan::Kind::kDevice:
       return {DeviceOfNode(plan.device)};
+  }
+  return {};
+}
+
+// What a descriptor or device node stands for, to tell whether two are
+// the same connection: the terminal's device, or the open file (a socket,
+// a pipe) by its inode.
+struct Identity {
+  bool known = false;
+  dev_t terminal = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+Identity IdentityOf(int fd) {
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) return {};
+  return {true, TerminalDevice(fd), info.st_dev, info.st_ino};
+}
+
+bool Same(const Identity& a, const Identity& b) {
+  if (!a.known || !b.known) return false;
+  if (a.terminal != 0 || b.terminal != 0) return a.terminal == b.terminal;
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// The ends of a link as they stand before (or without) opening it: the
+// descriptors it names, or its device node's terminal.
+std::vector<Identity> IdentitiesOf(const serial::LinkName& link) {
+  switch (link.kind) {
+    case serial::LinkName::Kind::kStdio:
+      return {IdentityOf(STDIN_FILENO), IdentityOf(STDOUT_FILENO)};
+    case serial::LinkName::Kind::kDescriptor:
+      return {IdentityOf(link.descriptor)};
+    case serial::LinkName::Kind::kDevice: {
+      dev_t device = DeviceOfNode(link.device);
+      if (device == 0) return {};
+      return {Identity{true, device, 0, 0}};
+    }
+    case serial::LinkName::Kind::kTcp:
+      // A connection the door makes itself: never its standard error.
+      return {};
   }
   return {};
 }
@@ -280,22 +312,43 @@ void HostConsole::Release() {
 }
 
 HostPc::HostPc(HostSwitches switches)
-    : console_(std::make_unique<HostConsole>(dos_, switches)),
+    : switches_(switches),
+      console_(std::make_unique<HostConsole>(dos_, switches)),
       serial_(std::make_unique<serial::HostSerialPort>(
           [this](const std::string& name) { return dos_.GetEnv(name); })),
       gathering_(std::make_unique<serial::GatheringPort>(*serial_)) {
   IgnoreFileSizeSignal();
+  dos_.GuardStandardError([this] { return StandardErrorIsTheLink(); });
 }
 
 HostPc::~HostPc() {
   std::string problem = serial_->Problem();
+  if (!problem.empty())
+    dos_.WriteStandardError("zembrol: no link to the caller: " + problem +
+                            "\n");
   gathering_.reset();
   serial_.reset();
   console_.reset();
   // Told once the sysop's terminal is itself again.
-  if (!problem.empty())
-    std::fprintf(stderr, "zembrol: no link to the caller: %s\n",
-                 problem.c_str());
+  dos_.FlushStandardError();
+}
+
+bool HostPc::StandardErrorIsTheLink() {
+  Identity error = IdentityOf(STDERR_FILENO);
+  if (!error.known) return false;
+  auto environment = [this](const std::string& name) {
+    return dos_.GetEnv(name);
+  };
+  std::vector<serial::LinkName> links =
+      serial::PossibleLinks(environment, switches_.fossil);
+  if (serial_ && !serial_->HeldName().empty())
+    if (std::optional<serial::LinkName> held =
+            serial::ParseLinkName(serial_->HeldName()))
+      links.push_back(*held);
+  for (const serial::LinkName& link : links)
+    for (const Identity& end : IdentitiesOf(link))
+      if (Same(error, end)) return true;
+  return false;
 }
 
 Platform HostPc::Platform() {

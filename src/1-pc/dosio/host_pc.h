@@ -125,6 +125,12 @@ class HostPc {
   dosio::Platform Platform();
 
  private:
+  // Whether standard error is the caller's link, or could be: the same
+  // terminal, socket or pipe as the link this run holds or any link the
+  // environment and switches name. Nothing meant for the sysop goes there.
+  bool StandardErrorIsTheLink();
+
+  HostSwitches switches_;
   dosio::HostClock clock_;
   dosio::VideoMemory video_;
   dosio::ConsDevice cons_{video_};

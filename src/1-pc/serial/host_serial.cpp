@@ -70,7 +70,14 @@ std::unique_ptr<Line> TakeDescriptors(int input, int output,
 }
 
 std::unique_ptr<Line> OpenDevice(const std::string& path,
+                                 const SystemConsolePaths& console,
                                  std::string& problem) {
+  // Not even opened: an open raises a modem line's DTR, and the console
+  // may report carrier with nobody there.
+  if (IsSystemConsole(path, console)) {
+    problem = SystemConsoleProblem(path);
+    return nullptr;
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     problem = path + ": " + std::strerror(errno);
@@ -85,6 +92,7 @@ std::unique_ptr<Line> OpenDevice(const std::string& path,
 }
 
 std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
+                               const SystemConsolePaths& console,
                                std::string& problem) {
   switch (name.kind) {
     case LinkName::Kind::kStdio:
@@ -100,7 +108,7 @@ std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
       return Line::Make(fd, fd, true);
     }
     case LinkName::Kind::kDevice:
-      return OpenDevice(name.device, problem);
+      return OpenDevice(name.device, console, problem);
   }
   return nullptr;
 }
@@ -119,8 +127,9 @@ bool SpeaksTelnet(const LinkName& name, const Line& line) {
 
 }  // namespace
 
-HostSerialPort::HostSerialPort(Environment environment)
-    : environment_(std::move(environment)) {}
+HostSerialPort::HostSerialPort(Environment environment,
+                               SystemConsolePaths console)
+    : environment_(std::move(environment)), console_(std::move(console)) {}
 
 HostSerialPort::~HostSerialPort() {
   Close();
@@ -136,7 +145,7 @@ void HostSerialPort::Acquire(const std::string& name) {
     problem_ = "\"" + name + "\" names no connection";
     return;
   }
-  line_ = OpenLine(name, *parsed, problem_);
+  line_ = OpenLine(name, *parsed, console_, problem_);
   if (line_ && SpeaksTelnet(*parsed, *line_)) {
     try {
       telnet_ = std::make_unique<TelnetCodec>();

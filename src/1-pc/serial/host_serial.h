@@ -32,13 +32,17 @@
 #include "serial/line.h"
 #include "serial/link_name.h"
 #include "serial/serial.h"
+#include "serial/system_console.h"
 #include "serial/telnet_codec.h"
 
 namespace serial {
 
 class HostSerialPort : public SerialPort {
  public:
-  explicit HostSerialPort(Environment environment);
+  // `console` tells where the host names its system's console, which is
+  // never taken for the link.
+  explicit HostSerialPort(Environment environment,
+                          SystemConsolePaths console = {});
   ~HostSerialPort() override;
 
   // FOSSIL mode: `status` receives kFossilSignature when the connection is
@@ -62,6 +66,8 @@ class HostSerialPort : public SerialPort {
 
   // Why the last Open found no usable connection; "" when it did.
   const std::string& Problem() const { return problem_; }
+  // The name of the connection held ("" before the first Open).
+  const std::string& HeldName() const { return name_; }
 
  private:
   void Acquire(const std::string& name);
@@ -74,6 +80,7 @@ class HostSerialPort : public SerialPort {
   void FlushReplies();
 
   Environment environment_;
+  SystemConsolePaths console_;
   std::optional<HangupSignals> signals_;
   std::string name_;  // the held connection's name
   std::unique_ptr<Line> line_;

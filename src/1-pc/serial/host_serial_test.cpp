@@ -91,13 +91,16 @@ void WriteAll(int fd, const std::string& bytes) {
 // A port with its own environment, opened on port 1 in UART mode.
 class Port {
  public:
-  explicit Port(std::map<std::string, std::string> variables)
+  explicit Port(std::map<std::string, std::string> variables,
+                SystemConsolePaths console = {})
       : variables_(std::move(variables)),
-        port_([this](const std::string& name) -> std::optional<std::string> {
-          auto found = variables_.find(name);
-          if (found == variables_.end()) return std::nullopt;
-          return found->second;
-        }) {}
+        port_(
+            [this](const std::string& name) -> std::optional<std::string> {
+              auto found = variables_.find(name);
+              if (found == variables_.end()) return std::nullopt;
+              return found->second;
+            },
+            std::move(console)) {}
   int Open(int fossil = 0, int port = 1) {
     int status = 0;
     port_.Open(port, status, 3, fossil);
@@ -443,6 +446,54 @@ TEST(HostSerialOpen, UartLinkThatCannotBeHadHasNoCarrier) {
   port->Send("hello");
   EXPECT_TRUE(port->CarrierEventRaised());
   EXPECT_EQ(port->PollFd(), -1);
+}
+
+// A pty named as the system's console, by the kernel's list of the
+// console's terminals or as the console node itself, is never opened: in
+// either mode it is no link (no carrier, no FOSSIL answer), nothing is sent
+// to it and its settings stay as they were; the problem names the slip.
+TEST(HostSerialOpen, SystemConsoleIsNeverOpenedAsTheLink) {
+  Pty pty;
+  char list[] = "/tmp/zembrol-console-XXXXXX";
+  int fd = ::mkstemp(list);
+  ASSERT_GE(fd, 0);
+  std::string name = pty.slaveName.substr(std::string("/dev/").size());
+  std::string entries = "tty0 " + name + "\n";
+  ASSERT_EQ(::write(fd, entries.data(), entries.size()),
+            static_cast<ssize_t>(entries.size()));
+  ::close(fd);
+  termios before;
+  ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+  const SystemConsolePaths consoles[] = {
+      {"/nonexistent/console", list, "/dev"},
+      {pty.slaveName, "/nonexistent/active", "/dev"},
+  };
+  for (const SystemConsolePaths& console : consoles) {
+    for (int fossil : {0, 1}) {
+      Port port(
+          {{"TARVEL_COM1", pty.slaveName}, {"TARVEL_FOSSIL", pty.slaveName}},
+          console);
+      int status = port.Open(fossil);
+      if (fossil == 1) {
+        EXPECT_EQ(status, 0) << console.consoleNode;
+      }
+      EXPECT_EQ(port->Problem(), SystemConsoleProblem(pty.slaveName));
+      EXPECT_NE(port->Problem().find("/FD"), std::string::npos);
+      EXPECT_EQ(port->CarrierLost(), 1);
+      port->Send("hello");
+      EXPECT_EQ(ReadFor(pty.master, 100, 5), "") << console.consoleNode;
+      termios during;
+      ASSERT_EQ(::tcgetattr(pty.slave, &during), 0);
+      EXPECT_EQ(during.c_lflag, before.c_lflag);
+    }
+  }
+  // The same pty, not named as the console, is a link.
+  Port port({{"TARVEL_COM1", pty.slaveName}},
+            {"/nonexistent/console", "/nonexistent/active", "/dev"});
+  port.Open();
+  EXPECT_EQ(port->Problem(), "");
+  EXPECT_EQ(port->CarrierLost(), 0);
+  ::unlink(list);
 }
 
 // A port on the loopback where a BBS waits for the door to connect back.

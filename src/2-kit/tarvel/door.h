@@ -6,12 +6,15 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dosio/platform.h"
 #include "tarvel/command_line.h"
 #include "tarvel/door_state.h"
 #include "tarvel/line_file.h"
 #include "tarvel/link.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 
@@ -28,6 +31,11 @@ struct RunState {
   LineFileImage dropFile;
   // EndDoor has begun: a hang-up signal does not start it again.
   bool ending = false;
+  // What may stand behind a drop file that cannot be found: the variables
+  // of configuration line 1's tokens that are not set, and the characters
+  // of that line that nobody sees.
+  std::vector<std::string> unsetTokenVariables;
+  std::vector<InvisibleCharacter> dropFileLineInvisibles;
 };
 
 struct Door {

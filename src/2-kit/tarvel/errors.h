@@ -23,21 +23,46 @@ struct ProgramEnd {
 
 class RunTimeError : public std::runtime_error {
  public:
-  RunTimeError(int number, int line)
+  RunTimeError(int number, int line, std::string file = "")
       : std::runtime_error("run-time error " + std::to_string(number)),
         number(number),
-        line(line) {}
+        line(line),
+        file(std::move(file)) {}
   int number;
   int line;
+  // The file whose operation failed, as the door named it ("" when the
+  // error is no file's), and what more is known of the cause: the sysop's
+  // line on standard error tells both.
+  std::string file;
+  std::string detail;
 };
 
-[[noreturn]] inline void RaiseError(int number, int line) {
-  throw RunTimeError(number, line);
+[[noreturn]] inline void RaiseError(int number, int line,
+                                    const std::string& file = "") {
+  throw RunTimeError(number, line, file);
 }
 
-// Raises `number` at `line` unless it is 0.
-inline void Check(int number, int line) {
-  if (number != 0) RaiseError(number, line);
+// Raises `number` at `line` unless it is 0; `file` is the file whose
+// operation answered it.
+inline void Check(int number, int line, const std::string& file = "") {
+  if (number != 0) RaiseError(number, line, file);
+}
+
+// Runs `procedure`; a run-time error it raises without naming a file is
+// raised again as the error of `file`, with `detail` (when it gives one)
+// telling where in it.
+template <class Procedure, class Detail>
+decltype(auto) AsErrorOf(const std::string& file, Detail&& detail,
+                         Procedure&& procedure) {
+  try {
+    return procedure();
+  } catch (RunTimeError& error) {
+    if (error.file.empty()) {
+      error.file = file;
+      error.detail = detail(error);
+    }
+    throw;
+  }
 }
 
 // The modules, each with its own error trap.

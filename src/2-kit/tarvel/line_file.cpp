@@ -77,7 +77,7 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 std::vector<std::string> ReadFileLines(dosio::Disk& disk,
                                        const std::string& path, int place) {
   std::string bytes;
-  Check(disk.ReadFile(path, bytes), place);
+  Check(disk.ReadFile(path, bytes), place, path);
   return SplitLines(bytes);
 }
 
@@ -97,7 +97,7 @@ void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::string& lineEnd) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + lineEnd;
-  Check(disk.WriteFileAtomic(path, bytes), place);
+  Check(disk.WriteFileAtomic(path, bytes), place, path);
 }
 
 void WriteLineFile(dosio::Disk& disk, const std::string& path,

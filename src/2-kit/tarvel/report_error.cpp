@@ -41,6 +41,8 @@ constexpr std::array<ErrorText, 31> kErrorMessages{{
     {76, "Path not found"},
 }};
 
+constexpr const char* kErrorLogName = "TARVEL.ERR";
+
 std::string DateAndTime(dosio::Clock& clock) {
   return " ON " + dosio::DateText(clock) + " AT " + dosio::TimeText(clock);
 }
@@ -63,10 +65,50 @@ std::string EndDoorLogLine(dosio::Clock& clock, int number, int line) {
          tarvel::PrintForm(line) + DateAndTime(clock);
 }
 
+int WriteErrorLog(dosio::Disk& disk, const std::string& line) {
+  return disk.AppendLog(kErrorLogName, line + "\r\n");
+}
+
 void AppendErrorLog(dosio::Platform& pc, const std::string& line) {
-  if (pc.disk.AppendLog("TARVEL.ERR", line + "\r\n") != 0)
-    pc.dos.WriteStandardError("zembrol: TARVEL.ERR cannot be written: " + line +
-                              "\n");
+  if (WriteErrorLog(pc.disk, line) != 0)
+    TellStandardError(pc.dos, "TARVEL.ERR cannot be written: " + line);
+}
+
+void TellStandardError(dosio::Dos& dos, const std::string& line) {
+  dos.WriteStandardError("zembrol: " + line + "\n");
+}
+
+void TellStandardError(Door& door, const std::string& line) {
+  TellStandardError(door.pc.dos, line);
+}
+
+void TellStandardError(Door& door, const std::string& file,
+                       const std::string& cause) {
+  std::size_t slash = file.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  TellStandardError(door, Visible(name) + ": " +
+                              Visible(door.pc.disk.FullPath(file)) + ": " +
+                              cause);
+}
+
+std::string FileErrorCause(int number) {
+  switch (number) {
+    case kFileNotFound:
+      return "not found";
+    case kPathNotFound:
+      return "a folder on its path is missing";
+    case kPermissionDenied:
+      return "permission denied";
+    case kPathFileAccessError:
+      return "not a file the door can open (a folder, a device, a FIFO, a "
+             "symbolic link)";
+    case kDiskFull:
+      return "the disk or the file-size limit (ulimit -f) is full";
+    case kInputPastEnd:
+      return "it ends too early";
+    default:
+      return Lower(ErrorMessage(number));
+  }
 }
 
 void DrawErrorBanner(dosio::Platform& pc) {
@@ -76,7 +118,8 @@ void DrawErrorBanner(dosio::Platform& pc) {
   pc.video.Locate(20, 20);
 }
 
-void ReportError(Door& door, int number, int line) {
+void ReportError(Door& door, int number, int line, const std::string& file,
+                 const std::string& detail) {
   // Kept for whoever looks at the ended run (the self-check does).
   door.run.pendingErrorNumber = number;
   door.run.pendingErrorLine = line;
@@ -92,7 +135,24 @@ void ReportError(Door& door, int number, int line) {
   video.SetColour(15, 0);
   video.PrintLine("  Aborting.......");
   dosio::DelaySecondsOrKey(door.pc, 2);
-  AppendErrorLog(door.pc, ReportErrorLogLine(door.pc.clock, number, line));
+  std::string logLine = ReportErrorLogLine(door.pc.clock, number, line);
+  int logError = WriteErrorLog(door.pc.disk, logLine);
+  // The same report for whoever started the door, in one plain line; the
+  // log's line too when TARVEL.ERR did not take it, so it is not lost.
+  std::string cause = file.empty() ? "" : FileErrorCause(number);
+  if (!detail.empty())
+    cause += (cause.empty() ? "" : " ") + ("(" + detail + ")");
+  std::string report = "error " + std::to_string(number) + " \"" + message +
+                       "\" in line " + std::to_string(line);
+  report += logError == 0
+                ? ", logged in TARVEL.ERR"
+                : "; TARVEL.ERR (" + door.pc.disk.FullPath(kErrorLogName) +
+                      ") cannot be written: " + FileErrorCause(logError) +
+                      ", so its line is told here instead: " + logLine;
+  if (file.empty())
+    TellStandardError(door, (cause.empty() ? "" : cause + ": ") + report);
+  else
+    TellStandardError(door, file, cause + ": " + report);
   door.link.Close();
   EndProgram(door, 0);
 }
@@ -116,6 +176,7 @@ int RunToProgramEnd(Door& door, const std::function<void()>& run) {
   constexpr int kUnexpectedErrorPlace = 0;
   int number = 0;
   int line = kUnexpectedErrorPlace;
+  std::string file, detail;
   try {
     run();
     return door.pc.dos.ExitCode();
@@ -125,11 +186,13 @@ int RunToProgramEnd(Door& door, const std::function<void()>& run) {
     // Raised outside every procedure's trap.
     number = error.number;
     line = error.line;
+    file = error.file;
+    detail = error.detail;
   } catch (...) {
     number = ErrorNumberOfException(std::current_exception());
   }
   try {
-    ReportError(door, number, line);
+    ReportError(door, number, line, file, detail);
   } catch (const ProgramEnd& end) {
     return end.exitCode;
   }
@@ -142,7 +205,7 @@ void Trap(Door& door, Module module, const RunTimeError& error) {
     door.pc.video.SetColour(7, 0);
     door.pc.video.ClearWindow();
   }
-  ReportError(door, error.number, error.line);
+  ReportError(door, error.number, error.line, error.file, error.detail);
 }
 
 }  // namespace tarvel

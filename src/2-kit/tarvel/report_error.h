@@ -17,17 +17,39 @@ std::string ErrorMessage(int number);
 // The two forms of the TARVEL.ERR line.
 std::string ReportErrorLogLine(dosio::Clock& clock, int number, int line);
 std::string EndDoorLogLine(dosio::Clock& clock, int number, int line);
-// Appends one line (CR LF added) to TARVEL.ERR. A log that cannot be
-// written (a symbolic link, which is never written through, a folder, a
-// full disk) is not reported as an error of its own: the line goes to
-// standard error instead, so that the report is not lost.
+// Appends one line (CR LF added) to TARVEL.ERR and answers the error
+// number of a failure (0: written). TARVEL.ERR is only ever a regular file
+// of the door's: a symbolic link is never written through.
+int WriteErrorLog(dosio::Disk& disk, const std::string& line);
+// The same, for a line of its own: a log that cannot be written (a
+// symbolic link, a folder, a full disk) is not reported as an error of its
+// own: the line goes to standard error instead, so that it is not lost.
 void AppendErrorLog(dosio::Platform& pc, const std::string& line);
+
+// Tells whoever started the door (a BBS keeps what a door writes on
+// standard error; a wrapper script can) one plain line, "zembrol: " and
+// `line`. The host writes nothing while standard error is the caller's
+// link, so no caller reads it.
+void TellStandardError(dosio::Dos& dos, const std::string& line);
+void TellStandardError(Door& door, const std::string& line);
+// The usual form of that line for a file: its name as the door named it,
+// where it is on the host, and what is wrong ("DOOR.SYS: /bbs/node/
+// DOOR.SYS: not found (PCBNODE is not set)").
+void TellStandardError(Door& door, const std::string& file,
+                       const std::string& cause);
+// A file error's cause in a few words ("not found", "permission denied").
+std::string FileErrorCause(int number);
 
 // The big "ERROR!" of the kit's local notices, blinking white on red at
 // row 8, column 20; the cursor is left at row 20, column 20 for the message.
 void DrawErrorBanner(dosio::Platform& pc);
 
-[[noreturn]] void ReportError(Door& door, int number, int line);
+// The report on the local screen and in TARVEL.ERR, and its line on
+// standard error: the file (when the error is a file's), its path, the
+// cause with `detail`, the error and whether TARVEL.ERR took it.
+[[noreturn]] void ReportError(Door& door, int number, int line,
+                              const std::string& file = "",
+                              const std::string& detail = "");
 
 // The error number of an exception that no trap knows: 7 "Out of Memory"
 // for an allocation that failed, 14 "Out of String Space" for a text too

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "tarvel/errors.h"
 
@@ -130,5 +132,107 @@ std::string SignedForm(std::int64_t value) {
 }
 
 std::string PrintForm(std::int64_t value) { return SignedForm(value) + " "; }
+
+namespace {
+
+// The UTF-8 sequences that show as nothing or as a blank.
+constexpr std::pair<std::string_view, const char*> kInvisibleSequences[] = {
+    {"\xEF\xBB\xBF", "a byte-order mark"},
+    {"\xC2\xA0", "a no-break space"},
+    {"\xE2\x80\x8B", "a zero-width space"},
+    {"\xE2\x80\x8C", "a zero-width non-joiner"},
+    {"\xE2\x80\x8D", "a zero-width joiner"},
+    {"\xE2\x80\x8E", "a left-to-right mark"},
+    {"\xE2\x80\x8F", "a right-to-left mark"},
+    {"\xE2\x81\xA0", "a word joiner"},
+    {"\xFF\xFE", "a UTF-16 byte-order mark"},
+    {"\xFE\xFF", "a UTF-16 byte-order mark"},
+};
+
+// The invisible character at `at`, if one starts there.
+std::optional<InvisibleCharacter> InvisibleAt(std::string_view line,
+                                              std::size_t at) {
+  auto byte = static_cast<unsigned char>(line[at]);
+  if (byte == '\t') return InvisibleCharacter{at + 1, "\t", "a tab"};
+  if (byte < 0x20 || byte == 0x7F)
+    return InvisibleCharacter{at + 1, std::string(1, line[at]),
+                              "a control character"};
+  for (const auto& [bytes, name] : kInvisibleSequences)
+    if (line.substr(at).starts_with(bytes))
+      return InvisibleCharacter{at + 1, std::string(bytes), name};
+  return std::nullopt;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (!text.empty()) text += ' ';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}
+
+// Whether the text is UTF-8 throughout (then a column counts characters,
+// else bytes, as in a CP437 file).
+bool IsUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    auto byte = static_cast<unsigned char>(text[at]);
+    std::size_t length = byte < 0x80             ? 1
+                         : (byte & 0xE0) == 0xC0 ? 2
+                         : (byte & 0xF0) == 0xE0 ? 3
+                         : (byte & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i)
+      if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+        return false;
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<InvisibleCharacter> InvisibleCharacters(std::string_view line) {
+  std::vector<InvisibleCharacter> found;
+  bool utf8 = IsUtf8(line);
+  std::size_t column = 1;
+  for (std::size_t at = 0; at < line.size(); ++column) {
+    std::optional<InvisibleCharacter> character = InvisibleAt(line, at);
+    if (!character) {
+      ++at;
+      if (utf8)
+        while (at < line.size() &&
+               (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+          ++at;
+      continue;
+    }
+    at += character->bytes.size();
+    character->column = utf8 ? column : at - character->bytes.size() + 1;
+    found.push_back(std::move(*character));
+  }
+  return found;
+}
+
+std::string Describe(const InvisibleCharacter& character) {
+  return std::string(character.name) + " (" + HexBytes(character.bytes) +
+         ") at column " + std::to_string(character.column);
+}
+
+std::string Visible(std::string_view line) {
+  std::string text;
+  for (std::size_t at = 0; at < line.size();) {
+    if (std::optional<InvisibleCharacter> character = InvisibleAt(line, at)) {
+      text += "<" + HexBytes(character->bytes) + ">";
+      at += character->bytes.size();
+    } else {
+      text += line[at++];
+    }
+  }
+  return text;
+}
 
 }  // namespace tarvel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvel {
 
@@ -43,5 +44,21 @@ std::string Decimal(std::int64_t value);
 std::string SignedForm(std::int64_t value);
 // A number as BASIC's PRINT writes it: STR$ followed by one blank.
 std::string PrintForm(std::int64_t value);
+
+// A character of a line that shows as nothing (or as a blank) where the
+// sysop reads it, yet changes what the door reads: a byte-order mark that
+// an editor saved before the first line, a control character such as a
+// tab, a no-break or zero-width space.
+struct InvisibleCharacter {
+  std::size_t column;  // 1 for the line's first byte
+  std::string bytes;   // as they stand in the line
+  const char* name;    // "a byte-order mark", "a tab", ...
+};
+std::vector<InvisibleCharacter> InvisibleCharacters(std::string_view line);
+// "a byte-order mark (EF BB BF) at column 1", for a person.
+std::string Describe(const InvisibleCharacter& character);
+// The line with each invisible character written as its bytes in angle
+// brackets ("<EF BB BF>DOOR.SYS"), so that a message shows where it is.
+std::string Visible(std::string_view line);
 
 }  // namespace tarvel

@@ -118,7 +118,7 @@ void TakeLineFileByTable(Door& door, const LineTable& table,
 void ReadLineFileByTable(Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place) {
   std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place);
+  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place, path);
   TakeLineFileByTable(door, table, bytes, strip);
 }
 

@@ -43,7 +43,8 @@ void ReadPcbDat(tarvel::Door& door) {
   }
   // A long file of which three lines count: they are read in place.
   std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(s.PcbDatPath, bytes), kPcbDatPlace);
+  tarvel::Check(door.pc.disk.ReadFile(s.PcbDatPath, bytes), kPcbDatPlace,
+                s.PcbDatPath);
   std::vector<std::string_view> lines = tarvel::SplitLineViews(bytes);
   // The whole file is checked before any field is taken.
   if (lines.size() < kExitToDosLine)

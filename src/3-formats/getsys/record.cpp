@@ -106,7 +106,7 @@ std::string ImageBytes(ConstImage image) {
 void CheckRecord(dosio::Disk& disk, const std::string& path,
                  std::int64_t recordNumber, std::size_t recordSize, int place) {
   std::int64_t size = 0;
-  tarvel::Check(disk.FileSize(path, size), place);
+  tarvel::Check(disk.FileSize(path, size), place, path);
   if (recordNumber < 1) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(recordSize);
@@ -121,7 +121,7 @@ void ReadRecord(dosio::Disk& disk, const std::string& path,
   std::string bytes;
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
-  tarvel::Check(disk.ReadAt(path, start, image.size(), bytes), place);
+  tarvel::Check(disk.ReadAt(path, start, image.size(), bytes), place, path);
   // The file may have been cut between the check and the read.
   if (bytes.size() != image.size())
     tarvel::RaiseError(tarvel::kInputPastEnd, place);
@@ -133,7 +133,7 @@ void WriteRecord(dosio::Disk& disk, const std::string& path,
   if (recordNumber < 1) tarvel::RaiseError(tarvel::kBadRecordNumber, place);
   std::int64_t start =
       (recordNumber - 1) * static_cast<std::int64_t>(image.size());
-  tarvel::Check(disk.WriteAt(path, start, ImageBytes(image)), place);
+  tarvel::Check(disk.WriteAt(path, start, ImageBytes(image)), place, path);
 }
 
 }  // namespace getsys

@@ -9,6 +9,12 @@
 #include "tarvel/text.h"
 
 namespace getsys {
+namespace {
+
+// DOS opens no path longer than this.
+constexpr std::size_t kLongestDosPath = 79;
+
+}  // namespace
 
 using tarvel::Int16Value;
 
@@ -61,7 +67,27 @@ void CheckDropFile(Door& door, const std::string& path, int reportNumber) {
   video.Locate(19, 20);
   video.Print("Error reading System File!!");
   dosio::DelaySecondsOrKey(door.pc, 4);
-  tarvel::ReportError(door, tarvel::kFileNotFound, reportNumber);
+  // Why, as far as the door can tell: the file's own state, and for the
+  // configured drop file what its line may have lost.
+  std::string why;
+  std::string bytes;
+  int error = door.pc.disk.ReadFile(path, bytes);
+  if (error != 0 && error != tarvel::kFileNotFound)
+    why = "it is there but cannot be read: " + tarvel::FileErrorCause(error);
+  if (path.size() > kLongestDosPath)
+    why += std::string(why.empty() ? "" : "; ") + "its path is longer than " +
+           std::to_string(kLongestDosPath) + " characters";
+  auto add = [&why](const std::string& note) {
+    why += (why.empty() ? "" : "; ") + note;
+  };
+  if (path == door.state.DropFilePath) {
+    for (const std::string& variable : door.run.unsetTokenVariables)
+      add(variable + " is not set");
+    for (const tarvel::InvisibleCharacter& character :
+         door.run.dropFileLineInvisibles)
+      add("configuration line 1 holds " + tarvel::Describe(character));
+  }
+  tarvel::ReportError(door, tarvel::kFileNotFound, reportNumber, path, why);
 }
 
 }  // namespace getsys

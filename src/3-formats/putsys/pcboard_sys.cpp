@@ -50,13 +50,13 @@ std::string CallerLogText(Door& door, int index) {
 // number = length / 64 + 1, so a cut-off last record is written over.
 void AppendCallerLogRecord(Door& door, const std::string& log) {
   std::int64_t size = 0;
-  tarvel::Check(door.pc.disk.FileSize(log, size), getsys::kCallerLogPlace);
+  tarvel::Check(door.pc.disk.FileSize(log, size), getsys::kCallerLogPlace, log);
   std::int64_t recordSize = getsys::kCallerLogRecordSize;
   std::int64_t offset = size / recordSize * recordSize;
   std::string bytes = getsys::ImageBytes(door.state.CallerLogRecord);
   int error = offset == size ? door.pc.disk.AppendFile(log, bytes)
                              : door.pc.disk.WriteAt(log, offset, bytes);
-  tarvel::Check(error, getsys::kCallerLogPlace);
+  tarvel::Check(error, getsys::kCallerLogPlace, log);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void PrepareLogOff(Door& door, bool withCallerLog) {
   getsys::PutText(record, kSysopNextFlag, s.SysopNextFlag);
   if (withCallerLog)
     tarvel::Check(door.pc.disk.AppendFile(CallerLogName(door), ""),
-                  getsys::kCallerLogPlace);
+                  getsys::kCallerLogPlace, CallerLogName(door));
 }
 
 void WriteLogOff(Door& door, const std::string& pcbSysPath,

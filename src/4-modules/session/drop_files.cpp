@@ -5,6 +5,8 @@
 #include "putsys/writers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
+#include "tarvel/text.h"
 
 namespace tarvel {
 namespace {
@@ -51,6 +53,18 @@ constexpr DropFileFormat kFormats[] = {
      putsys::WriteTriBbs},
 };
 
+// The configuration error, for whoever started the door: the run ends
+// before anything is logged.
+void TellNoFormat(Door& door) {
+  std::string names;
+  for (const DropFileFormat& format : kFormats)
+    names += std::string(names.empty() ? "" : ", ") + format.name;
+  TellStandardError(door, door.state.ConfigFileName,
+                    "line 1 \"" + Visible(door.state.DropFilePath) +
+                        "\" names no drop-file format: it must end in one of " +
+                        names + "; nothing is logged in TARVEL.ERR");
+}
+
 }  // namespace
 
 std::span<const DropFileFormat> DropFileFormats() { return kFormats; }
@@ -71,6 +85,7 @@ void SelectDropFile(Door& door) {
     for (const DropFileFormat& format : kFormats)
       if (NamesFormat(format, door.state.DropFilePath))
         return format.read(door);
+    TellNoFormat(door);
     getsys::ConfigurationError(door);
   });
 }

@@ -132,7 +132,7 @@ class LineStream {
 
 LineStream OpenLines(Door& door, const std::string& name) {
   std::unique_ptr<dosio::FileReader> reader;
-  tarvel::Check(door.pc.disk.OpenReader(name, reader), kReadTextFile);
+  tarvel::Check(door.pc.disk.OpenReader(name, reader), kReadTextFile, name);
   return LineStream(door, std::move(reader));
 }
 
@@ -317,7 +317,7 @@ bool SysopStops(dosio::LocalConsole& console) {
 void SendBlocks(Door& door, const std::string& name) {
   DoorState& s = door.state;
   std::int64_t size = 0;
-  tarvel::Check(door.pc.disk.FileSize(name, size), kReadBlockSize);
+  tarvel::Check(door.pc.disk.FileSize(name, size), kReadBlockSize, name);
   std::int64_t position = 1;  // the first byte is 1
   for (;;) {
     if (position > size) break;
@@ -327,7 +327,7 @@ void SendBlocks(Door& door, const std::string& name) {
     std::string block;
     tarvel::Check(door.pc.disk.ReadAt(name, position - 1,
                                       static_cast<std::size_t>(length), block),
-                  kReadBlock);
+                  kReadBlock, name);
     if (!last) position += kBlockSize;
     if (s.LocalDisplay == -1) door.pc.cons.Write(block);
     if (s.LocalMode == 0) tarvel::SerialSend(door, block);

@@ -3,6 +3,7 @@
 // error) reported as a run-time error, never a silent exit 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -64,16 +65,26 @@ TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
     }
     EXPECT_EQ(RunToProgramEnd(t.door, [] { RaiseError(62, 17); }), 0);
     std::string line = ReportErrorLogLine(t.door.pc.clock, 62, 17);
-    EXPECT_EQ(t.dos.standardError,
-              "zembrol: TARVEL.ERR cannot be written: " + line + "\n")
-        << folder;
+    // One line: the report, and the log's line it could not take.
+    const std::string& told = t.dos.standardError;
+    EXPECT_EQ(told.rfind("zembrol: error 62 \"Input Past End\" in line 17; "
+                         "TARVEL.ERR (/TARVEL.ERR) cannot be written: ",
+                         0),
+              0u)
+        << told;
+    EXPECT_TRUE(
+        told.ends_with(", so its line is told here instead: " + line + "\n"))
+        << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
     EXPECT_EQ(t.disk.HasFolder("/TARVEL.ERR"), folder);
     EXPECT_FALSE(t.disk.Contents("/TARVEL.ERR").has_value()) << folder;
   }
-  // A log that takes the line says nothing on standard error.
+  // A log that takes the line: the report says so.
   fakes::TestDoor t;
   RunToProgramEnd(t.door, [] { RaiseError(62, 17); });
-  EXPECT_TRUE(t.dos.standardError.empty());
+  EXPECT_EQ(t.dos.standardError,
+            "zembrol: error 62 \"Input Past End\" in line 17, logged in "
+            "TARVEL.ERR\n");
   EXPECT_TRUE(t.FileExists("TARVEL.ERR"));
 }
 

@@ -90,17 +90,18 @@ void NoConfigurationFile(Door& door) {
   video.Bell();
   DrawErrorBanner(door.pc);
   video.Print(kNotice);
-  // Typed at a shell without a terminal, or started by a script: nobody
-  // would see the banner, so whoever started the door is told.
-  if (!door.pc.console.Interactive())
-    door.pc.dos.WriteStandardError(std::string(kNotice) + "\n");
+  // Typed at a shell, or started by a script or a BBS: whoever started the
+  // door is told.
+  TellStandardError(door, std::string(kNotice) +
+                              " (the first word of the command line names "
+                              "the door's configuration file)");
   dosio::DelaySeconds(door.pc, 3);
   EndProgram(door, 0);
 }
 
 void OpenConfiguration(Door& door, const std::string& name) {
   std::string bytes;
-  Check(door.pc.disk.ReadFile(name, bytes), kOpenConfig);
+  Check(door.pc.disk.ReadFile(name, bytes), kOpenConfig, name);
   door.run.config.emplace(std::move(bytes));
 }
 
@@ -127,14 +128,35 @@ void PassKitLines(Door& door) {
       config.ReadLine(kReadConfig);
 }
 
+// The variables of the tokens in a line that are not set.
+std::vector<std::string> UnsetTokenVariables(dosio::Dos& dos,
+                                             const std::string& line) {
+  std::vector<std::string> unset;
+  std::string upper = tarvel::Upper(line);
+  for (const auto& [token, variable] : kTokens)
+    if (upper.find(token) != std::string::npos && !dos.GetEnv(variable))
+      unset.push_back(variable);
+  return unset;
+}
+
 void ReadKitLines(Door& door) {
   DoorState& s = door.state;
   OpenConfiguration(door, s.ConfigFileName);
   TextReader& config = *door.run.config;
-  s.DropFilePath = config.ReadLine(kReadConfig);
-  s.BbsName = config.ReadLine(kReadConfig);
-  s.SysopFirstName = config.ReadLine(kReadConfig);
-  s.SysopLastName = config.ReadLine(kReadConfig);
+  AsErrorOf(
+      s.ConfigFileName,
+      [](const RunTimeError&) {
+        return std::string("it has fewer than the four lines of the kit");
+      },
+      [&] {
+        s.DropFilePath = config.ReadLine(kReadConfig);
+        s.BbsName = config.ReadLine(kReadConfig);
+        s.SysopFirstName = config.ReadLine(kReadConfig);
+        s.SysopLastName = config.ReadLine(kReadConfig);
+      });
+  door.run.unsetTokenVariables =
+      UnsetTokenVariables(door.pc.dos, s.DropFilePath);
+  door.run.dropFileLineInvisibles = InvisibleCharacters(s.DropFilePath);
   s.DropFilePath = ReplaceEnvironmentTokens(
       door.pc.dos, tarvel::Upper(Trim(s.DropFilePath)));
   s.BbsName = Trim(s.BbsName);

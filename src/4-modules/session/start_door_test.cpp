@@ -177,28 +177,27 @@ TEST(StartDoor, FailuresBeforeTheDropFile) {
   }
 }
 
-// The banner serves a sysop at the local screen; without one the notice
-// goes to standard error, for whoever typed the command or wrote the script.
-TEST(StartDoor, MissingConfigurationNameReachesStandardErrorWithoutAScreen) {
-  struct Case {
-    bool localScreen;
-    const char* standardError;
-  } cases[] = {
-      {false, "No Configuration file has been specified!\n"},
-      {true, ""},
-  };
-  for (const Case& c : cases) {
+// The banner serves a sysop at the local screen; the same notice goes to
+// standard error as one line, for whoever typed the command or wrote the
+// script (the host holds it back until a painted terminal is given back).
+TEST(StartDoor, MissingConfigurationNameReachesStandardErrorAndTheScreen) {
+  for (bool localScreen : {false, true}) {
     fakes::TestDoor t;
-    t.console.interactive = c.localScreen;
+    t.door.state.ProgramName = "Zembrol";
+    t.console.interactive = localScreen;
     int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("")); });
-    EXPECT_EQ(code, 0) << c.localScreen;
-    EXPECT_EQ(t.dos.standardError, c.standardError) << c.localScreen;
+    EXPECT_EQ(code, 0) << localScreen;
+    EXPECT_EQ(t.dos.standardError,
+              "zembrol: No Configuration file has been specified! (the first "
+              "word of the command line names the door's configuration "
+              "file)\n")
+        << localScreen;
     EXPECT_NE(t.ScreenText().find("No Configuration file has been specified!"),
               std::string::npos)
-        << c.localScreen;
+        << localScreen;
     // The 3 seconds of the banner, counted in 18.2 Hz clock ticks.
-    EXPECT_NEAR(t.clock.WaitedMs(), 3000, 60) << c.localScreen;
-    EXPECT_FALSE(t.FileExists("TARVEL.ERR")) << c.localScreen;
+    EXPECT_NEAR(t.clock.WaitedMs(), 3000, 60) << localScreen;
+    EXPECT_FALSE(t.FileExists("TARVEL.ERR")) << localScreen;
   }
 }
 

@@ -61,8 +61,8 @@ void OfferTopTenList(Door& door, const std::string& ask) {
     std::string pointerFile = tarvel::Trim(s.ProgramFileName) + ".BUL";
     if (dosio::FileCanBeOpened(door.pc, pointerFile) == -1) {
       std::string bytes;
-      tarvel::Check(door.pc.disk.ReadFile(pointerFile, bytes),
-                    kReadPointerFile);
+      tarvel::Check(door.pc.disk.ReadFile(pointerFile, bytes), kReadPointerFile,
+                    pointerFile);
       if (bytes.size() < kShortestPointerFile) {
         SorryNoList(door);
         return;
@@ -78,7 +78,8 @@ void OfferTopTenList(Door& door, const std::string& ask) {
 
     ClearScreen(door);
     std::string list;
-    tarvel::Check(door.pc.disk.ReadFile(s.TopTenFileName, list), kReadListFile);
+    tarvel::Check(door.pc.disk.ReadFile(s.TopTenFileName, list), kReadListFile,
+                  s.TopTenFileName);
     tarvel::TextReader lines(std::move(list));
     for (int colour : kLineColours)
       SendText(door, lines.ReadLine(kReadListLine),

@@ -2,6 +2,8 @@
 #include "zembrol/check.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include "dosio/video.h"
 #include "getsys/readers.h"
 #include "serial/link_name.h"
+#include "serial/system_console.h"
+#include "serial/system_file.h"
 #include "session/drop_files.h"
 #include "session/start_door.h"
 #include "tarvel/door.h"
@@ -39,10 +43,19 @@ class Facts {
   void Add(std::string name, std::string value) {
     facts_.push_back({std::move(name), std::move(value)});
   }
+  // What the sysop should look at, though the door would run.
+  void Warn(std::string text) { Add("warning", std::move(text)); }
+  // What would make the run fail.
+  void Problem(std::string text) {
+    Add("problem", std::move(text));
+    ++problems_;
+  }
+  int Problems() const { return problems_; }
   std::vector<CheckFact> Take() { return std::move(facts_); }
 
  private:
   std::vector<CheckFact> facts_;
+  int problems_ = 0;
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -97,10 +110,115 @@ std::string OnDisk(Door& door, const std::string& name) {
   return door.pc.disk.CanOpen(name) ? path : path + " (missing)";
 }
 
-std::string RunKind(const tarvel::CommandLine& line, std::int16_t irq) {
+// The IRQ the command line gives is accepted and means nothing on this
+// host, so it is not told.
+std::string RunKind(const tarvel::CommandLine& line) {
   if (line.local) return "local test run (LOCAL): no drop file, no link";
   if (line.useFossil == 1) return "link through the FOSSIL driver (/FD)";
-  return "link on the serial port (UART), IRQ " + std::to_string(irq);
+  return "link on the serial port (UART)";
+}
+
+// Where LOCAL stands in the command line: it is found inside any word, so
+// a configuration under /usr/local selects a local run.
+void TellLocalSwitch(Door& door, Facts& facts) {
+  const std::string& tail = door.run.commandLine.tail;
+  std::size_t at = tail.find("LOCAL");
+  if (at == std::string::npos) return;
+  std::size_t start = tail.rfind(' ', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::size_t end = tail.find(' ', at);
+  std::string word = tail.substr(
+      start, end == std::string::npos ? std::string::npos : end - start);
+  facts.Add("LOCAL switch", "found in \"" + word + "\" at column " +
+                                std::to_string(at + 1) +
+                                " of the command line");
+  if (word != "LOCAL")
+    facts.Warn("LOCAL stands inside \"" + word +
+               "\", so this is a local test run with no drop file and no "
+               "caller; keep LOCAL out of the configuration file's path");
+}
+
+// Each line of the configuration with a character nobody sees.
+void TellInvisibleCharacters(Door& door, const std::string& config,
+                             Facts& facts) {
+  std::string bytes;
+  if (config.empty() || door.pc.disk.ReadFile(config, bytes) != 0) return;
+  std::vector<std::string> lines = tarvel::SplitLines(bytes);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (const tarvel::InvisibleCharacter& character :
+         tarvel::InvisibleCharacters(lines[i]))
+      facts.Warn(
+          "configuration line " + std::to_string(i + 1) + " holds " +
+          tarvel::Describe(character) + ": \"" + tarvel::Visible(lines[i]) +
+          "\"" +
+          (i == 0 ? ", so the drop file's name is not what it seems" : ""));
+}
+
+void TellUnsetTokens(Door& door, Facts& facts) {
+  for (const std::string& variable : door.run.unsetTokenVariables)
+    facts.Warn("configuration line 1 has the token %" + variable + "%, but " +
+               variable + " is not set: the token is left out of the path");
+}
+
+// The folder a path names its file in ("." for a bare name), taken from the
+// text as std::filesystem's parent_path takes it (see Absolute).
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  std::size_t end = path.find_last_not_of('/', slash);
+  return end == std::string::npos ? "/" : path.substr(0, end + 1);
+}
+
+// The door's folder, where NOWAY.TXT and TARVEL.ERR are written.
+void TellDoorFolder(Door& door, const CheckHost& host, Facts& facts) {
+  if (!host.writable) return;
+  std::string where = FolderOf(door.pc.disk.ResolvePath("TARVEL.ERR"));
+  std::string folder = Absolute(where);
+  if (!host.writable(where, true)) {
+    facts.Problem("the door's folder " + folder + " is not writable by " +
+                  host.user +
+                  ": NOWAY.TXT (for a denied caller) and TARVEL.ERR cannot "
+                  "be written there");
+    return;
+  }
+  // A log the door cannot write does not end the run: its lines go to
+  // standard error instead.
+  std::string log = PathOf(door, "TARVEL.ERR");
+  bool linked = host.isSymbolicLink && host.isSymbolicLink(log);
+  if (linked)
+    facts.Warn(log +
+               " is a symbolic link: the door never writes through one, so "
+               "its error lines would go to standard error instead");
+  else if (door.pc.disk.Exists("TARVEL.ERR") && !host.writable(log, false))
+    facts.Warn(log + " is not writable by " + host.user +
+               ": its error lines would go to standard error instead");
+  facts.Add("door's folder",
+            folder + ": writable by " + host.user + " (NOWAY.TXT, TARVEL.ERR)");
+}
+
+// The write-back at the end: a line file is replaced by a new file in its
+// folder, a record file is written in place.
+void TellWriteBack(Door& door, const DryRunDisk& disk, const CheckHost& host,
+                   Facts& facts) {
+  const DoorState& s = door.state;
+  if (s.LocalMode == 1 || !host.writable) return;
+  const tarvel::DropFileFormat* format = tarvel::FormatOfKind(s.DropFileKind);
+  if (format == nullptr || format->write == nullptr) return;
+  std::string resolved = disk.WrittenPath(s.DropFilePath);
+  std::string path = Absolute(resolved);
+  bool inPlace = s.DropFileKind == getsys::kPcboardSys ||
+                 s.DropFileKind == getsys::kUsersSys;
+  bool writable = inPlace ? host.writable(resolved, false)
+                          : host.writable(FolderOf(resolved), true);
+  std::string what =
+      inPlace ? path : "its folder " + Absolute(FolderOf(resolved));
+  if (writable)
+    facts.Add("write-back",
+              path + ": " + what + " is writable by " + host.user);
+  else
+    facts.Problem("the drop file cannot be written back: " + what +
+                  " is not writable by " + host.user +
+                  " (the run would end in error 70 at its end)");
 }
 
 // What stands behind a link's name on this host, found without opening it
@@ -129,7 +247,84 @@ std::string LinkDevice(const std::string& name) {
   return "";
 }
 
-void TellLink(Door& door, const UnopenedLink& link, Facts& facts) {
+// Whether standard input is what a BBS hands its caller on: a socket or a
+// pty (a pseudo-terminal), and which.
+std::string StandardInputKind() {
+  struct stat info;
+  if (::fstat(STDIN_FILENO, &info) != 0) return "";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  const char* name =
+      ::isatty(STDIN_FILENO) == 1 ? ::ttyname(STDIN_FILENO) : nullptr;
+  if (name != nullptr && std::string_view(name).starts_with("/dev/pts/"))
+    return "a pty";
+  return "";
+}
+
+// A serial port's lines from the driver's table ("0: uart:16550A port:...
+// RTS|DTR|DSR|CD"), read without opening the port; "" where it is not
+// there or not readable.
+std::string SerialPortCarrier(const std::string& device,
+                              const std::string& table) {
+  constexpr std::string_view kPrefix = "/dev/ttyS";
+  if (!device.starts_with(kPrefix)) return "";
+  std::string number = device.substr(kPrefix.size());
+  std::string ports = serial::ReadSystemFile(table, 64 * 1024);
+  std::string_view rest(ports);
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string line(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view()
+                                         : rest.substr(end + 1);
+    if (!line.starts_with(number + ":")) continue;
+    if (line.find("uart:unknown") != std::string::npos)
+      return "no port: the serial driver finds no UART behind " + device;
+    std::string lines = line.substr(line.rfind(' ') + 1);
+    bool carrier = ("|" + lines + "|").find("|CD|") != std::string::npos;
+    return carrier ? "present (DCD is on)"
+                   : "none (DCD is off): the door would find no caller";
+  }
+  return "";
+}
+
+// The carrier of a descriptor the BBS hands over: a socket or pipe until it
+// hangs up, a terminal by its DCD line where it has one.
+std::string DescriptorCarrier(int fd) {
+  struct stat info;
+  if (::fcntl(fd, F_GETFD) == -1 || ::fstat(fd, &info) != 0) return "";
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+    return "none: descriptor " + std::to_string(fd) + " is a file";
+  if (S_ISCHR(info.st_mode) && ::isatty(fd) != 1) {
+    struct stat null;
+    if (::stat("/dev/null", &null) == 0 && info.st_rdev == null.st_rdev)
+      return "none: descriptor " + std::to_string(fd) + " is /dev/null";
+  }
+  pollfd look{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&look, 1, 0) == 1 && (look.revents & (POLLHUP | POLLRDHUP)) != 0)
+    return "none: the other side has hung up";
+  int lines = 0;
+  if (::isatty(fd) == 1 && ::ioctl(fd, TIOCMGET, &lines) == 0)
+    return (lines & TIOCM_CAR) != 0 ? "present (DCD is on)"
+                                    : "none (DCD is off)";
+  return "present (until the other side hangs up)";
+}
+
+std::string LinkCarrier(const serial::LinkName& link,
+                        const std::string& serialPorts) {
+  switch (link.kind) {
+    case serial::LinkName::Kind::kDevice:
+      return SerialPortCarrier(link.device, serialPorts);
+    case serial::LinkName::Kind::kDescriptor:
+      return DescriptorCarrier(link.descriptor);
+    case serial::LinkName::Kind::kStdio:
+      return DescriptorCarrier(STDIN_FILENO);
+    case serial::LinkName::Kind::kTcp:
+      return "";
+  }
+  return "";
+}
+
+void TellLink(Door& door, const UnopenedLink& link, const CheckHost& host,
+              Facts& facts) {
   if (door.state.LocalMode == 1) {
     facts.Add("link", "none: the caller is at the BBS's console");
     return;
@@ -147,8 +342,28 @@ void TellLink(Door& door, const UnopenedLink& link, Facts& facts) {
   bool set = environment(variable).has_value();
   facts.Add("link",
             variable + "=" + name + (set ? "" : " (unset: the default)"));
-  facts.Add("link device", LinkDevice(name));
-  if (std::optional<serial::LinkName> parsed = serial::ParseLinkName(name)) {
+  std::optional<serial::LinkName> parsed = serial::ParseLinkName(name);
+  bool device = parsed && parsed->kind == serial::LinkName::Kind::kDevice;
+  if (device && host.isSystemConsole && host.isSystemConsole(parsed->device)) {
+    facts.Add("link device", "the system's console: never opened as the link");
+    facts.Problem(serial::SystemConsoleProblem(parsed->device) +
+                  ": the door would find no caller and end at once");
+  } else {
+    facts.Add("link device", LinkDevice(name));
+    if (parsed && host.carrier)
+      if (std::string carrier = host.carrier(*parsed); !carrier.empty())
+        facts.Add("link carrier", carrier);
+  }
+  std::string input = host.standardInput ? host.standardInput() : "";
+  if (device && !set && !input.empty())
+    facts.Warn("standard input is " + input +
+               ", as a BBS hands over its caller, but the link is the "
+               "default serial device " +
+               parsed->device +
+               ": if the BBS passes the caller on "
+               "standard input, add /FD to the command line (or set " +
+               variable + "=stdio)");
+  if (parsed) {
     using Telnet = serial::LinkName::Telnet;
     facts.Add("link speaks", parsed->telnet == Telnet::kOn ? "telnet"
                              : parsed->telnet == Telnet::kOff
@@ -182,6 +397,34 @@ void TellSettings(const Settings& settings, int firstLine, Facts& facts) {
   facts.Add("exempt entry 1", Quoted(settings.ExemptEntry1));
   facts.Add("exempt entry 2", Quoted(settings.ExemptEntry2));
   facts.Add("exempt entry 3", Quoted(settings.ExemptEntry3));
+}
+
+// The settings that do something other than what they seem to: a posting
+// flag that is not an upper-case Y, an empty exemption entry, posting
+// without POSTMSTR on PATH.
+void TellSettingWarnings(Door& door, const Settings& settings, Facts& facts) {
+  const std::string& flag = settings.PostMessagesFlag;
+  if (flag != "Y" && flag != "N")
+    facts.Warn("post messages (configuration line " +
+               std::to_string(settings.firstLine + 1) + ") is " + Quoted(flag) +
+               ": only an upper-case Y posts the messages, so this posts none");
+  const std::string* entries[] = {
+      &settings.ExemptEntry1, &settings.ExemptEntry2, &settings.ExemptEntry3};
+  for (int i = 0; i < 3; ++i)
+    if (entries[i]->empty())
+      facts.Warn("exempt entry " + std::to_string(i + 1) +
+                 " (configuration line " +
+                 std::to_string(settings.firstLine + 3 + i) +
+                 ") is empty: it exempts every caller whose drop file is not "
+                 "USERINFO.DAT (an entry is compared with USERINFO.DAT line "
+                 "12 only, which the other formats leave empty)");
+  if (PostsMessages(settings)) {
+    std::string program = PostmasterCommands(door, settings).front().front();
+    if (!door.pc.dos.FindProgram(program))
+      facts.Warn("posting is on, but " + program + " is not on PATH (" +
+                 door.pc.dos.GetEnv("PATH").value_or("") +
+                 "): a denied caller's messages would not be posted");
+  }
 }
 
 void TellDenial(Door& door, const Settings& settings, Facts& facts) {
@@ -275,7 +518,8 @@ struct Ending {
 CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
                        const UnopenedLink& link,
                        const tarvel::CommandLine& commandLine,
-                       const SysopTerminalTeller& sysopTerminal) {
+                       const SysopTerminalTeller& sysopTerminal,
+                       const CheckHost& host) {
   DoorState& s = door.state;
   Ending ending;
   bool started = false;
@@ -304,9 +548,8 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   // The switches as start-up read them; a tail it could not read (an IRQ
   // variable out of range) has ended the start-up in its error report.
   tarvel::CommandLine line = commandLine;
-  std::int16_t irq = 0;
   try {
-    irq = tarvel::IrqNumberOf(door.pc.dos, line);
+    tarvel::IrqNumberOf(door.pc.dos, line);
   } catch (const tarvel::RunTimeError&) {
     line = {};
   }
@@ -325,32 +568,44 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
 
   Facts facts;
   facts.Add("command line", door.run.commandLine.tail);
-  facts.Add("run", RunKind(line, irq));
+  facts.Add("run", RunKind(line));
+  TellLocalSwitch(door, facts);
   std::string config = tarvel::Trim(s.ConfigFileName);
   if (config.empty())
     facts.Add("configuration", "none named");
   else
     facts.Add("configuration", config + " = " + OnDisk(door, config));
+  TellInvisibleCharacters(door, config, facts);
   if (!line.local && kitLinesRead) {
-    facts.Add("drop file", s.DropFilePath);
-    facts.Add("drop file on disk", OnDisk(door, s.DropFilePath));
+    facts.Add("drop file", tarvel::Visible(s.DropFilePath));
+    TellUnsetTokens(door, facts);
+    if (!host.keptDropFile.empty())
+      facts.Add("kept drop file", Absolute(host.keptDropFile) +
+                                      (door.pc.disk.CanOpen(s.DropFilePath)
+                                           ? " (read in place of the drop file)"
+                                           : " (missing)"));
+    facts.Add("drop file on disk",
+              tarvel::Visible(OnDisk(door, s.DropFilePath)));
     const char* format = tarvel::DropFileFormatName(s.DropFileKind);
     if (*format) facts.Add("format", format);
   }
   if (started) TellCaller(s, facts);
   if (settings) {
     TellSettings(*settings, settingsLine, facts);
+    TellSettingWarnings(door, *settings, facts);
     TellDecision(door, *settings, facts);
   }
   if (started) {
-    TellLink(door, link, facts);
+    TellLink(door, link, host, facts);
     facts.Add("sysop terminal", sysopTerminal(door));
   }
+  if (!line.local && kitLinesRead) TellDoorFolder(door, host, facts);
+  if (started) TellWriteBack(door, disk, host, facts);
   for (const std::string& path : disk.FilesRead())
     facts.Add("file read", Absolute(path));
 
   CheckOutcome outcome;
-  outcome.wouldRun = !ending.ended;
+  outcome.wouldRun = !ending.ended && facts.Problems() == 0;
   if (ending.ended) {
     if (door.run.pendingErrorNumber != 0) {
       facts.Add("error report",
@@ -373,11 +628,39 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
                             ? "the door would end in this error report"
                             : "the door would end at start-up with this "
                               "notice");
+  } else if (facts.Problems() > 0) {
+    facts.Add("result", "the door would start, but fail: see the problem" +
+                            std::string(facts.Problems() > 1 ? "s" : "") +
+                            " above");
   } else {
     facts.Add("result", "the door would run");
   }
   outcome.facts = facts.Take();
   return outcome;
+}
+
+CheckHost HostProbes(std::string keptDropFile,
+                     serial::SystemConsolePaths console,
+                     std::string serialPorts) {
+  CheckHost host;
+  host.keptDropFile = std::move(keptDropFile);
+  host.writable = [](const std::string& path, bool folder) {
+    return ::faccessat(AT_FDCWD, path.c_str(), folder ? W_OK | X_OK : W_OK,
+                       AT_EACCESS) == 0;
+  };
+  host.user = "user id " + std::to_string(::geteuid());
+  host.isSymbolicLink = [](const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  };
+  host.isSystemConsole = [console](const std::string& device) {
+    return serial::IsSystemConsole(device, console);
+  };
+  host.carrier = [serialPorts](const serial::LinkName& link) {
+    return LinkCarrier(link, serialPorts);
+  };
+  host.standardInput = StandardInputKind;
+  return host;
 }
 
 std::string CheckText(const CheckOutcome& outcome) {
@@ -387,7 +670,8 @@ std::string CheckText(const CheckOutcome& outcome) {
   return text;
 }
 
-int RunCheck(const std::string& rawTail, std::string& text) {
+int RunCheck(const std::string& rawTail, std::string& text,
+             const CheckHost& host) {
   dosio::HostClock hostClock;
   SkippingClock clock(hostClock);
   dosio::VideoMemory video;
@@ -423,7 +707,17 @@ int RunCheck(const std::string& rawTail, std::string& text) {
     }
     return std::string();
   };
-  CheckOutcome outcome = CheckDoor(door, disk, link, line, terminal);
+  // The drop file configuration line 1 names, once start-up has read the
+  // kit's lines, is read from the kept copy.
+  std::optional<std::string> configured;
+  if (!host.keptDropFile.empty()) {
+    disk.Redirect([&door, &configured,
+                   kept = host.keptDropFile](const std::string& path) {
+      if (!configured && door.run.config) configured = door.state.DropFilePath;
+      return configured && path == *configured ? kept : path;
+    });
+  }
+  CheckOutcome outcome = CheckDoor(door, disk, link, line, terminal, host);
   text = CheckText(outcome);
   return outcome.wouldRun ? 0 : 1;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/link_name.h"
+#include "serial/system_console.h"
 #include "tarvel/command_line.h"
 
 namespace tarvel {
@@ -30,10 +32,46 @@ struct CheckFact {
 
 struct CheckOutcome {
   std::vector<CheckFact> facts;
-  // The door would run to its decision; false when it would end in an
-  // error report or with a notice at start-up.
+  // The door would run to its decision and do its work; false when it would
+  // end in an error report or with a notice at start-up, or a problem
+  // found on the host (a folder it must write that it cannot, a link that
+  // is the system's console) would make it fail.
   bool wouldRun = false;
 };
+
+// What the check looks at on the host besides the door's own run, each
+// looked at only when it is given (HostProbes gives them all for this
+// host; a test gives its own).
+struct CheckHost {
+  // A kept copy of a drop file to read instead of the one configuration
+  // line 1 names (--drop-file): the format, the folders and every other
+  // rule stay those of the configured drop file.
+  std::string keptDropFile;
+  // Whether the user the check runs as may write the file, or create and
+  // remove files in the folder.
+  std::function<bool(const std::string& path, bool folder)> writable;
+  // Who that user is, for the sysop ("user id 1000").
+  std::string user;
+  // Whether the path is a symbolic link (TARVEL.ERR is never written
+  // through one).
+  std::function<bool(const std::string& path)> isSymbolicLink;
+  // Whether a device node is the system's console.
+  std::function<bool(const std::string& device)> isSystemConsole;
+  // A link's carrier where it can be read without opening the link ("" where
+  // it cannot).
+  std::function<std::string(const serial::LinkName& link)> carrier;
+  // What standard input is when it is what a BBS hands its caller on ("a
+  // socket", "a pty"), else "".
+  std::function<std::string()> standardInput;
+};
+
+// The probes of this host: its file permissions, its console (where
+// `console` says the host names it), and the serial driver's table of its
+// ports and their lines at `serialPorts` (readable by root), where a
+// serial port's carrier can be read without opening the port.
+CheckHost HostProbes(std::string keptDropFile,
+                     serial::SystemConsolePaths console = {},
+                     std::string serialPorts = "/proc/tty/driver/serial");
 
 // How the sysop's terminal would be chosen for the run the door learnt.
 using SysopTerminalTeller = std::function<std::string(tarvel::Door& door)>;
@@ -43,13 +81,15 @@ using SysopTerminalTeller = std::function<std::string(tarvel::Door& door)>;
 CheckOutcome CheckDoor(tarvel::Door& door, const DryRunDisk& disk,
                        const UnopenedLink& link,
                        const tarvel::CommandLine& commandLine,
-                       const SysopTerminalTeller& sysopTerminal);
+                       const SysopTerminalTeller& sysopTerminal,
+                       const CheckHost& host = {});
 
 // The facts as the sysop reads them, one "name: value" line each.
 std::string CheckText(const CheckOutcome& outcome);
 
 // The self-check on this host: its text for standard output into `text`;
 // answers the exit code: 0 when the door would run, 1 when it would not.
-int RunCheck(const std::string& rawTail, std::string& text);
+int RunCheck(const std::string& rawTail, std::string& text,
+             const CheckHost& host = {});
 
 }  // namespace zembrol

@@ -18,6 +18,11 @@
 namespace zembrol {
 namespace {
 
+std::string SystemConsoleProblemFor(const std::string& device) {
+  return serial::SystemConsoleProblem(device) +
+         ": the door would find no caller and end at once";
+}
+
 constexpr const char* kKitLines = "DOOR.SYS\r\nDemo BBS\r\nJoe\r\nSysop\r\n";
 
 // The fake PC with the self-check's dry run over it: reads reach the fake
@@ -129,7 +134,7 @@ TEST_F(Check, TellsWhatTheDoorLearntInTheirOrder) {
                                       "result"}));
   std::map<std::string, std::string> expected{
       {"command line", "ZEMBROL.CFG /5"},
-      {"run", "link on the serial port (UART), IRQ 5"},
+      {"run", "link on the serial port (UART)"},
       {"configuration", "ZEMBROL.CFG = " + folder + "/ZEMBROL.CFG"},
       // Line 1 upper-cased, the token's value as it stands.
       {"drop file", "NODE2/DOOR.SYS"},
@@ -220,6 +225,110 @@ TEST_F(Check, DenialTellsPostmasterAndScreenFile) {
     // Nothing of the denial happened.
     EXPECT_FALSE(fresh.FileExists("NOWAY.TXT")) << c.what;
     EXPECT_TRUE(fresh.dos.programs.empty()) << c.what;
+  }
+}
+
+// Values of every fact of that name, in order.
+std::vector<std::string> Values(const CheckOutcome& outcome,
+                                const std::string& name) {
+  std::vector<std::string> values;
+  for (const CheckFact& fact : outcome.facts)
+    if (fact.name == name) values.push_back(fact.value);
+  return values;
+}
+
+// The host as the check looks at it, told by the test: which paths the
+// door's user may write, whether the link's device is the system's console,
+// its carrier, and what standard input is.
+struct FakeHost {
+  std::map<std::string, bool> writable{};  // by path; missing: writable
+  bool console = false;
+  std::string carrier = "present (DCD is on)";
+  std::string input{};
+  bool linkedLog = false;  // TARVEL.ERR is a symbolic link
+  CheckHost Host() const {
+    CheckHost host;
+    host.user = "user id 1000";
+    host.writable = [this](const std::string& path, bool) {
+      auto found = writable.find(path);
+      return found == writable.end() || found->second;
+    };
+    host.isSystemConsole = [this](const std::string&) { return console; };
+    host.carrier = [this](const serial::LinkName&) { return carrier; };
+    host.standardInput = [this] { return input; };
+    host.isSymbolicLink = [this](const std::string& path) {
+      return linkedLog && path.ends_with("TARVEL.ERR");
+    };
+    return host;
+  }
+};
+
+// What the run needs of the host: a folder the door cannot write, or the
+// system's console as the link, makes it fail (exit 1) with the problem
+// named; what only looks wrong is a warning and the door would run.
+TEST(CheckHostProbes, NameWhatTheRunNeeds) {
+  struct Case {
+    const char* what;
+    FakeHost host;
+    bool wouldRun;
+    std::vector<std::string> problems;
+    std::vector<std::string> warnings;
+    std::map<std::string, std::string> facts;
+  } cases[] = {
+      {"all is well",
+       {},
+       true,
+       {},
+       {},
+       {{"door's folder",
+         "/: writable by user id 1000 (NOWAY.TXT, TARVEL.ERR)"},
+        {"link carrier", "present (DCD is on)"},
+        {"write-back", "/DOOR.SYS: its folder / is writable by user id 1000"},
+        {"result", "the door would run"}}},
+      {"the door's folder not writable",
+       {.writable = {{"/", false}}},
+       false,
+       {"the door's folder / is not writable by user id 1000: NOWAY.TXT (for "
+        "a denied caller) and TARVEL.ERR cannot be written there",
+        "the drop file cannot be written back: its folder / is not writable "
+        "by user id 1000 (the run would end in error 70 at its end)"},
+       {},
+       {{"result", "the door would start, but fail: see the problems above"}}},
+      {"TARVEL.ERR a symbolic link",
+       {.linkedLog = true},
+       true,
+       {},
+       {"/TARVEL.ERR is a symbolic link: the door never writes through one, "
+        "so its error lines would go to standard error instead"},
+       {{"result", "the door would run"}}},
+      {"the system's console as the link, the caller on a pty",
+       {.console = true, .input = "a pty"},
+       false,
+       {SystemConsoleProblemFor("/dev/ttyS0")},
+       {"standard input is a pty, as a BBS hands over its caller, but the "
+        "link is the default serial device /dev/ttyS0: if the BBS passes the "
+        "caller on standard input, add /FD to the command line (or set "
+        "TARVEL_COM1=stdio)"},
+       {{"link device", "the system's console: never opened as the link"},
+        {"link carrier", "(absent)"}}},
+  };
+  for (const Case& c : cases) {
+    DryRunPc run;
+    std::vector<std::string> lines =
+        tarvel::SplitLines(fakes::DoorSysFor("COM1:", "JOHN DOE", 2, 7));
+    run.t.WriteFile("DOOR.SYS", fakes::CrLfLines(lines));
+    run.t.WriteFile("ZEMBROL.CFG", std::string(kKitLines) +
+                                       "3\r\nN\r\n7\r\nVIP\r\nFRIEND\r\n"
+                                       "COSYSOP\r\n");
+    CheckOutcome outcome = CheckDoor(
+        run.door, run.dryDisk, run.link,
+        tarvel::ParseCommandLine("ZEMBROL.CFG"),
+        [](tarvel::Door&) { return std::string("none"); }, c.host.Host());
+    EXPECT_EQ(outcome.wouldRun, c.wouldRun) << c.what;
+    EXPECT_EQ(Values(outcome, "problem"), c.problems) << c.what;
+    EXPECT_EQ(Values(outcome, "warning"), c.warnings) << c.what;
+    for (const auto& [name, value] : c.facts)
+      EXPECT_EQ(Value(outcome, name), value) << c.what << ": " << name;
   }
 }
 
@@ -366,6 +475,32 @@ TEST_F(Check, LocalRunReadsTheSettingsOnly) {
   CheckOutcome missing = Run("NOPE.CFG LOCAL");
   EXPECT_EQ(Value(missing, "error report"), "52 \"Bad File Number\" in line 4");
   EXPECT_FALSE(missing.wouldRun);
+}
+
+// LOCAL is found anywhere in the command line, also inside the
+// configuration file's path: the check says where, and warns when it
+// stands inside a longer word.
+TEST_F(Check, LocalSwitchIsToldWhereItWasFound) {
+  t.MakeFolder("usr/local");
+  t.WriteFile(
+      "usr/local/zembrol.cfg",
+      std::string(kKitLines) + "5\r\nN\r\n7\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
+  CheckOutcome inside = Run("usr/local/zembrol.cfg /FD");
+  EXPECT_EQ(Value(inside, "run"),
+            "local test run (LOCAL): no drop file, no link");
+  EXPECT_EQ(Value(inside, "LOCAL switch"),
+            "found in \"USR/LOCAL/ZEMBROL.CFG\" at column 5 of the command "
+            "line");
+  EXPECT_EQ(Value(inside, "warning"),
+            "LOCAL stands inside \"USR/LOCAL/ZEMBROL.CFG\", so this is a local "
+            "test run with no drop file and no caller; keep LOCAL out of the "
+            "configuration file's path");
+
+  Settings("5", "N");
+  CheckOutcome alone = Run("ZEMBROL.CFG local");
+  EXPECT_EQ(Value(alone, "LOCAL switch"),
+            "found in \"LOCAL\" at column 13 of the command line");
+  EXPECT_EQ(Value(alone, "warning"), "(absent)");
 }
 
 TEST_F(Check, LinkIsNamedNotOpened) {

@@ -11,27 +11,27 @@ bool SkippingClock::Wait(int ms, std::span<const int>) {
 }
 
 void DryRunDisk::NoteRead(const std::string& dosPath) {
-  std::string path = host_.ResolvePath(dosPath);
+  std::string path = host_.ResolvePath(Mapped(dosPath));
   if (std::find(filesRead_.begin(), filesRead_.end(), path) == filesRead_.end())
     filesRead_.push_back(path);
 }
 
 int DryRunDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
-  int error = host_.ReadFile(dosPath, bytes);
+  int error = host_.ReadFile(Mapped(dosPath), bytes);
   if (error == 0) NoteRead(dosPath);
   return error;
 }
 
 int DryRunDisk::OpenReader(const std::string& dosPath,
                            std::unique_ptr<dosio::FileReader>& reader) {
-  int error = host_.OpenReader(dosPath, reader);
+  int error = host_.OpenReader(Mapped(dosPath), reader);
   if (error == 0) NoteRead(dosPath);
   return error;
 }
 
 int DryRunDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
                        std::size_t length, std::string& bytes) {
-  int error = host_.ReadAt(dosPath, offset, length, bytes);
+  int error = host_.ReadAt(Mapped(dosPath), offset, length, bytes);
   if (error == 0) NoteRead(dosPath);
   return error;
 }

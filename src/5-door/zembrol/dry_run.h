@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,14 +79,25 @@ class DryRunDisk : public dosio::Disk {
 
   explicit DryRunDisk(dosio::Disk& host) : host_(host) {}
 
+  // Every path the door reads, tests or resolves passes through
+  // `redirection` first (a kept copy read for the file the door names);
+  // what it would write keeps the name the door gave.
+  using Redirection = std::function<std::string(const std::string& dosPath)>;
+  void Redirect(Redirection redirection) {
+    redirection_ = std::move(redirection);
+  }
+
   std::string ResolvePath(const std::string& dosPath) override {
-    return host_.ResolvePath(dosPath);
+    return host_.ResolvePath(Mapped(dosPath));
+  }
+  std::string FullPath(const std::string& dosPath) override {
+    return host_.FullPath(Mapped(dosPath));
   }
   bool Exists(const std::string& dosPath) override {
-    return host_.Exists(dosPath);
+    return host_.Exists(Mapped(dosPath));
   }
   bool CanOpen(const std::string& dosPath) override {
-    return host_.CanOpen(dosPath);
+    return host_.CanOpen(Mapped(dosPath));
   }
   int ReadFile(const std::string& dosPath, std::string& bytes) override;
   int OpenReader(const std::string& dosPath,
@@ -93,7 +105,7 @@ class DryRunDisk : public dosio::Disk {
   int ReadAt(const std::string& dosPath, std::int64_t offset,
              std::size_t length, std::string& bytes) override;
   int FileSize(const std::string& dosPath, std::int64_t& size) override {
-    return host_.FileSize(dosPath, size);
+    return host_.FileSize(Mapped(dosPath), size);
   }
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
@@ -102,6 +114,11 @@ class DryRunDisk : public dosio::Disk {
               const std::string& bytes) override;
   int Remove(const std::string& dosPath) override;
 
+  // The host path of a DOS path as the door names it, without the
+  // redirection: where the door would write.
+  std::string WrittenPath(const std::string& dosPath) const {
+    return host_.ResolvePath(dosPath);
+  }
   // The host paths of the files the door read, in the order first read.
   const std::vector<std::string>& FilesRead() const { return filesRead_; }
   // What the door would have written, in order.
@@ -109,8 +126,12 @@ class DryRunDisk : public dosio::Disk {
 
  private:
   void NoteRead(const std::string& dosPath);
+  std::string Mapped(const std::string& dosPath) const {
+    return redirection_ ? redirection_(dosPath) : dosPath;
+  }
 
   dosio::Disk& host_;
+  Redirection redirection_;
   std::vector<std::string> filesRead_;
   std::vector<Write> writes_;
 };

@@ -35,8 +35,21 @@ int main(int argc, char** argv) {
   bool check = argc > 1 && std::string_view(argv[1]) == "--check";
   int first = check ? 2 : 1;
   std::string tail;
+  // --check CONFIG --drop-file PATH: checked against a kept drop file.
+  zembrol::CheckHost host = zembrol::HostProbes("");
+  bool firstWord = true;
   for (int i = first; i < argc; ++i) {
-    if (i > first) tail += ' ';
+    if (check && std::string_view(argv[i]) == "--drop-file") {
+      if (i + 1 == argc) {
+        std::fputs("zembrol: --drop-file needs the kept drop file's path\n",
+                   stderr);
+        return 1;
+      }
+      host.keptDropFile = argv[++i];
+      continue;
+    }
+    if (!firstWord) tail += ' ';
+    firstWord = false;
     tail += argv[i];
   }
   if (check) {
@@ -45,7 +58,7 @@ int main(int argc, char** argv) {
     // up and relocates, however little it uses them.
     try {
       std::string text;
-      int code = zembrol::RunCheck(tail, text);
+      int code = zembrol::RunCheck(tail, text, host);
       std::fwrite(text.data(), 1, text.size(), stdout);
       return code;
     } catch (const std::exception& error) {

@@ -1,6 +1,9 @@
 // The ratio door's run: settings, decision, note, messages and screen file.
 #include "zembrol/ratio_check.h"
 
+#include <optional>
+#include <string>
+
 #include "display/detect_ansi.h"
 #include "dosio/routines.h"
 #include "session/end_door.h"
@@ -8,6 +11,7 @@
 #include "session/start_door.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
 #include "tarvel/text.h"
 #include "zembrol/version.h"
 
@@ -40,18 +44,54 @@ void WriteNote(Door& door) {
   std::string note = door.state.UserName +
                      " was DENIED access due to his Byte ratio by Zembrol!\r\n"
                      "He will be Punished Severely!\r\n";
-  tarvel::Check(door.pc.disk.WriteFileAtomic(kNoteFileName, note), kNoteFile);
+  tarvel::Check(door.pc.disk.WriteFileAtomic(kNoteFileName, note), kNoteFile,
+                kNoteFileName);
 }
 
 void PostMessages(Door& door, const Settings& settings) {
+  bool told = false;
   for (const std::vector<std::string>& words :
        PostmasterCommands(door, settings)) {
     tarvel::BeforeWait(door);
     if (door.pc.dos.RunProgram(words) < 0) {
       // What the command interpreter said when a program was not there.
       door.pc.video.PrintLine("Bad command or file name");
+      // The screen paints over that at once: the sysop is told once where
+      // it stays.
+      if (!told) {
+        std::optional<std::string> found =
+            door.pc.dos.FindProgram(words.front());
+        std::string where =
+            found ? *found + ": cannot be started"
+                  : "PATH=" + door.pc.dos.GetEnv("PATH").value_or("") +
+                        ": cannot be started (not found on PATH)";
+        tarvel::TellStandardError(
+            door, words.front() + ": " + where +
+                      ", so the messages of this denial are not posted "
+                      "(posting is on: configuration line " +
+                      std::to_string(settings.firstLine + 1) + " is \"Y\")");
+      }
+      told = true;
     }
   }
+}
+
+// An empty exemption entry matches every caller whose drop file leaves
+// USERINFO.DAT's line 12 empty, that is every format but USERINFO.DAT:
+// the door then turns nobody away, and the sysop is told so.
+void TellEmptyExemption(Door& door, const Settings& settings,
+                        const Decision& decision) {
+  if (decision.verdict != Decision::Verdict::kExempt ||
+      !door.state.UserInfoLine12.empty())
+    return;
+  tarvel::TellStandardError(
+      door, tarvel::Trim(door.state.ConfigFileName),
+      "exemption entry " + std::to_string(decision.exemptEntry) + " (line " +
+          std::to_string(settings.firstLine + 2 + decision.exemptEntry) +
+          ") is empty, so it exempts every caller whose drop file is not "
+          "USERINFO.DAT: " +
+          tarvel::Trim(door.state.UserName) +
+          " went back to the BBS unchecked");
 }
 
 }  // namespace
@@ -60,13 +100,25 @@ Settings ReadSettings(Door& door) {
   if (!door.run.config) tarvel::RaiseError(tarvel::kBadFileNumber, kSettings);
   tarvel::TextReader& config = *door.run.config;
   Settings settings;
-  settings.RatioLimit = tarvel::ToInt32(
-      tarvel::NumericValue(config.ReadItem(kSettings)), kSettings);
-  settings.PostMessagesFlag = config.ReadItem(kSettings);
-  settings.MessageConference = config.ReadItem(kSettings);
-  settings.ExemptEntry1 = config.ReadItem(kSettings);
-  settings.ExemptEntry2 = config.ReadItem(kSettings);
-  settings.ExemptEntry3 = config.ReadItem(kSettings);
+  settings.firstLine = config.NextLine();
+  // An error names the configuration and the line: a setting missing at
+  // the end of the file is the line wanted next, one that cannot be taken
+  // the line just read.
+  auto where = [&config](const tarvel::RunTimeError& error) {
+    return error.number == tarvel::kInputPastEnd
+               ? "the file ends before line " +
+                     std::to_string(config.NextLine())
+               : "line " + std::to_string(config.LastLine());
+  };
+  tarvel::AsErrorOf(tarvel::Trim(door.state.ConfigFileName), where, [&] {
+    settings.RatioLimit = tarvel::ToInt32(
+        tarvel::NumericValue(config.ReadItem(kSettings)), kSettings);
+    settings.PostMessagesFlag = config.ReadItem(kSettings);
+    settings.MessageConference = config.ReadItem(kSettings);
+    settings.ExemptEntry1 = config.ReadItem(kSettings);
+    settings.ExemptEntry2 = config.ReadItem(kSettings);
+    settings.ExemptEntry3 = config.ReadItem(kSettings);
+  });
   door.run.config.reset();
   return settings;
 }
@@ -142,7 +194,9 @@ void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);
     RemoveOldNote(door.pc);
-    if (Decide(door, settings).verdict != Decision::Verdict::kDenied)
+    Decision decision = Decide(door, settings);
+    TellEmptyExemption(door, settings, decision);
+    if (decision.verdict != Decision::Verdict::kDenied)
       tarvel::EndDoor(door, "N");
     WriteNote(door);
     if (PostsMessages(settings)) PostMessages(door, settings);

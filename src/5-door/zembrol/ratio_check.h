@@ -23,6 +23,8 @@ struct Settings {
   std::string ExemptEntry1;
   std::string ExemptEntry2;
   std::string ExemptEntry3;
+  // The configuration line the settings start at (0 when not read from it).
+  int firstLine = 0;
 };
 
 Settings ReadSettings(tarvel::Door& door);
