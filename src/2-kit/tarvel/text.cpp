@@ -135,8 +135,13 @@ std::string PrintForm(std::int64_t value) { return SignedForm(value) + " "; }
 
 namespace {
 
-// The UTF-8 sequences that show as nothing or as a blank.
-constexpr std::pair<std::string_view, const char*> kInvisibleSequences[] = {
+// The UTF-8 sequences that show as nothing or as a blank; the texts stand in
+// the table, not behind pointers to relocate at every start.
+struct InvisibleSequence {
+  char bytes[4];
+  char name[28];
+};
+constexpr InvisibleSequence kInvisibleSequences[] = {
     {"\xEF\xBB\xBF", "a byte-order mark"},
     {"\xC2\xA0", "a no-break space"},
     {"\xE2\x80\x8B", "a zero-width space"},
@@ -158,7 +163,7 @@ std::optional<InvisibleCharacter> InvisibleAt(std::string_view line,
     return InvisibleCharacter{at + 1, std::string(1, line[at]),
                               "a control character"};
   for (const auto& [bytes, name] : kInvisibleSequences)
-    if (line.substr(at).starts_with(bytes))
+    if (line.substr(at).starts_with(std::string_view(bytes)))
       return InvisibleCharacter{at + 1, std::string(bytes), name};
   return std::nullopt;
 }
