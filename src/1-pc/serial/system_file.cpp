@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace serial {
@@ -11,16 +12,18 @@ namespace serial {
 std::string ReadSystemFile(const std::string& path, std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "";
-  std::string text(limit, '\0');
-  std::size_t length = 0;
-  while (length < limit) {
-    ssize_t got = ::read(fd, text.data() + length, limit - length);
+  // In pieces on the stack, so the text takes only the heap it needs: a
+  // waiting door keeps no page it touched for a limit never reached.
+  std::string text;
+  char piece[512];
+  while (text.size() < limit) {
+    std::size_t want = std::min(sizeof piece, limit - text.size());
+    ssize_t got = ::read(fd, piece, want);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    length += static_cast<std::size_t>(got);
+    text.append(piece, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  text.resize(length);
   return text;
 }
 
