@@ -62,8 +62,8 @@ struct Curses {
   term* (*set_curterm)(term*) = nullptr;
 };
 
-// The table for one console, with the library it came from; the library
-// is given back when the last console using it is gone.
+// The table for one console, with the library it came from (which stays
+// loaded for the rest of the run once a console has loaded it).
 class CursesLibrary {
  public:
   // nullptr when the library cannot be loaded or lacks a function.

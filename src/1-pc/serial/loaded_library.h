@@ -10,6 +10,8 @@
 
 namespace serial {
 
+// The handle is given back when the last user is gone; the library itself
+// stays loaded until the door ends.
 class LoadedLibrary {
  public:
   // nullptr when there is no such library.
