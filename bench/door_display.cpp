@@ -17,9 +17,15 @@
 // all the same work (every page, prompt, Enter and cleared screen) and only
 // the waits for the caller are gone. Each file is shown with the BBS's
 // local display on (DOOR.SYS line 6 "Y": every byte also goes through the
-// local screen's ANSI driver, the usual case) and off ("N"). Goals: the
-// paged display with the round trips taken out at least 0.8 of `cat`; the
-// whole file as fast as `cat`.
+// local screen's ANSI driver, the usual case) and off ("N"), and with the
+// local display on and a sysop's terminal open (TARVEL_CONSOLE names a pty
+// of 80 x 25 that the bench reads as a terminal emulator would), where the
+// local screen is also painted at each wait. Goals: the paged display with
+// the round trips taken out at least 0.8 of `cat`, with a sysop's terminal
+// at least 0.9; the whole file as fast as `cat`, with a sysop's terminal at
+// least 0.9. The door's own CPU time (user and system, from wait4) of the
+// paged display answered at each prompt with a sysop's terminal is set
+// beside the same with the local display off: at most twice that.
 //
 // Every display is shown 31 times, each time just after `cat` of its file,
 // and all the displays take turns, so that a busy moment of the machine
@@ -30,11 +36,13 @@
 //   ZEMBROL_DISPLAY_RUNS=51 zembrol_bench ...   (runs of each; default 31)
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -141,6 +149,33 @@ std::string DoorSys(bool localDisplay) {
   return bytes;
 }
 
+// The sysop's terminal: a pty of 80 x 25 whose far side is read all along,
+// as a terminal emulator reads it, so that the door's painter never waits
+// on a full pty.
+class SysopTerminal {
+ public:
+  SysopTerminal() {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ::ioctl(pty_.Slave(), TIOCSWINSZ, &size);
+    reader_ = std::jthread([fd = pty_.Master()](std::stop_token stop) {
+      std::vector<char> buffer(65536);
+      while (!stop.stop_requested()) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) &&
+            ::read(fd, buffer.data(), buffer.size()) < 0)
+          return;
+      }
+    });
+  }
+  const std::string& Name() const { return pty_.SlaveName(); }
+
+ private:
+  fakes::PtyPair pty_;
+  std::jthread reader_;  // stopped and joined before the pty closes
+};
+
 // `cat` of a clear screen and the file onto the pty's slave.
 ScreenTimes ShowByCat(const fakes::PtyPair& pty, const std::string& art) {
   fakes::ScratchFolder folder;
@@ -156,8 +191,10 @@ ScreenTimes ShowByCat(const fakes::PtyPair& pty, const std::string& art) {
   return times;
 }
 
+// `sysop`: the sysop's terminal, or nullptr for none.
 ScreenTimes ShowByDoor(const fakes::PtyPair& pty, const std::string& art,
-                       bool localDisplay, int enters) {
+                       bool localDisplay, int enters,
+                       const SysopTerminal* sysop, double& cpuSeconds) {
   fakes::ScratchFolder folder;
   folder.Write("DOOR.SYS", DoorSys(localDisplay));
   folder.Write("ZEMBROL.CFG",
@@ -168,9 +205,12 @@ ScreenTimes ShowByDoor(const fakes::PtyPair& pty, const std::string& art,
   launch.arguments = {"ZEMBROL.CFG", "/FD"};
   launch.stdinFd = pty.Slave();
   launch.stdoutFd = pty.Slave();
+  if (sysop != nullptr)
+    launch.environment = {{"TARVEL_CONSOLE", sysop->Name()}, {"TERM", "xterm"}};
   fakes::DoorProcess door(folder.Path(), launch);
   ScreenTimes times = ReadScreen(pty.Master(), enters, 60000);
   if (door.WaitPromptly(30000) != 0) times.complete = false;
+  cpuSeconds = door.CpuSeconds();
   return times;
 }
 
@@ -195,11 +235,18 @@ struct Variant {
   bool whole;        // the file with a cursor save, sent whole
   bool localDisplay;
   bool typedAhead;
+  bool sysopTerminal;
 };
 constexpr Variant kVariants[] = {
-    {"paged", false, true, true},       {"asked", false, true, false},
-    {"whole", true, true, false},       {"paged_dark", false, false, true},
-    {"whole_dark", true, false, false},
+    {"paged", false, true, true, false},
+    {"asked", false, true, false, false},
+    {"whole", true, true, false, false},
+    {"paged_dark", false, false, true, false},
+    {"whole_dark", true, false, false, false},
+    {"paged_sysop", false, true, true, true},
+    {"whole_sysop", true, true, false, true},
+    {"asked_sysop", false, true, false, true},
+    {"asked_dark", false, false, false, false},
 };
 
 // Every display in turn, each after a `cat` of its file, run after run, so
@@ -213,8 +260,9 @@ void DisplayOnPty(benchmark::State& state) {
   for (auto _ : state) {
     fakes::PtyPair pty;
     bench::MakeRaw(pty);
+    SysopTerminal sysop;
     struct Times {
-      std::vector<double> cat, door, shares;
+      std::vector<double> cat, door, shares, cpu;
       int prompts = 0;
     };
     std::vector<Times> times(std::size(kVariants));
@@ -223,8 +271,10 @@ void DisplayOnPty(benchmark::State& state) {
         const Variant& variant = kVariants[v];
         const std::string& art = variant.whole ? whole : paged;
         ScreenTimes byCat = ShowByCat(pty, art);
-        ScreenTimes byDoor = ShowByDoor(pty, art, variant.localDisplay,
-                                        variant.typedAhead ? enters : 0);
+        double cpu = 0;
+        ScreenTimes byDoor = ShowByDoor(
+            pty, art, variant.localDisplay, variant.typedAhead ? enters : 0,
+            variant.sysopTerminal ? &sysop : nullptr, cpu);
         if (!byCat.complete || !byDoor.complete) {
           state.SkipWithError("a display did not arrive whole");
           return;
@@ -232,6 +282,7 @@ void DisplayOnPty(benchmark::State& state) {
         times[v].cat.push_back(byCat.seconds);
         times[v].door.push_back(byDoor.seconds);
         times[v].shares.push_back(byCat.seconds / byDoor.seconds);
+        times[v].cpu.push_back(cpu);
         times[v].prompts = byDoor.prompts;
       }
     }
@@ -241,6 +292,7 @@ void DisplayOnPty(benchmark::State& state) {
       state.counters[name + "_MiB_per_s"] = Rate(bench::Median(times[v].door));
       state.counters[name + "_of_cat"] = bench::Median(times[v].shares);
       state.counters[name + "_prompts"] = times[v].prompts;
+      state.counters[name + "_cpu_ms"] = bench::Median(times[v].cpu) * 1000;
       allCat.insert(allCat.end(), times[v].cat.begin(), times[v].cat.end());
     }
     state.counters["cat_MiB_per_s"] = Rate(bench::Median(allCat));

@@ -32,8 +32,9 @@
 #                   the same pty; paged with the caller's Enters typed ahead
 #                   (no round trips) and answered at each prompt, and sent
 #                   whole; the BBS's local display on (DOOR.SYS line 6 Y)
-#                   and off; medians of the runs, the share of cat the
-#                   median of the pairs shown back to back
+#                   and off, and on with a sysop's terminal open; medians of
+#                   the runs, the share of cat the median of the pairs shown
+#                   back to back; the door's CPU time from wait4
 #   idle CPU        bench/idle_nodes.cpp: utime+stime from /proc/<pid>/stat
 #                   over the wait (schedstat's nanoseconds beside it)
 #   link            bench/link_throughput.cpp: the serial component alone
@@ -162,6 +163,12 @@ paged_dark=$(shown paged_dark MiB_per_s)
 paged_dark_of=$(shown paged_dark of_cat)
 whole_dark=$(shown whole_dark MiB_per_s)
 whole_dark_of=$(shown whole_dark of_cat)
+paged_sysop=$(shown paged_sysop MiB_per_s)
+paged_sysop_of=$(shown paged_sysop of_cat)
+whole_sysop=$(shown whole_sysop MiB_per_s)
+whole_sysop_of=$(shown whole_sysop of_cat)
+asked_sysop_cpu=$(shown asked_sysop cpu_ms)
+asked_dark_cpu=$(shown asked_dark cpu_ms)
 
 plain_link=$(value "$link" '^LinkPlainWrite' bytes_per_second)
 telnet_link=$(value "$link" '^LinkSend/Telnet' bytes_per_second)
@@ -201,6 +208,18 @@ row "  local display off: paged, typed ahead" \
   "$(fmt '%.0f MiB/s = %.2f of cat' "$paged_dark" "$paged_dark_of")" "" "" ""
 row "  local display off: sent whole" \
   "$(fmt '%.0f MiB/s = %.2f of cat' "$whole_dark" "$whole_dark_of")" "" "" ""
+row "Sysop's terminal open: paged, typed ahead" \
+  "$(fmt '%.0f MiB/s = %.2f of cat' "$paged_sysop" "$paged_sysop_of")" \
+  "" ">= 0.9 of cat" "$(verdict 'a >= 0.9' "$paged_sysop_of")"
+row "Sysop's terminal open: sent whole" \
+  "$(fmt '%.0f MiB/s = %.2f of cat' "$whole_sysop" "$whole_sysop_of")" \
+  "" ">= 0.9 of cat" "$(verdict 'a >= 0.9' "$whole_sysop_of")"
+row "Door CPU, paged, answered: sysop's terminal" \
+  "$(fmt '%.1f ms = %.2f x local display off (%.1f)' "$asked_sysop_cpu" \
+      "$(math 'a / b' "$asked_sysop_cpu" "$asked_dark_cpu")" \
+      "$asked_dark_cpu")" \
+  "" "<= 2 x display off" \
+  "$(verdict 'a <= 2 * b' "$asked_sysop_cpu" "$asked_dark_cpu")"
 row "  logon at the console (no link, no reply)" \
   "$(fmt '%.2f ms' "$local_ms")" "" "" ""
 row "  of which the drop file's write-back" \

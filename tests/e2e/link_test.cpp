@@ -1,10 +1,13 @@
 // The built door with a real link to the caller, handed over the ways BBSes
 // hand callers to doors today: standard input and output on a pty (/FD), a
 // pty standing in for a serial device (TARVEL_COM1=/dev/pts/N), an
-// inherited socket (fd:<k>, telnet; fd:<k>:raw) and a TCP connection the
-// door opens itself (tcp:<host>:<port>, raw; tcp:<host>:<port>:telnet). The
+// inherited socket (fd:<k>; fd:<k>:raw) and a TCP connection the door
+// opens itself (tcp:<host>:<port>, raw; tcp:<host>:<port>:telnet). The
 // test is the caller: a terminal on a pty, a telnet client on a socket, or
-// a BBS that passes its caller's decoded bytes.
+// a BBS that passes its caller's decoded bytes. On fd:<k> both kinds of
+// socket a BBS hands over get no byte they did not ask for: the caller's
+// own telnet connection (its client negotiates, so the door speaks telnet
+// from there on) and a relay that did the telnet itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +34,8 @@ using fakes::SameTerminalSettings;
 using fakes::ScratchFolder;
 
 const std::string kCursorReply = "\x1b[12;40R";
+// WILL ECHO, WILL SGA: offers at the start of a link named ":telnet", and
+// elsewhere the answers to the client's DO ECHO, DO SGA.
 const std::string kTelnetOffers = "\xff\xfb\x01\xff\xfb\x03";
 const std::string kTelnetAgrees = "\xff\xfd\x01\xff\xfd\x03";
 // A denied caller's screen: CP437 box drawing, with the 0xFF that telnet
@@ -142,8 +147,11 @@ TEST_P(LinkRun, AllowedCallerIsAskedForAnsiAndGoesBack) {
   // Exactly what the door sent: no echo of the caller's reply, no line-end
   // translation, nothing of telnet left in the data.
   EXPECT_EQ(caller->Data(), kCursorRequest);
-  if (link->Telnet()) {
+  if (link->Telnet() && link->Name().ends_with(":telnet")) {
     EXPECT_TRUE(caller->Wire().starts_with(kTelnetOffers)) << caller->Wire();
+  } else if (link->Telnet()) {
+    // No offer before the request; the answers to what the client asked.
+    EXPECT_EQ(caller->Wire(), kCursorRequest + kTelnetOffers);
   } else {
     // A raw link carries no telnet: not one IAC byte on the wire.
     EXPECT_EQ(caller->Wire(), kCursorRequest);
@@ -240,12 +248,11 @@ TEST(SysopConsoleWithLink, PaintsTheSysopsTerminalAndRestoresIt) {
   EXPECT_TRUE(SameTerminalSettings(console.SlaveSettings(), consoleBefore));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, LinkRun,
-                         ::testing::Values("StdioPty", "DevicePty",
-                                           "InheritedSocket",
-                                           "InheritedSocketRaw",
-                                           "TcpConnection",
-                                           "TcpConnectionTelnet"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkRun,
+    ::testing::Values("StdioPty", "DevicePty", "InheritedSocket",
+                      "InheritedSocketRaw", "InheritedSocketRelay",
+                      "TcpConnection", "TcpConnectionTelnet"),
+    [](const auto& info) { return info.param; });
 
 }  // namespace

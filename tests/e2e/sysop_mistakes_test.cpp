@@ -51,6 +51,8 @@ struct Mistake {
   std::map<std::string, std::string> environment;
   // The configuration the command line names.
   std::string configArgument = "ZEMBROL.CFG";
+  // The switches after it.
+  std::vector<std::string> switches = {"/FD"};
   // Run as a user who may not write the door's folder.
   bool folderReadOnly = false;
   // Standard error as a pipe: the whole of it ("{}" is the door's folder).
@@ -139,15 +141,17 @@ class SysopMistakes : public ::testing::TestWithParam<MistakeRun> {
     std::string callerSaw;  // everything the caller's pty received
   };
 
-  // The door on a pty with /FD, as a BBS that runs its doors on a pty
-  // starts it; the caller answers the ANSI request and presses Enter at
-  // every prompt until the door has ended.
+  // The door on a pty (with /FD unless the mistake is its absence), as a
+  // BBS that runs its doors on a pty starts it; the caller answers the ANSI
+  // request and presses Enter at every prompt until the door has ended.
   BbsRun RunAsTheBbs(const Mistake& mistake, bool standardErrorIsThePty) {
     PtyPair pty;
     int errors[2];
     EXPECT_EQ(::pipe2(errors, O_CLOEXEC), 0);
-    std::vector<std::string> command =
-        Command(mistake, {mistake.configArgument, "/FD"});
+    std::vector<std::string> arguments = {mistake.configArgument};
+    arguments.insert(arguments.end(), mistake.switches.begin(),
+                     mistake.switches.end());
+    std::vector<std::string> command = Command(mistake, arguments);
     DoorLaunch launch;
     launch.program = command.front();
     launch.arguments.assign(command.begin() + 1, command.end());
@@ -271,6 +275,17 @@ const Mistake kMistakes[] = {
                   "USERINFO.DAT (an entry is compared with USERINFO.DAT line "
                   "12 only, which the other formats leave empty)",
      .checkExitCode = 0},
+    // The link is looked for on a serial port that is not there, while the
+    // caller waits on the door's standard input, output and error.
+    {.what = "a forgotten /FD",
+     .config = Config(kDropFileLine),
+     .environment = {{"PCBNODE", "1"}, {"TARVEL_COM1", "/nonexistent/ttyS9"}},
+     .switches = {},
+     .standardError = "zembrol: no link to the caller: /nonexistent/ttyS9: "
+                      "No such file or directory\n",
+     .log = "",
+     .checkSays = "link device: missing",
+     .checkExitCode = 0},
     {.what = "a posting flag in lower case",
      .config = Config(kDropFileLine, "y"),
      .environment = kNodeOne,
@@ -306,10 +321,11 @@ TEST_P(SysopMistakes, AreToldWhereTheSysopLooksAndNeverToTheCaller) {
   }
 
   // The check, as the sysop runs it from a shell in the door's folder.
+  std::vector<std::string> checkArguments = {"--check", mistake.configArgument};
+  checkArguments.insert(checkArguments.end(), mistake.switches.begin(),
+                        mistake.switches.end());
   fakes::DoorRun check = fakes::RunProgram(
-      folder.Path(),
-      Command(mistake, {"--check", mistake.configArgument, "/FD"}),
-      mistake.environment);
+      folder.Path(), Command(mistake, checkArguments), mistake.environment);
   EXPECT_EQ(check.exitCode, mistake.checkExitCode) << check.output;
   EXPECT_NE(check.output.find(Filled(mistake.checkSays, door)),
             std::string::npos)

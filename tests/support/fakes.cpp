@@ -178,6 +178,8 @@ FakeSerial::FakeSerial(FakeClock& clock) : clock_(clock) {
       next = incoming_.front().first;
     if (hangUpAt_ && *hangUpAt_ > now && (!next || *hangUpAt_ < *next))
       next = hangUpAt_;
+    if (flood_ && flood_->fromMs > now && (!next || flood_->fromMs < *next))
+      next = flood_->fromMs;
     return next;
   });
 }
@@ -200,10 +202,40 @@ void FakeSerial::Deliver() {
   }
 }
 
+void FakeSerial::LimitHold(std::int64_t ms) {
+  if (ms < 0)
+    holdLimitAt_.reset();
+  else
+    holdLimitAt_ = clock_.SteadyMs() + ms;
+}
+
+void FakeSerial::HoldOutput(std::int64_t fromMs, std::int64_t untilMs) {
+  hold_ = {fromMs, untilMs};
+}
+
 void FakeSerial::Send(std::string_view bytes) {
   if (Lost()) {
     carrierEvent_ = true;
     return;
+  }
+  std::int64_t now = clock_.SteadyMs();
+  if (hold_ && hold_->first <= now && now < hold_->second) {
+    std::int64_t until = hold_->second;
+    // The carrier is watched while the line is held.
+    std::int64_t limit = holdLimitAt_.value_or(until);
+    if (hangUpAt_ && *hangUpAt_ < std::min(until, limit)) {
+      clock_.Advance(std::max<std::int64_t>(*hangUpAt_ - now, 0));
+      carrierEvent_ = true;
+      return;
+    }
+    if (heldTooLong_ || (holdLimitAt_ && *holdLimitAt_ < until)) {
+      if (!heldTooLong_ && *holdLimitAt_ > now)
+        clock_.Advance(*holdLimitAt_ - now);
+      heldTooLong_ = true;
+      dropped.append(bytes);
+      return;
+    }
+    clock_.Advance(until - now);
   }
   sent.append(bytes);
   sends.emplace_back(bytes);
@@ -212,17 +244,36 @@ void FakeSerial::Send(std::string_view bytes) {
   if (onSend) onSend(bytes);
 }
 
+void FakeSerial::Flood(std::string pattern, std::int64_t fromMs,
+                       std::int64_t untilMs, int bytesPerMs) {
+  flood_ = FloodState{std::move(pattern), fromMs, untilMs, bytesPerMs};
+}
+
+bool FakeSerial::Flooding() const {
+  std::int64_t now = clock_.SteadyMs();
+  return flood_ && flood_->fromMs <= now && now < flood_->untilMs;
+}
+
 int FakeSerial::ByteWaiting() {
   if (Lost()) {
     carrierEvent_ = true;
     return 0;
   }
   Deliver();
-  return received_.empty() ? 0 : 1;
+  return received_.empty() && !Flooding() ? 0 : 1;
 }
 
 int FakeSerial::ReadByte() {
   Deliver();
+  if (received_.empty() && Flooding()) {
+    FloodState& flood = *flood_;
+    char byte = flood.pattern[flood.at++ % flood.pattern.size()];
+    if (++flood.read == flood.bytesPerMs) {
+      flood.read = 0;
+      clock_.Advance(1);
+    }
+    return static_cast<unsigned char>(byte);
+  }
   if (received_.empty()) return 0;
   unsigned char c = static_cast<unsigned char>(received_.front());
   received_.erase(0, 1);

@@ -124,6 +124,8 @@ class FakeSerial : public serial::SerialPort {
   void Open(int port, int& status, int handshake, int fossil) override;
   void Close() override;
   void Send(std::string_view bytes) override;
+  void LimitHold(std::int64_t ms) override;
+  bool HeldTooLong() const override { return heldTooLong_; }
   int ByteWaiting() override;
   int ReadByte() override;
   int CarrierLost() override;
@@ -139,11 +141,22 @@ class FakeSerial : public serial::SerialPort {
   void Type(const std::string& bytes, std::optional<std::int64_t> atMs = {});
   // The caller hangs up at `atMs` (now when omitted).
   void HangUp(std::optional<std::int64_t> atMs = {});
+  // The caller floods the line from `fromMs` until `untilMs`: `pattern`
+  // over and over, faster than the door reads (a byte is always waiting);
+  // the virtual clock moves one millisecond for every `bytesPerMs` bytes
+  // the door reads, so only a door that keeps its deadlines gets past it.
+  void Flood(std::string pattern, std::int64_t fromMs, std::int64_t untilMs,
+             int bytesPerMs);
+  // The caller holds the line (an XOFF) from `fromMs` until `untilMs`: a
+  // send in that time waits until then, or gives up at the door's limit
+  // (LimitHold), the clock moving on as far; what it gave up is dropped.
+  void HoldOutput(std::int64_t fromMs, std::int64_t untilMs);
   // The caller's terminal answers a cursor-position request with `reply`
   // after `delayMs`.
   void AnswerCursorRequests(std::string reply, std::int64_t delayMs = 20);
 
   std::string sent;                // every byte the door sent, in order
+  std::string dropped;             // bytes given up on a held line
   std::vector<std::string> sends;  // each Send call's bytes
   int opens = 0;
   int closes = 0;
@@ -167,6 +180,19 @@ class FakeSerial : public serial::SerialPort {
   std::optional<std::string> cursorReply_;
   std::int64_t cursorDelay_ = 0;
   bool carrierEvent_ = false;
+  std::optional<std::pair<std::int64_t, std::int64_t>> hold_;
+  struct FloodState {
+    std::string pattern;
+    std::int64_t fromMs;
+    std::int64_t untilMs;
+    int bytesPerMs;
+    std::size_t at = 0;
+    int read = 0;  // bytes read in the present millisecond
+  };
+  std::optional<FloodState> flood_;
+  bool Flooding() const;
+  std::optional<std::int64_t> holdLimitAt_;
+  bool heldTooLong_ = false;
   void Deliver();
 };
 

@@ -28,8 +28,8 @@ void StdioPty::Hand(DoorLaunch& launch) {
   launch.stdoutFd = pty_.Slave();
 }
 
-InheritedSocket::InheritedSocket(int number, std::string speech)
-    : number_(number), speech_(std::move(speech)) {
+InheritedSocket::InheritedSocket(int number, std::string speech, bool relay)
+    : number_(number), speech_(std::move(speech)), relay_(relay) {
   ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_);
 }
 
@@ -101,6 +101,8 @@ std::unique_ptr<Link> MakeLink(const std::string& kind) {
   if (kind == "InheritedSocket") return std::make_unique<InheritedSocket>();
   if (kind == "InheritedSocketRaw")
     return std::make_unique<InheritedSocket>(3, ":raw");
+  if (kind == "InheritedSocketRelay")
+    return std::make_unique<InheritedSocket>(3, "", true);
   if (kind == "TcpConnectionTelnet")
     return std::make_unique<TcpConnection>(":telnet");
   return std::make_unique<TcpConnection>();

@@ -64,21 +64,26 @@ class DevicePty : public PtyLink {
 
 // A socket the BBS leaves open as descriptor `number`: the telnet caller's
 // own connection, or with `speech` ":raw" one whose telnet the BBS decodes.
+// With `relay` the door is given the plain name, but the far side is a
+// relay that did the telnet itself (a passthru): it passes the caller's
+// decoded bytes and escapes every 0xFF for the caller on its own.
 class InheritedSocket : public Link {
  public:
-  explicit InheritedSocket(int number = 3, std::string speech = "");
+  explicit InheritedSocket(int number = 3, std::string speech = "",
+                           bool relay = false);
   ~InheritedSocket() override;
   void Hand(DoorLaunch& launch) override;
   std::string Name() const override;
   bool Connect() override;
   int CallerFd() const override { return ends_[0]; }
-  bool Telnet() const override { return speech_ != ":raw"; }
+  bool Telnet() const override { return speech_ != ":raw" && !relay_; }
   void HangUp() override;
 
  private:
   void CloseDoorEnd();
   int number_;
   std::string speech_;
+  bool relay_;
   int ends_[2] = {-1, -1};
 };
 
@@ -104,7 +109,8 @@ class TcpConnection : public Link {
 };
 
 // A link by its kind's name: "StdioPty", "DevicePty", "InheritedSocket",
-// "InheritedSocketRaw", "TcpConnection", "TcpConnectionTelnet".
+// "InheritedSocketRaw", "InheritedSocketRelay", "TcpConnection",
+// "TcpConnectionTelnet".
 std::unique_ptr<Link> MakeLink(const std::string& kind);
 
 }  // namespace fakes

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -268,9 +269,12 @@ DoorProcess::~DoorProcess() {
 bool DoorProcess::Running() {
   if (pid_ <= 0 || ended_) return false;
   int status = 0;
-  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+  rusage usage{};
+  if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
     ended_ = true;
     status_ = status;
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    cpuSeconds_ = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return false;
   }
   return true;

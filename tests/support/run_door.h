@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <filesystem>
@@ -116,11 +117,17 @@ class DoorProcess {
   // As Wait, but wakes the moment the process ends rather than at the next
   // look, for benchmarks that time a whole run.
   int WaitPromptly(int timeoutMs);
+  // Whether the door was ended by a signal; valid once it ended.
+  bool Killed() const { return ended_ && WIFSIGNALED(status_); }
+  // The CPU time (user and system) the ended process used, in seconds, as
+  // wait4 gave it; 0 while it runs.
+  double CpuSeconds() const { return cpuSeconds_; }
 
  private:
   pid_t pid_ = -1;
   int status_ = -1;
   bool ended_ = false;
+  double cpuSeconds_ = 0;
 };
 
 // A pseudo-terminal pair: the test holds the master (the far side of the

@@ -105,6 +105,12 @@ std::string TmuxPane::Tty() const {
   return tty;
 }
 
+void TmuxPane::SetWindowOption(const std::string& option,
+                               const std::string& value) const {
+  Shell(Tmux() + " set-option -w " + ShellQuoted(option) + " " +
+        ShellQuoted(value));
+}
+
 std::string TmuxPane::Tmux() const { return "tmux -S " + ShellQuoted(socket_); }
 
 std::string WaitForFile(const ScratchFolder& folder, const std::string& name,

@@ -57,6 +57,10 @@ class TmuxPane {
   void Type(const std::string& text) const;
   // The terminal device of the pane.
   std::string Tty() const;
+  // Sets a window option of the pane's window (alternate-screen off, say:
+  // the pane then ignores a program's switch to an alternate screen).
+  void SetWindowOption(const std::string& option,
+                       const std::string& value) const;
 
  private:
   std::string Tmux() const;

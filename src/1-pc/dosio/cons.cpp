@@ -1,8 +1,9 @@
 // The ANSI driver of the local console. Plain bytes go to the video memory's
 // printing routine in runs. A sequence that lies whole within one write (as
 // nearly all do: a screen file's colours come every few characters) is read
-// where it stands; one cut between two writes is collected byte by byte and
-// goes on with the next write, to the same effect.
+// where it stands, and a colour sequence, the most common by far, has its
+// numbers applied as they are read; one cut between two writes is collected
+// byte by byte and goes on with the next write, to the same effect.
 //
 // Cursor movement is held to the rows of the text window (which is the whole
 // screen unless a window has been set), so output for the caller never lands
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace dosio {
@@ -30,6 +34,23 @@ constexpr std::array<bool, 256> kGlyphBytes = [] {
   return glyphs;
 }();
 bool IsGlyph(char c) { return kGlyphBytes[static_cast<unsigned char>(c)]; }
+
+// Where the run of glyphs that starts at `at` ends. Every byte from 0x20 up
+// is a glyph, so the run is first taken eight bytes at a time while none of
+// them is below 0x20 (one test for the eight), then byte by byte.
+const char* GlyphRunEnd(const char* at, const char* end) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (end - at >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, at, sizeof eight);
+    // Sets a high bit exactly when some byte is below 0x20.
+    if (((eight - kEachByte * 0x20) & ~eight & kHighBits) != 0) break;
+    at += 8;
+  }
+  while (at < end && IsGlyph(*at)) ++at;
+  return at;
+}
 
 // A sequence's parameter text is kept up to this length; the rest of an
 // over-long sequence is dropped, so a stream of digits cannot grow memory.
@@ -115,33 +136,146 @@ void EraseInWindow(VideoMemory& video, int selector) {
   }
 }
 
-// Applies one SGR number to the attribute byte, as the PC's attribute holds
-// it: bold is the intensity bit of the foreground, blink is bit 7.
+// What one SGR number below 48 does to the attribute byte, as the PC's
+// attribute holds it (bold is the intensity bit of the foreground, blink is
+// bit 7): the bits it keeps, then the bits it sets. A number this driver
+// does not know keeps every bit. Reverse (7) is not a mask: it is done
+// apart.
+struct RenditionChange {
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0;
+};
+constexpr int kReverse = 7;
+constexpr std::size_t kRenditionNumbers = 48;
+constexpr std::array<RenditionChange, kRenditionNumbers> kRenditionChanges =
+    [] {
+      std::array<RenditionChange, kRenditionNumbers> changes{};
+      changes[0] = {0, kNormalAttribute};
+      changes[1] = {0xFF, kIntensityBit};
+      changes[5] = {0xFF, kBlinkBit};
+      for (std::size_t colour = 0; colour < 8; ++colour) {
+        changes[30 + colour] = {static_cast<std::uint8_t>(~kForegroundBits),
+                                kPcColourOfAnsi[colour]};
+        changes[40 + colour] = {
+            static_cast<std::uint8_t>(~kBackgroundBits),
+            static_cast<std::uint8_t>(kPcColourOfAnsi[colour] << 4)};
+      }
+      return changes;
+    }();
+
+// Applies one SGR number to the attribute byte.
 std::uint8_t ApplyRendition(std::uint8_t attribute, int number) {
-  if (number == 0) return kNormalAttribute;
-  if (number == 1) return attribute | kIntensityBit;
-  if (number == 5) return attribute | kBlinkBit;
-  if (number == 7) {
-    // Reverse: the foreground and background colours change places.
+  if (number == kReverse) {
+    // The foreground and background colours change places.
     return static_cast<std::uint8_t>((attribute & (kIntensityBit | kBlinkBit)) |
                                      ((attribute & kForegroundBits) << 4) |
                                      ((attribute & kBackgroundBits) >> 4));
   }
-  if (number >= 30 && number <= 37)
-    return static_cast<std::uint8_t>((attribute & ~kForegroundBits) |
-                                     kPcColourOfAnsi[number - 30]);
-  if (number >= 40 && number <= 47)
-    return static_cast<std::uint8_t>((attribute & ~kBackgroundBits) |
-                                     (kPcColourOfAnsi[number - 40] << 4));
-  return attribute;  // not a rendition this driver knows
+  if (static_cast<unsigned>(number) >= kRenditionNumbers) return attribute;
+  const RenditionChange& change = kRenditionChanges[number];
+  return static_cast<std::uint8_t>((attribute & change.keep) | change.set);
+}
+
+// A text no longer than this (the bytes before a colour sequence's "m")
+// can be remembered.
+constexpr std::size_t kRememberedLength = 15;
+constexpr std::size_t kNotRemembered = ~std::size_t{0};
+
+// The parameter text of a colour sequence, when its "m" comes within
+// kRememberedLength bytes: the text's length, and the text in `text` with
+// zeros after it; kNotRemembered otherwise. Where sixteen bytes are there,
+// they are taken as two words and the "m" found in them at once.
+std::size_t RememberableText(const char* parameters, std::size_t available,
+                             std::array<std::uint64_t, 2>& text) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (available >= sizeof text) {
+      std::memcpy(text.data(), parameters, sizeof text);
+      for (std::size_t half = 0; half < 2; ++half) {
+        const std::uint64_t other = text[half] ^ (kEachByte * 'm');
+        // The lowest bit set marks the first "m" (a byte of 0 in `other`).
+        const std::uint64_t found = (other - kEachByte) & ~other & kHighBits;
+        if (found == 0) continue;
+        const auto at = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        text[half] &= at == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * at);
+        if (half == 0) text[1] = 0;
+        return half * 8 + at;
+      }
+      return kNotRemembered;
+    }
+  }
+  const void* final =
+      std::memchr(parameters, 'm', std::min(available, kRememberedLength + 1));
+  if (final == nullptr) return kNotRemembered;
+  const auto length =
+      static_cast<std::size_t>(static_cast<const char*>(final) - parameters);
+  std::memcpy(text.data(), parameters, length);
+  return length;
 }
 
 }  // namespace
+
+const char* ConsDevice::Rendition(const char* parameters, const char* end) {
+  const auto available = static_cast<std::size_t>(end - parameters);
+  // Screen files use a few colour sequences again and again: one whose text
+  // (up to its "m") is remembered is done at once.
+  RememberedRendition* slot = nullptr;
+  std::array<std::uint64_t, 2> text{};
+  const std::size_t length = RememberableText(parameters, available, text);
+  if (length != kNotRemembered) {
+    constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15u;
+    slot =
+        &remembered_[((text[0] + length) * kSpread + text[1]) * kSpread >> 60];
+    if (slot->length == length + 1 && slot->text == text) {
+      video_.SetAttribute(static_cast<std::uint8_t>(
+          (video_.Attribute() & slot->keep) | slot->set));
+      return parameters + length + 1;
+    }
+  }
+  // The parameter text may be kMaxParameterText bytes long, its final after.
+  const char* const limit =
+      parameters + std::min(available, kMaxParameterText + 1);
+  std::uint8_t attribute = video_.Attribute();
+  RenditionChange whole;  // what the numbers so far do together
+  bool reverses = false;
+  int value = 0;  // a number not given counts as 0
+  auto apply = [&] {
+    attribute = ApplyRendition(attribute, value);
+    if (value == kReverse) reverses = true;
+    if (static_cast<unsigned>(value) < kRenditionNumbers) {
+      const RenditionChange& change = kRenditionChanges[value];
+      whole = {
+          static_cast<std::uint8_t>(whole.keep & change.keep),
+          static_cast<std::uint8_t>((whole.set & change.keep) | change.set)};
+    }
+  };
+  for (const char* p = parameters; p < limit; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      value = std::min(value * 10 + (c - '0'), kMaxParameterValue);
+    } else if (c == ';') {
+      apply();
+      value = 0;
+    } else if (c == 'm') {
+      apply();
+      video_.SetAttribute(attribute);
+      if (slot != nullptr && !reverses)
+        *slot = {text, static_cast<std::uint8_t>(length + 1), whole.keep,
+                 whole.set};
+      return p + 1;
+    } else {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
 
 const char* ConsDevice::WholeSequence(const char* at, const char* end) {
   const char* p = at + 1;
   if (p == end || *p != '[') return nullptr;
   const char* const parameters = ++p;
+  if (const char* after = Rendition(parameters, end)) return after;
   while (p < end && IsParameterByte(*p)) ++p;
   if (p == end || static_cast<std::size_t>(p - parameters) > kMaxParameterText)
     return nullptr;
@@ -160,8 +294,7 @@ void ConsDevice::Write(std::string_view bytes) {
   const char* const end = at + bytes.size();
   while (at < end) {
     if (state_ == State::kText) {
-      const char* stop = at;
-      while (stop < end && IsGlyph(*stop)) ++stop;
+      const char* stop = GlyphRunEnd(at, end);
       if (stop > at) video_.PutGlyphs(std::string_view(at, stop - at));
       at = stop;
       if (at < end && static_cast<unsigned char>(*at) == kEscape) {

@@ -7,6 +7,8 @@
 // The parser is pure: it does no I/O, so it can be tested and fuzzed on bytes.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,13 @@ class ConsDevice {
   // acted on at once; the byte after it, or nullptr when the sequence goes
   // on past `end`, is longer than the byte driver keeps, or is not a CSI.
   const char* WholeSequence(const char* at, const char* end);
+  // A colour sequence (SGR) whose parameter text after ESC "[" holds only
+  // digits and ";", applied to the attribute number by number as it is
+  // read; the byte after its "m". nullptr, and nothing changed, for any
+  // other sequence or one that goes on past `end`.
+  // A colour sequence met before is taken by its parameter text from a
+  // small table of the sequences met last, without being read again.
+  const char* Rendition(const char* parameters, const char* end);
   // A sequence's parameter text parsed, then acted on.
   void Sequence(char final);
   // Acts on a sequence whose numbers are in values_.
@@ -39,6 +48,16 @@ class ConsDevice {
   // A sequence's numbers, kept from one sequence to the next so that its
   // storage is not taken anew for each.
   std::vector<int> values_;
+  // A colour sequence's parameter text of up to 15 bytes (zeros after it),
+  // and what the whole sequence does to any attribute: the bits it keeps,
+  // then the bits it sets. A sequence that reverses is not remembered.
+  struct RememberedRendition {
+    std::array<std::uint64_t, 2> text{};
+    std::uint8_t length = 0;  // the text's length + 1; 0: nothing here
+    std::uint8_t keep = 0xFF;
+    std::uint8_t set = 0;
+  };
+  std::array<RememberedRendition, 16> remembered_{};
   int savedRow_ = 1;
   int savedColumn_ = 1;
 };

@@ -34,18 +34,18 @@ namespace dosio {
   X(noecho) X(nonl) X(intrflush) X(keypad) X(nodelay) X(scrollok)           \
   X(set_escdelay) X(has_colors) X(start_color) X(assume_default_colors)     \
   X(init_pair) X(key_defined) X(define_key) X(wget_wch) X(setcchar)         \
-  X(mvwadd_wch) X(wmove) X(curs_set) X(getmaxy) X(getmaxx) X(wrefresh)      \
+  X(mvwadd_wchnstr) X(wmove) X(curs_set) X(getmaxy) X(getmaxx) X(wrefresh)      \
   X(clearok) X(beep)
 // clang-format on
 
 // The library's variables, by the address of each.
 #define DOSIO_CURSES_VARIABLES(X) \
-  X(stdscr) X(curscr) X(COLORS) X(COLOR_PAIRS) X(cur_term)
+  X(stdscr) X(curscr) X(COLORS) X(COLOR_PAIRS) X(LINES) X(cur_term)
 
 // terminfo's functions, declared in <ncursesw/term.h>, typed here by hand
 // (the linked table is checked against the declarations).
 #define DOSIO_TERMINFO_FUNCTIONS(X) \
-  X(setupterm) X(tigetstr) X(del_curterm) X(set_curterm)
+  X(setupterm) X(tigetstr) X(tiparm) X(del_curterm) X(set_curterm)
 
 struct Curses {
 #define DOSIO_CURSES_MEMBER(name) decltype(&::name) name = nullptr;
@@ -55,9 +55,11 @@ struct Curses {
   WINDOW** curscr = nullptr;
   int* COLORS = nullptr;
   int* COLOR_PAIRS = nullptr;
+  int* LINES = nullptr;
   term** cur_term = nullptr;
   int (*setupterm)(const char*, int, int*) = nullptr;
   char* (*tigetstr)(const char*) = nullptr;
+  char* (*tiparm)(const char*, ...) = nullptr;
   int (*del_curterm)(term*) = nullptr;
   term* (*set_curterm)(term*) = nullptr;
 };

@@ -15,6 +15,7 @@
 // tests and fuzzers, as the clock has its host and virtual forms.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,17 @@ class FileReader {
   // Appends up to `limit` bytes to `bytes`; none at the end of the file.
   // Answers 0 or the error number of a failed read.
   virtual int Read(std::size_t limit, std::string& bytes) = 0;
+  // Reads up to `size` bytes into `room`, which the caller owns and need not
+  // have cleared; `got` is what was read, 0 at the end of the file. Answers
+  // 0 or the error number. A reader on a real file reads straight into the
+  // room; this one goes through Read.
+  virtual int ReadInto(char* room, std::size_t size, std::size_t& got) {
+    std::string bytes;
+    int error = Read(size, bytes);
+    bytes.copy(room, size);
+    got = std::min(size, bytes.size());
+    return error;
+  }
 };
 
 class Disk {

@@ -127,6 +127,13 @@ class HostFileReader : public FileReader {
     return got < 0 ? ErrorNumberOf(errno) : 0;
   }
 
+  int ReadInto(char* room, std::size_t size, std::size_t& got) override {
+    ssize_t read = ReadOnce(fd_, room, size);
+    got = read > 0 ? static_cast<std::size_t>(read) : 0;
+    position_ += got;
+    return read < 0 ? ErrorNumberOf(errno) : 0;
+  }
+
  private:
   void Measure() {
     struct stat info;

@@ -140,6 +140,12 @@ Identity IdentityOf(int fd) {
   return {true, TerminalDevice(fd), info.st_dev, info.st_ino};
 }
 
+bool IsTerminalOrSocket(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return false;
+  return S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode);
+}
+
 bool Same(const Identity& a, const Identity& b) {
   if (!a.known || !b.known) return false;
   if (a.terminal != 0 || b.terminal != 0) return a.terminal == b.terminal;
@@ -348,6 +354,17 @@ bool HostPc::StandardErrorIsTheLink() {
   for (const serial::LinkName& link : links)
     for (const Identity& end : IdentitiesOf(link))
       if (Same(error, end)) return true;
+  // A BBS that runs its doors on a pty, or hands the caller over on standard
+  // input, leaves standard error on the caller's connection as well. When
+  // the link was looked for elsewhere (a forgotten /FD), that connection is
+  // still the caller's: in a remote run, standard error that is standard
+  // input's terminal or socket is written only when it is the sysop's own
+  // terminal.
+  if (!switches_.local && Same(error, IdentityOf(STDIN_FILENO)) &&
+      IsTerminalOrSocket(STDIN_FILENO)) {
+    int sysop = console_ ? console_->TerminalFd() : -1;
+    return !Same(error, IdentityOf(sysop));
+  }
   return false;
 }
 

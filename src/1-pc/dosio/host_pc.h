@@ -127,7 +127,9 @@ class HostPc {
  private:
   // Whether standard error is the caller's link, or could be: the same
   // terminal, socket or pipe as the link this run holds or any link the
-  // environment and switches name. Nothing meant for the sysop goes there.
+  // environment and switches name, or, in a remote run, standard input's
+  // terminal or socket when it is not the sysop's terminal. Nothing meant
+  // for the sysop goes there.
   bool StandardErrorIsTheLink();
 
   HostSwitches switches_;

@@ -4,6 +4,14 @@
 // bit 7). Nothing else reaches the terminal, so no byte of a drop file or
 // of a caller can ever act on it as a control sequence. Keys are decoded
 // by terminfo and turned into the key strings of the PC keyboard.
+//
+// The door paints on the terminal's own screen, never on an alternate one:
+// its last screen then stays where it stood when the door ends, on every
+// terminal alike, whether the terminal has an alternate screen, has it
+// turned off, or has none (the Linux console).
+//
+// A paint costs what changed: the console keeps the cells it last painted
+// and hands curses only the stretches of a row that differ from them.
 #include "dosio/ncurses_console.h"
 
 #include <fcntl.h>
@@ -116,9 +124,11 @@ class NcursesConsole final : public LocalConsole {
 
   ~NcursesConsole() override {
     curses_.set_term(screen_);
+    const bool leaving = !suspended_ && !hungUp_;
+    if (leaving) ClearStatusRows();
     if (!suspended_) curses_.endwin();
+    if (leaving) PlaceCursorBelowText();
     curses_.delscreen(screen_);
-    if (!suspended_ && !hungUp_) LeaveLastScreen();
     std::fclose(input_);
     std::fclose(output_);
   }
@@ -144,6 +154,7 @@ class NcursesConsole final : public LocalConsole {
     curses_.set_term(screen_);
     bool changed = repaint_ || !painted_ || *painted_ != video.Generation();
     if (changed) {
+      if (repaint_) shownValid_ = false;
       Paint(video);
       painted_ = video.Generation();
       repaint_ = false;
@@ -270,54 +281,62 @@ class NcursesConsole final : public LocalConsole {
     }
   }
 
-  // On xterm, tmux and the like the painted screen goes with the alternate
-  // screen when curses ends; the door's last words ("Returning you to DOS")
-  // must stay. So the door's rows of the last screen painted, up to the
-  // last that holds text, are written again as plain glyphs after curses
-  // has given the terminal back: text drawn from cells, nothing else.
-  void LeaveLastScreen() {
-    std::size_t rows = lastScreen_.size();
-    while (rows > 0 && lastScreen_[rows - 1].empty()) --rows;
-    std::string text;
-    for (std::size_t row = 0; row < rows; ++row)
-      text += lastScreen_[row] + "\r\n";
-    std::fwrite(text.data(), 1, text.size(), output_);
+  // The status line's rows are blanked before curses gives the terminal
+  // back: only the door's own rows of its last screen stay.
+  void ClearStatusRows() {
+    const int height = std::min(curses_.getmaxy(*curses_.stdscr), kScreenRows);
+    const int width =
+        std::min(curses_.getmaxx(*curses_.stdscr), kScreenColumns);
+    const Cell blank{};
+    for (int row = kDoorRows; row < height; ++row) {
+      Cell* shown = &shown_[static_cast<std::size_t>(row) * kScreenColumns];
+      for (int column = 0; column < width; ++column) shown[column] = blank;
+      PaintStretch(row, 0, width, shown);
+    }
+    curses_.wrefresh(*curses_.stdscr);
+  }
+
+  // Once curses has ended (it leaves the cursor on the bottom row), the
+  // cursor goes to the start of the row below the last that holds text, so
+  // that what comes after the door follows its last words.
+  void PlaceCursorBelowText() {
+    const char* address = curses_.tigetstr("cup");
+    if (address == nullptr || address == reinterpret_cast<char*>(-1)) return;
+    int row = kDoorRows;
+    while (row > 0 && BlankRow(row - 1)) --row;
+    row = std::min(row, std::max(0, std::min(*curses_.LINES, kScreenRows) - 1));
+    std::fputs(curses_.tiparm(address, row, 0), output_);
     std::fflush(output_);
   }
 
-  // The door's rows as text: each cell's glyph, blanks at the end left out.
-  void KeepText(const VideoMemory& video) {
-    lastScreen_.assign(kDoorRows, "");
-    for (int row = 1; row <= kDoorRows; ++row) {
-      std::string& line = lastScreen_[row - 1];
-      std::size_t kept = 0;
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        char32_t glyph = Cp437Glyph(video.At(row, column).character);
-        AppendUtf8(line, glyph);
-        if (glyph != U' ') kept = line.size();
-      }
-      line.resize(kept);
-    }
+  // Whether a row painted (counted from 0) shows nothing but blanks.
+  bool BlankRow(int row) const {
+    const Cell* shown = &shown_[static_cast<std::size_t>(row) * kScreenColumns];
+    return std::all_of(shown, shown + kScreenColumns, [](const Cell& cell) {
+      return Cp437Glyph(cell.character) == U' ';
+    });
   }
 
+  // Paints the cells that differ from those last painted: each row's
+  // changed stretch, from its first changed cell to its last, in one call.
   void Paint(const VideoMemory& video) {
-    KeepText(video);
     // A terminal smaller than the PC screen shows its top left part.
     int height = std::min(curses_.getmaxy(*curses_.stdscr), kScreenRows);
     int width = std::min(curses_.getmaxx(*curses_.stdscr), kScreenColumns);
-    for (int row = 0; row < height; ++row)
-      for (int column = 0; column < width; ++column) {
-        const Cell& cell = video.At(row + 1, column + 1);
-        wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)),
-                            L'\0'};
-        cchar_t painted;
-        short pair = 0;
-        attr_t attributes = Attributes(cell.attribute, pair);
-        curses_.setcchar(&painted, glyph, attributes, pair, nullptr);
-        // The bottom right cell is written although the cursor cannot
-        // move past it; curses reports that, which is no failure here.
-        curses_.mvwadd_wch(*curses_.stdscr, row, column, &painted);
+    for (int row = 0; row < height; ++row) {
+      const Cell* cells = video.Row(row + 1);
+      Cell* shown = &shown_[static_cast<std::size_t>(row) * kScreenColumns];
+      int first = 0;
+      int last = width;
+      if (shownValid_) {
+        if (std::memcmp(cells, shown, sizeof(Cell) * width) == 0) continue;
+        while (cells[first] == shown[first]) ++first;
+        while (cells[last - 1] == shown[last - 1]) --last;
       }
+      std::copy(cells + first, cells + last, shown + first);
+      PaintStretch(row, first, last, shown);
+    }
+    shownValid_ = true;
     int row = video.CursorRow() - 1, column = video.CursorColumn() - 1;
     if (row < height && column < width)
       curses_.wmove(*curses_.stdscr, row, column);
@@ -326,6 +345,24 @@ class NcursesConsole final : public LocalConsole {
       curses_.curs_set(visible ? 1 : 0);
       cursorVisible_ = visible;
     }
+  }
+
+  // Hands curses columns first to last - 1 of a row as they now stand in
+  // `shown` (the row's cells): each as its glyph in its colours, the
+  // stretch in one call that does not move the cursor (so the bottom right
+  // cell is written like any other).
+  void PaintStretch(int row, int first, int last, const Cell* shown) {
+    cchar_t stretch[kScreenColumns];
+    for (int column = first; column < last; ++column) {
+      const Cell& cell = shown[column];
+      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)),
+                          L'\0'};
+      short pair = 0;
+      attr_t attributes = Attributes(cell.attribute, pair);
+      curses_.setcchar(&stretch[column - first], glyph, attributes, pair,
+                       nullptr);
+    }
+    curses_.mvwadd_wchnstr(*curses_.stdscr, row, first, stretch, last - first);
   }
 
   attr_t Attributes(std::uint8_t attribute, short& pair) const {
@@ -355,11 +392,14 @@ class NcursesConsole final : public LocalConsole {
   bool hungUp_ = false;
   bool repaint_ = false;
   std::optional<std::uint64_t> painted_;
+  // The cells as last handed to curses, row 1 first; not yet valid before
+  // the first paint and after a resize.
+  std::array<Cell, kScreenCells> shown_{};
+  bool shownValid_ = false;
   std::optional<bool> cursorVisible_;
   int bellsHeard_ = 0;
   std::deque<std::string> keys_;
   std::optional<std::pair<int, wint_t>> pushedBack_;
-  std::vector<std::string> lastScreen_;  // the door's rows, last painted
 };
 
 void SetUpColours(const Curses& curses) {
@@ -395,6 +435,43 @@ bool PaintableTerminal(const Curses& curses, int outputFd) {
   curses.del_curterm(*curses.cur_term);
   curses.set_curterm(previous);
   return paintable;
+}
+
+// Whether a terminfo string is given and not empty.
+bool Given(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<char*>(-1) &&
+         *capability != '\0';
+}
+
+// Curses enters the terminal's alternate screen (smcup) as it starts and
+// leaves it (rmcup) as it ends and around a shell. Both are blanked in the
+// terminfo entry curses has loaded, so that it never sends them again; the
+// entering that newterm has already queued is sent and undone at once (the
+// terminal goes back to its own screen, its cursor where it was), and the
+// first paint clears that screen.
+void StayOnTheTerminalsOwnScreen(const Curses& curses, std::FILE* output) {
+  char* enter = curses.tigetstr("smcup");
+  char* leave = curses.tigetstr("rmcup");
+  if (Given(enter)) {
+    curses.wrefresh(*curses.stdscr);
+    if (Given(leave)) {
+      // Without terminfo's padding marks ($<5>), which only slow terminals
+      // ask for and which are no text to send.
+      std::string text;
+      for (const char* at = leave; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>') != nullptr) {
+          at = std::strchr(at, '>');
+          continue;
+        }
+        text += *at;
+      }
+      std::fputs(text.c_str(), output);
+      std::fflush(output);
+    }
+    curses.clearok(*curses.curscr, TRUE);
+  }
+  if (Given(enter)) enter[0] = '\0';
+  if (Given(leave)) leave[0] = '\0';
 }
 
 // A private copy of a descriptor as a stream; closing the stream leaves the
@@ -439,6 +516,7 @@ std::unique_ptr<LocalConsole> MakeNcursesConsole(int inputFd, int outputFd) {
   curses.set_escdelay(kEscapeDelayMs);
   SetUpColours(curses);
   AddCommonKeySequences(curses);
+  StayOnTheTerminalsOwnScreen(curses, output);
   return std::make_unique<NcursesConsole>(std::move(library), inputFd, outputFd,
                                           input, output, screen);
 }

@@ -2,6 +2,7 @@
 // and the sysop's keys.
 #include "dosio/ncurses_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,8 +14,13 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
+
+#include "run_door.h"
+#include "tmux_pane.h"
+#include "tools.h"
 
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>
@@ -255,8 +261,12 @@ TEST_F(NcursesTerminal, EndingTheConsoleRestoresTheTerminal) {
   EXPECT_EQ(after.c_iflag & ICRNL, before.c_iflag & ICRNL);
 }
 
-// The alternate screen of xterm goes when curses ends; the door's last
-// screen is left on the terminal after it, as text drawn from its cells.
+// The door paints on the terminal's own screen, so its last screen stays
+// there when curses ends, painted once: the alternate screen curses enters
+// as it starts is left again before the first paint, and never entered
+// again. The cursor goes below the last row that holds text (that the
+// status line's rows are blanked is seen on a real terminal, in the
+// end-to-end tests of the sysop's screen).
 TEST_F(NcursesTerminal, LastScreenStaysOnTheTerminalAfterTheEnd) {
   Open();
   video.Locate(3, 1);
@@ -268,13 +278,16 @@ TEST_F(NcursesTerminal, LastScreenStaysOnTheTerminalAfterTheEnd) {
   console.reset();
   std::size_t end = Settled();
   std::string output = Output().substr(0, end);
-  std::size_t gone = output.rfind("\x1b[?1049l");
-  ASSERT_NE(gone, std::string::npos) << "no alternate screen on xterm";
-  std::string left = output.substr(gone);
-  std::size_t words = left.find("Returning you to DOS");
-  EXPECT_NE(words, std::string::npos) << left;
-  EXPECT_NE(left.find("\u2554", words), std::string::npos) << left;
-  EXPECT_EQ(left.find('#'), std::string::npos) << left;
+  std::size_t entered = output.rfind("\x1b[?1049h");
+  ASSERT_NE(entered, std::string::npos) << "xterm's smcup is no longer sent";
+  std::size_t left = output.find("\x1b[?1049l", entered);
+  ASSERT_NE(left, std::string::npos) << output;
+  std::size_t words = output.find("Returning you to DOS");
+  EXPECT_GT(words, left) << output;
+  EXPECT_EQ(output.rfind("Returning you to DOS"), words) << "painted again";
+  EXPECT_NE(output.find("\u2554", words), std::string::npos) << output;
+  // The cursor ends on row 6, below the corner on row 5.
+  EXPECT_EQ(output.substr(output.size() - 6), "\x1b[6;1H") << output;
 }
 
 TEST_F(NcursesTerminal, ClosedTerminalNoLongerWakesTheDoor) {
@@ -304,3 +317,66 @@ TEST(NcursesTerminalChoice, NoConsoleWithoutATerminal) {
 }
 
 }  // namespace
+
+// The painter hands curses only what changed since its last paint; a real
+// terminal emulator (a tmux pane) must show the video memory whole after
+// every paint all the same: after scattered changes, a scroll, a cleared
+// window, and a shell's turn that drew over the screen.
+TEST(NcursesPainter, TerminalShowsTheVideoMemoryAfterEveryPaint) {
+  if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
+  fakes::ScratchFolder folder;
+  fakes::TmuxPane pane{folder};
+  pane.Start("sleep 120");
+  int terminal = ::open(pane.Tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  std::optional<std::string> savedTerm;
+  if (const char* term = std::getenv("TERM")) savedTerm = term;
+  setenv("TERM", "screen", 1);
+  std::unique_ptr<dosio::LocalConsole> console =
+      dosio::MakeNcursesConsole(terminal, terminal);
+  ASSERT_NE(console, nullptr);
+
+  dosio::VideoMemory video;
+  std::mt19937 random(19);
+  // The rows as the pane gives them: glyphs, trailing blanks left out.
+  auto expected = [&] {
+    fakes::TmuxPane::Screen rows;
+    for (int row = 1; row <= dosio::kScreenRows; ++row) {
+      std::string text;
+      for (int column = 1; column <= dosio::kScreenColumns; ++column)
+        text += static_cast<char>(video.At(row, column).character);
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
+    }
+    return rows;
+  };
+  for (int round = 0; round < 24; ++round) {
+    if (round % 8 == 3) {
+      video.Locate(23, 1);
+      video.PrintLine("a line that scrolls the screen up");
+    } else if (round % 8 == 6) {
+      video.ClearWindow();
+    } else if (round == 12) {
+      console->Suspend();
+      ASSERT_EQ(::write(terminal, "\r\nover the screen\r\n", 19), 19);
+      console->Resume();
+    }
+    for (int change = 0; change < 40; ++change)
+      video.Poke(1 + static_cast<int>(random() % 25),
+                 1 + static_cast<int>(random() % 80),
+                 static_cast<std::uint8_t>('A' + random() % 26),
+                 static_cast<std::uint8_t>(random() % 128));
+    console->Present(video);
+    fakes::TmuxPane::Screen want = expected();
+    fakes::TmuxPane::Screen shown = pane.WaitFor(
+        [&](const fakes::TmuxPane::Screen& rows) { return rows == want; },
+        3000);
+    ASSERT_EQ(shown, want) << "round " << round;
+  }
+  console.reset();
+  ::close(terminal);
+  if (savedTerm)
+    setenv("TERM", savedTerm->c_str(), 1);
+  else
+    unsetenv("TERM");
+}

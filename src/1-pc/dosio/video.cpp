@@ -95,9 +95,12 @@ void VideoMemory::PutGlyphs(std::string_view glyphs) {
     const std::size_t room =
         static_cast<std::size_t>(kScreenColumns - cursorColumn_ + 1);
     const std::size_t count = std::min(room, glyphs.size());
+    // The attribute is read once: a store into the cells could otherwise
+    // be taken to change it, and the copy could not go in wide steps.
+    const std::uint8_t attribute = attribute_;
     Cell* cell = RowCells(cursorRow_) + (cursorColumn_ - 1);
     for (std::size_t i = 0; i < count; ++i)
-      cell[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attribute_};
+      cell[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attribute};
     generation_ += count;
     cursorColumn_ += static_cast<int>(count);
     glyphs.remove_prefix(count);

@@ -36,6 +36,8 @@ class GatheringPort : public SerialPort {
   void Close() override;
   void CloseForRefresh() override;
   void Send(std::string_view bytes) override;
+  void LimitHold(std::int64_t ms) override { port_.LimitHold(ms); }
+  bool HeldTooLong() const override { return port_.HeldTooLong(); }
   int ByteWaiting() override;
   int ReadByte() override;
   int CarrierLost() override;

@@ -21,24 +21,33 @@ sigset_t HangupSet() {
   return set;
 }
 
-}  // namespace
-
-HangupSignals::HangupSignals() {
+// Installs the handlers, keeping the earlier ones where asked.
+void Install(struct sigaction* previousHup, struct sigaction* previousTerm,
+             struct sigaction* previousPipe) {
   struct sigaction action {};
   action.sa_handler = OnHangup;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: waits end with EINTR
-  sigaction(SIGHUP, &action, &previousHup_);
-  sigaction(SIGTERM, &action, &previousTerm_);
-  // A signal already caught by an outer instance stays remembered.
-  if (previousHup_.sa_handler != OnHangup) hangupRaised = 0;
+  sigaction(SIGHUP, &action, previousHup);
+  sigaction(SIGTERM, &action, previousTerm);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previousPipe_);
+  sigaction(SIGPIPE, &ignore, previousPipe);
   // A BBS may start the door with the signals blocked; they must get through.
   sigset_t set = HangupSet();
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace
+
+void CatchHangupsFromTheStart() { Install(nullptr, nullptr, nullptr); }
+
+HangupSignals::HangupSignals() {
+  Install(&previousHup_, &previousTerm_, &previousPipe_);
+  // A signal already caught by an outer instance, or since the program's
+  // start, stays remembered.
+  if (previousHup_.sa_handler != OnHangup) hangupRaised = 0;
 }
 
 HangupSignals::~HangupSignals() {

@@ -29,6 +29,13 @@ class HangupSignals {
   struct sigaction previousPipe_ {};
 };
 
+// Installs the handlers for the rest of the program, before anything else
+// of it runs: the door's first step (main.cpp runs it from .preinit_array),
+// so that a hang-up in the first moments after exec is taken as the carrier
+// going too, never by the signal's own action. A HangupSignals made later
+// keeps a signal that came meanwhile.
+void CatchHangupsFromTheStart();
+
 // poll(), unless a hang-up signal has come: then, or when one comes during
 // the wait, it answers -1 with errno EINTR. The check and the wait are one
 // step (the signals are held back between them), so no signal slips by.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -113,16 +114,21 @@ std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
   return nullptr;
 }
 
-bool SpeaksTelnet(const LinkName& name, const Line& line) {
+// The telnet codec a link gets, if any: ":telnet" speaks telnet from the
+// start; a socket by default only once its peer does (it may be a relay
+// that did the telnet already, or the caller's own connection, set up by
+// the BBS); ":raw" and every other link never.
+std::unique_ptr<TelnetCodec> TelnetFor(const LinkName& name, const Line& line) {
   switch (name.telnet) {
     case LinkName::Telnet::kOn:
-      return true;
+      return std::make_unique<TelnetCodec>(TelnetCodec::Start::kSpoken);
     case LinkName::Telnet::kOff:
-      return false;
+      return nullptr;
     case LinkName::Telnet::kWhenSocket:
-      return line.IsSocket();
+      if (!line.IsSocket()) return nullptr;
+      return std::make_unique<TelnetCodec>(TelnetCodec::Start::kHeard);
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -146,17 +152,17 @@ void HostSerialPort::Acquire(const std::string& name) {
     return;
   }
   line_ = OpenLine(name, *parsed, console_, problem_);
-  if (line_ && SpeaksTelnet(*parsed, *line_)) {
+  if (line_) {
     try {
-      telnet_ = std::make_unique<TelnetCodec>();
+      telnet_ = TelnetFor(*parsed, *line_);
     } catch (const std::runtime_error& error) {
       // Without the codec the link cannot be spoken: it is not taken.
       problem_ = error.what();
       line_.reset();
       return;
     }
-    telnet_->Start(replies_);
   }
+  if (telnet_) telnet_->Begin(replies_);
 }
 
 void HostSerialPort::Release() {
@@ -168,6 +174,7 @@ void HostSerialPort::Release() {
   readPosition_ = 0;
   // What was learnt belongs to the caller who was on this connection.
   learntUtf8_ = false;
+  heldTooLong_ = false;
 }
 
 void HostSerialPort::Open(int port, int& status, int handshake, int fossil) {
@@ -213,20 +220,28 @@ bool HostSerialPort::Lost() {
 void HostSerialPort::FlushReplies() {
   if (replies_.empty() || !line_) return;
   replies_.erase(0, line_->WriteSome(replies_));
+  // A peer that floods negotiations and never reads the answers loses the
+  // answers that do not fit.
+  if (replies_.size() > kInputLimit) replies_.resize(kInputLimit);
 }
 
 void HostSerialPort::Fill(bool trustEmpty) {
   if (!open_ || !line_) return;
   FlushReplies();
   if (drained_ && trustEmpty) return;
+  // The door reads again once it has taken half of what it holds: the
+  // rest waits in the system's buffer, which holds the caller back.
+  if (Held() >= kInputLimit / 2) return;
+  received_.erase(0, readPosition_);
+  readPosition_ = 0;
   std::string raw;
-  line_->ReadAvailable(raw);
+  // The telnet decoder gives at most the bytes it is given.
+  line_->ReadAvailable(raw, kInputLimit - received_.size());
   drained_ = line_->Emptied();
+  // More is queued behind what was read: a flood. A caller gone behind it
+  // is gone now.
+  if (!drained_) line_->GoneBehindInput();
   if (raw.empty()) return;
-  if (readPosition_ == received_.size()) {
-    received_.clear();
-    readPosition_ = 0;
-  }
   if (telnet_) {
     telnet_->Receive(raw, received_, replies_);
     FlushReplies();
@@ -254,7 +269,16 @@ void HostSerialPort::Send(std::string_view bytes) {
     telnet_->Encode(bytes, wire);
     bytes = wire;
   }
-  if (!line_->WriteAll(bytes)) event_ = true;
+  if (heldTooLong_) {
+    // The caller held the line past the door's limit: what goes, goes.
+    line_->WriteSome(bytes);
+    return;
+  }
+  std::int64_t holdMs = -1;
+  if (holdUntilMs_ >= 0)
+    holdMs = std::max<std::int64_t>(holdUntilMs_ - MonotonicMs(), 0);
+  if (!line_->WriteAll(bytes, holdMs)) event_ = true;
+  if (line_->GaveUp()) heldTooLong_ = true;
   // Time went by while the line was full: the caller may have typed.
   if (line_->WaitedForRoom()) drained_ = false;
 }
@@ -287,7 +311,14 @@ int HostSerialPort::CarrierLost() {
 
 void HostSerialPort::PurgeInput() {
   passLook_ = false;
-  Fill(false);
+  // What has arrived is read and dropped, a bounded amount of it: under a
+  // flood the purge ends with the caller's next bytes still queued.
+  for (std::size_t dropped = 0; dropped < kPurgeLimit; dropped += kInputLimit) {
+    received_.clear();
+    readPosition_ = 0;
+    Fill(false);
+    if (drained_ || !line_ || line_->HungUp()) break;
+  }
   received_.clear();
   readPosition_ = 0;
 }
@@ -295,6 +326,10 @@ void HostSerialPort::PurgeInput() {
 void HostSerialPort::SetDtr(int flag) {
   passLook_ = false;
   if (line_) line_->SetDtr(flag);
+}
+
+void HostSerialPort::LimitHold(std::int64_t ms) {
+  holdUntilMs_ = ms < 0 ? -1 : MonotonicMs() + ms;
 }
 
 void HostSerialPort::UseCharset(Charset charset) {

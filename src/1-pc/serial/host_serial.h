@@ -1,10 +1,10 @@
 // The serial component on a POSIX host: the caller's link chosen at Open
 // by the port number, the FOSSIL flag and the environment (link_name.h),
 // on a terminal device, a pipe or a socket (line.h), with telnet where the
-// link's name asks for it (telnet_codec.h: an inherited socket by default,
-// a connect-back link only with ":telnet") and, with TARVEL_CHARSET=utf8 or
-// when the door learnt it with TARVEL_CHARSET=auto, the CP437 bytes 0x80 to
-// 0xFF sent as UTF-8.
+// link's name asks for it (telnet_codec.h: an inherited socket once its
+// peer speaks telnet, a link named ":telnet" from the start) and, with
+// TARVEL_CHARSET=utf8 or when the door learnt it with TARVEL_CHARSET=auto, the
+// CP437 bytes 0x80 to 0xFF sent as UTF-8.
 //
 // Reads: the door looks at the line three times in one pass of its input
 // loop (the carrier, the byte, and a last ByteWaiting before it sleeps in
@@ -39,6 +39,17 @@ namespace serial {
 
 class HostSerialPort : public SerialPort {
  public:
+  // The most of the caller's bytes the port holds unread (as decoded), and
+  // the most of the telnet answers it holds unwritten: a few KiB, like the
+  // receive buffer of a FOSSIL driver. A cursor reply is a dozen bytes and a
+  // caller typing ahead a few dozen; what comes faster than the door takes it
+  // stays in the system's buffer (a socket's, a pty's), whose flow control
+  // holds the caller back, or is dropped by a serial device's driver as a full
+  // UART would drop it.
+  static constexpr std::size_t kInputLimit = 4096;
+  // The most one purge reads and drops.
+  static constexpr std::size_t kPurgeLimit = 64 * 1024;
+
   // `console` tells where the host names its system's console, which is
   // never taken for the link.
   explicit HostSerialPort(Environment environment,
@@ -52,6 +63,8 @@ class HostSerialPort : public SerialPort {
   void Close() override;
   void CloseForRefresh() override;
   void Send(std::string_view bytes) override;
+  void LimitHold(std::int64_t ms) override;
+  bool HeldTooLong() const override { return heldTooLong_; }
   int ByteWaiting() override;
   int ReadByte() override;
   int CarrierLost() override;
@@ -66,6 +79,9 @@ class HostSerialPort : public SerialPort {
 
   // Why the last Open found no usable connection; "" when it did.
   const std::string& Problem() const { return problem_; }
+  // The caller's bytes held unread, and the telnet answers held unwritten.
+  std::size_t Held() const { return received_.size() - readPosition_; }
+  std::size_t HeldReplies() const { return replies_.size(); }
   // The name of the connection held ("" before the first Open).
   const std::string& HeldName() const { return name_; }
 
@@ -90,6 +106,8 @@ class HostSerialPort : public SerialPort {
   bool learns_ = false;      // TARVEL_CHARSET=auto
   bool learntUtf8_ = false;  // the door found a UTF-8 terminal on this line
   bool event_ = false;
+  std::int64_t holdUntilMs_ = -1;  // on CLOCK_MONOTONIC; -1: no limit
+  bool heldTooLong_ = false;
   bool drained_ = false;   // a read took all there was, and no wait since
   bool passLook_ = false;  // the last call was CarrierLost or ReadByte
   std::string received_;

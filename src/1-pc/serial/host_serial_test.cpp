@@ -147,7 +147,7 @@ bool Readable(int fd) {
 
 TEST(HostSerialSocket, SpeaksTelnetToTheCaller) {
   SocketPair link;
-  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  Port port({{"TARVEL_COM1", Fd(link.Door()) + ":telnet"}});
   port.Open();
   EXPECT_EQ(ReadFor(link.Caller(), 200, kOffers.size()), kOffers);
   // The client answers the offers, asks for a window size report, and types
@@ -167,6 +167,101 @@ TEST(HostSerialSocket, SpeaksTelnetToTheCaller) {
             "ab\xff\xff");
   EXPECT_FALSE(port->CarrierEventRaised());
   EXPECT_EQ(port->CarrierLost(), 0);
+}
+
+// A socket by its plain name: the BBS's relay that did the telnet itself,
+// or the caller's own connection that the BBS has set up. The door offers
+// nothing and sends bytes as they are until the peer sends a telnet
+// command; from that command on it speaks telnet.
+TEST(HostSerialSocket, PlainSocketSpeaksTelnetOnlyOnceThePeerDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;  // the peer's pieces, in turn
+    std::string keys;                // what reaches the door
+    std::string answers;             // what the door answers
+    std::string wireOfFf;            // the door's 0xFF on the wire
+  } cases[] = {
+      {"a relay passes decoded bytes, 0xFF among them",
+       {"a\xff\xff\xba\r"},
+       "a\xff\xff\xba\r",
+       "",
+       "\xff"},
+      {"a client asks for echo",
+       {"\xff\xfd\x01"
+        "b\r"},
+       "b\r",
+       "\xff\xfb\x01",
+       "\xff\xff"},
+      {"bytes before the client's first command are keys",
+       {"c\xff\xfb\x1f"
+        "d"},
+       "cd",
+       "\xff\xfe\x1f",
+       "\xff\xff"},
+      {"a command cut after its IAC",
+       {"e\xff",
+        "\xfd\x03"
+        "f"},
+       "ef",
+       "\xff\xfb\x03",
+       "\xff\xff"},
+      {"an IAC and a data byte cut apart stay data",
+       {"g\xff", "h"},
+       "g\xffh",
+       "",
+       "\xff"},
+  };
+  for (const Case& c : cases) {
+    SocketPair link;
+    Port port({{"TARVEL_COM1", Fd(link.Door())}});
+    port.Open();
+    EXPECT_EQ(ReadFor(link.Caller(), 100), "") << c.name << ": an offer";
+    std::string keys;
+    for (const std::string& piece : c.typed) {
+      WriteAll(link.Caller(), piece);
+      keys += port.Typed(100);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_EQ(ReadFor(link.Caller(), 100, c.answers.size()), c.answers)
+        << c.name;
+    port->Send("\xff");
+    EXPECT_EQ(ReadFor(link.Caller(), 200, c.wireOfFf.size()), c.wireOfFf)
+        << c.name;
+  }
+}
+
+// A caller who sends far more than the door takes: the port holds at most
+// its few KiB, the rest waits in the socket, whose full buffer holds the
+// caller back; a caller who hangs up behind such a flood is gone at once,
+// not after everything queued has been read.
+TEST(HostSerialSocket, FloodIsHeldBoundedAndAHangUpBehindItCounts) {
+  for (bool telnet : {false, true}) {
+    SocketPair link;
+    Port port({{"TARVEL_COM1", Fd(link.Door()) + (telnet ? ":telnet" : "")}});
+    port.Open();
+    ::fcntl(link.Caller(), F_SETFL, O_NONBLOCK);
+    const std::string chunk(64 * 1024, 'x');
+    std::size_t sent = 0;
+    bool pushedBack = false;
+    for (int round = 0; round < 200 && !pushedBack; ++round) {
+      ssize_t put = ::write(link.Caller(), chunk.data(), chunk.size());
+      if (put > 0) sent += static_cast<std::size_t>(put);
+      if (put < 0 && errno == EAGAIN) pushedBack = true;
+      // The door takes a few bytes now and then.
+      for (int i = 0; i < 10 && port->ByteWaiting(); ++i) port->ReadByte();
+      EXPECT_LE(port->Held(), HostSerialPort::kInputLimit) << telnet;
+    }
+    EXPECT_TRUE(pushedBack) << telnet << ": " << sent << " bytes taken";
+    link.CloseCaller();
+    auto start = std::chrono::steady_clock::now();
+    while (port->CarrierLost() == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+      port->ReadByte();
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(500))
+        << telnet;
+    EXPECT_EQ(port->CarrierLost(), 1) << telnet;
+  }
 }
 
 TEST(HostSerialSocket, CallerHangingUpIsTheCarrierGoing) {
@@ -204,7 +299,7 @@ TEST(HostSerialSocket, FullLineWaitsAndStillNoticesTheHangUp) {
 
 TEST(HostSerialSocket, RefreshKeepsTheConnectionAndTheTelnetState) {
   SocketPair link;
-  Port port({{"TARVEL_COM1", Fd(link.Door())}});
+  Port port({{"TARVEL_COM1", Fd(link.Door()) + ":telnet"}});
   port.Open();
   EXPECT_EQ(ReadFor(link.Caller(), 200, kOffers.size()), kOffers);
   port->Close();
@@ -242,8 +337,8 @@ TEST(HostSerialCharset, Utf8SendsCp437Glyphs) {
   };
   for (const Case& c : cases) {
     SocketPair link;
-    Port port(
-        {{"TARVEL_COM1", Fd(link.Door())}, {"TARVEL_CHARSET", c.charset}});
+    Port port({{"TARVEL_COM1", Fd(link.Door()) + ":telnet"},
+               {"TARVEL_CHARSET", c.charset}});
     port.Open();
     ReadFor(link.Caller(), 100, kOffers.size());
     port->Send(c.sent);
@@ -341,6 +436,39 @@ TEST(HostSerialTerminal, DeviceIsRawWhileOpenAndRestoredOnClose) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// The caller's XOFF holds the door's output on a pty: a send waits no
+// longer than the door's limit, later sends do not wait at all, and a
+// hang-up while the line is held ends the wait at once.
+TEST(HostSerialTerminal, HeldOutputWaitsNoLongerThanTheLimit) {
+  for (bool hangUp : {false, true}) {
+    Pty pty;
+    Port port({{"TARVEL_COM1", pty.slaveName}});
+    port.Open();
+    WriteAll(pty.master, "\x13");  // XOFF, and nothing more
+    std::thread caller;
+    if (hangUp) {
+      caller = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pty.CloseMaster();
+      });
+    }
+    port->LimitHold(hangUp ? -1 : 300);
+    auto start = std::chrono::steady_clock::now();
+    port->Send(std::string(1024 * 1024, 'x'));
+    auto waited = std::chrono::steady_clock::now() - start;
+    if (caller.joinable()) caller.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(hangUp ? 150 : 300));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(port->HeldTooLong(), !hangUp);
+    EXPECT_EQ(port->CarrierEventRaised(), hangUp);
+    if (hangUp) continue;
+    start = std::chrono::steady_clock::now();
+    port->Send(std::string(1024 * 1024, 'y'));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(100));
+  }
 }
 
 TEST(HostSerialTerminal, PtyHasCarrierUntilItHangsUp) {
@@ -653,13 +781,13 @@ TEST(Line, PipeEndOfFileIsAHangUp) {
   line->Attach(3);
   WriteAll(in[1], "ab");
   std::string got;
-  EXPECT_TRUE(line->ReadAvailable(got));
+  EXPECT_TRUE(line->ReadAvailable(got, 4096));
   EXPECT_EQ(got, "ab");
-  EXPECT_TRUE(line->ReadAvailable(got));  // nothing more, and no waiting
+  EXPECT_TRUE(line->ReadAvailable(got, 4096));  // nothing more, and no waiting
   EXPECT_TRUE(line->WriteAll("cd"));
   EXPECT_EQ(ReadFor(out[0], 100, 2), "cd");
   ::close(in[1]);
-  EXPECT_FALSE(line->ReadAvailable(got));
+  EXPECT_FALSE(line->ReadAvailable(got, 4096));
   EXPECT_TRUE(line->HungUp());
   ::close(out[0]);
 }

@@ -7,16 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 #include "serial/hangup_signals.h"
 
 namespace serial {
 namespace {
-
-// What one pass of ReadAvailable takes at most, so a flood from the caller
-// cannot keep the door from its other work.
-constexpr std::size_t kReadLimit = 64 * 1024;
 
 bool IsSocketFd(int fd) {
   struct stat info;
@@ -38,6 +36,12 @@ int SetNonBlocking(int fd) {
 }
 
 }  // namespace
+
+std::int64_t MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 std::unique_ptr<Line> Line::Make(int inputFd, int outputFd, bool owned) {
   if (::isatty(inputFd)) return MakeTtyLine(inputFd, outputFd, owned);
@@ -75,15 +79,15 @@ void Line::Detach() {
   attached_ = false;
 }
 
-bool Line::ReadAvailable(std::string& bytes) {
+bool Line::ReadAvailable(std::string& bytes, std::size_t limit) {
   emptied_ = false;
   if (hungUp_) return false;
   char buffer[4096];
   std::size_t taken = 0;
-  while (taken < kReadLimit) {
-    ssize_t got = socket_
-                      ? ::recv(inputFd_, buffer, sizeof buffer, MSG_DONTWAIT)
-                      : ::read(inputFd_, buffer, sizeof buffer);
+  while (taken < limit) {
+    std::size_t want = std::min(sizeof buffer, limit - taken);
+    ssize_t got = socket_ ? ::recv(inputFd_, buffer, want, MSG_DONTWAIT)
+                          : ::read(inputFd_, buffer, want);
     if (got > 0) {
       bytes.append(buffer, static_cast<std::size_t>(got));
       taken += static_cast<std::size_t>(got);
@@ -107,6 +111,15 @@ bool Line::ReadAvailable(std::string& bytes) {
   return true;
 }
 
+bool Line::GoneBehindInput() {
+  if (hungUp_) return true;
+  pollfd fd{inputFd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&fd, 1, 0) == 1 &&
+      (fd.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0)
+    MarkHungUp();
+  return hungUp_;
+}
+
 long Line::WriteOnce(std::string_view bytes) {
   for (;;) {
     ssize_t put = socket_ ? ::send(outputFd_, bytes.data(), bytes.size(),
@@ -126,8 +139,10 @@ std::size_t Line::WriteSome(std::string_view bytes) {
   return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
 
-bool Line::WriteAll(std::string_view bytes) {
+bool Line::WriteAll(std::string_view bytes, std::int64_t holdMs) {
   waitedForRoom_ = false;
+  gaveUp_ = false;
+  std::int64_t until = holdMs < 0 ? -1 : MonotonicMs() + holdMs;
   while (!bytes.empty()) {
     if (hungUp_ || HangupSignals::Raised() || !CarrierDetect()) return false;
     long put = WriteOnce(bytes);
@@ -139,9 +154,18 @@ bool Line::WriteAll(std::string_view bytes) {
     // The line is full (the caller's XOFF, CTS low, a full socket): wait
     // for room, or for the caller's side to hang up.
     waitedForRoom_ = true;
+    int waitMs = RecheckMs();
+    if (until >= 0) {
+      std::int64_t left = until - MonotonicMs();
+      if (left <= 0) {
+        gaveUp_ = true;
+        return true;
+      }
+      if (waitMs < 0 || left < waitMs) waitMs = static_cast<int>(left);
+    }
     pollfd fds[2] = {{outputFd_, POLLOUT, 0}, {inputFd_, 0, 0}};
     nfds_t count = inputFd_ == outputFd_ ? 1 : 2;
-    int ready = PollUnlessHungUp(fds, count, RecheckMs());
+    int ready = PollUnlessHungUp(fds, count, waitMs);
     if (ready < 0) {
       if (errno == EINTR) continue;  // the loop looks at the signal
       return false;

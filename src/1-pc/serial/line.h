@@ -11,6 +11,7 @@
 // (standard input and output, fd:<k>) stay open for their owner.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,17 +38,27 @@ class Line {
   virtual void Attach(int handshake);
   virtual void Detach();
 
-  // Appends what has arrived, without waiting. Notes a hang-up (end of
-  // file, EIO, a reset) and answers false then.
-  bool ReadAvailable(std::string& bytes);
+  // Appends what has arrived, at most `limit` bytes, without waiting; what
+  // is left stays with the system, whose buffer then holds the caller back.
+  // Notes a hang-up (end of file, EIO, a reset) and answers false then.
+  bool ReadAvailable(std::string& bytes, std::size_t limit);
   // True when the last ReadAvailable took all there was: it stopped at a
   // read that found nothing more, not at its limit or a hang-up.
   bool Emptied() const { return emptied_; }
+  // Looks, without reading, whether the caller's side has gone behind
+  // bytes not read yet (the far end of a socket, pty or pipe closed), and
+  // notes the hang-up then: a caller who floods and hangs up is gone at
+  // once, not after everything still queued has been read.
+  bool GoneBehindInput();
   // Writes every byte, waiting in poll() while the line is full, and stops
   // as soon as the caller is gone (or a hang-up signal came): false then.
-  bool WriteAll(std::string_view bytes);
+  // The waits for room end `holdMs` from now (-1: no end but the carrier):
+  // then the rest is not written, and GaveUp() tells so.
+  bool WriteAll(std::string_view bytes, std::int64_t holdMs = -1);
   // True when the last WriteAll had to wait for room on the line.
   bool WaitedForRoom() const { return waitedForRoom_; }
+  // True when the last WriteAll stopped at its hold limit.
+  bool GaveUp() const { return gaveUp_; }
   // Writes what goes without waiting; answers how many bytes went.
   std::size_t WriteSome(std::string_view bytes);
 
@@ -80,9 +91,14 @@ class Line {
   bool hungUp_ = false;
   bool emptied_ = false;
   bool waitedForRoom_ = false;
+  bool gaveUp_ = false;
   int savedInputFlags_ = -1;
   int savedOutputFlags_ = -1;
 };
+
+// Milliseconds on the system's monotonic clock, the scale of the lines'
+// own waits.
+std::int64_t MonotonicMs();
 
 // Line::Make's two kinds, for its use.
 std::unique_ptr<Line> MakeTtyLine(int inputFd, int outputFd, bool owned);

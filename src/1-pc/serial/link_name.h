@@ -22,11 +22,13 @@ namespace serial {
 
 struct LinkName {
   enum class Kind { kDevice, kDescriptor, kStdio, kTcp };
-  // How the link speaks. A descriptor or standard input and output speaks
-  // telnet when it is a socket: it is then usually the caller's own
-  // connection. The BBSes that wait for the door to connect back decode
-  // telnet themselves and pass the caller's bytes as they are, so tcp: is
-  // raw. ":telnet" or ":raw" at the end of the name says the other.
+  // How the link speaks. A descriptor or standard input and output that is
+  // a socket speaks telnet once its peer does (telnet_codec.h): it may be
+  // the caller's own connection, which the BBS has set up, or a relay on
+  // which the BBS did the telnet itself. The BBSes that wait for the door
+  // to connect back decode telnet themselves and pass the caller's bytes as
+  // they are, so tcp: is raw. ":telnet" (telnet from the start, with the
+  // door's offers) or ":raw" at the end of the name says otherwise.
   enum class Telnet { kWhenSocket, kOn, kOff };
   Kind kind = Kind::kDevice;
   Telnet telnet = Telnet::kOff;

@@ -14,6 +14,10 @@
 // (or SIGHUP or SIGTERM reached the door), the component raises the event
 // before it returns; the door takes it between its own steps.
 //
+// A held line: the caller's flow control may hold what the door sends, but
+// not past the limit the door gives (LimitHold); the carrier is watched all
+// the while.
+//
 // Waits: the door tells the port with BeforeWait whenever it is about to
 // wait (for the caller, for the clock, for a child program). A port may
 // hold sent bytes back until then (gathering_port.h), so that all the door
@@ -47,6 +51,15 @@ class SerialPort {
   virtual void CloseForRefresh() { Close(); }
   // Sends every byte in order; returns early when the carrier is gone.
   virtual void Send(std::string_view bytes) = 0;
+  // How long from now a send may still wait for a line that the caller
+  // holds (an XOFF, CTS low, a socket the caller does not read), in ms; -1
+  // for as long as the carrier lasts. The door keeps it at the moment its
+  // keyboard time-out comes: a caller holding the line cannot outwait it.
+  virtual void LimitHold(std::int64_t ms) { static_cast<void>(ms); }
+  // True once a send gave up on a held line at that limit; the bytes it
+  // had left were dropped, and every later send writes only what goes
+  // without waiting.
+  virtual bool HeldTooLong() const { return false; }
   virtual int ByteWaiting() = 0;
   // The next received byte, or 0 at once when none is waiting.
   virtual int ReadByte() = 0;

@@ -18,9 +18,20 @@ constexpr telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
+constexpr unsigned char kIac = 0xFF;
+// The bytes that make IAC a command: SE, NOP, DM, BRK, IP, AO, AYT, EC, EL,
+// GA, SB, WILL, WONT, DO, DONT. IAC IAC is a data byte.
+constexpr unsigned char kFirstCommand = 240;
+constexpr unsigned char kLastCommand = 254;
+
+bool IsCommand(unsigned char byte) {
+  return byte >= kFirstCommand && byte <= kLastCommand;
+}
+
 }  // namespace
 
-TelnetCodec::TelnetCodec() : library_(TelnetLibrary::Open()) {
+TelnetCodec::TelnetCodec(Start start)
+    : library_(TelnetLibrary::Open()), speaking_(start == Start::kSpoken) {
   if (library_ == nullptr)
     throw std::runtime_error("libtelnet cannot be loaded");
   Renew();
@@ -59,7 +70,8 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
   }
 }
 
-void TelnetCodec::Start(std::string& wire) {
+void TelnetCodec::Begin(std::string& wire) {
+  if (!speaking_) return;
   sent_ = &wire;
   const Telnet& telnet = library_->Functions();
   telnet.telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
@@ -67,8 +79,46 @@ void TelnetCodec::Start(std::string& wire) {
   sent_ = nullptr;
 }
 
+std::size_t TelnetCodec::Listen(std::string_view wire, std::string& data) {
+  std::size_t i = 0;
+  for (; i < wire.size(); ++i) {
+    if (static_cast<unsigned char>(wire[i]) != kIac) continue;
+    if (i + 1 == wire.size()) {
+      // The next piece tells what this IAC is.
+      data.append(wire.substr(0, i));
+      heldIac_ = true;
+      return std::string_view::npos;
+    }
+    if (IsCommand(static_cast<unsigned char>(wire[i + 1]))) {
+      data.append(wire.substr(0, i));
+      return i;
+    }
+    ++i;  // IAC IAC, or IAC and a data byte: both are data as they stand
+  }
+  data.append(wire);
+  return std::string_view::npos;
+}
+
 void TelnetCodec::Receive(std::string_view wire, std::string& data,
                           std::string& replies) {
+  if (!speaking_) {
+    std::string joined;
+    if (heldIac_) {
+      heldIac_ = false;
+      joined = std::string(1, static_cast<char>(kIac)) + std::string(wire);
+      wire = joined;
+    }
+    std::size_t command = Listen(wire, data);
+    if (command == std::string_view::npos) return;
+    speaking_ = true;
+    Decode(wire.substr(command), data, replies);
+    return;
+  }
+  Decode(wire, data, replies);
+}
+
+void TelnetCodec::Decode(std::string_view wire, std::string& data,
+                         std::string& replies) {
   std::string received;
   data_ = &received;
   sent_ = &replies;
@@ -91,6 +141,10 @@ void TelnetCodec::Receive(std::string_view wire, std::string& data,
 }
 
 void TelnetCodec::Encode(std::string_view bytes, std::string& wire) {
+  if (!speaking_) {
+    wire.append(bytes);
+    return;
+  }
   // The wire form of data is the bytes with every IAC doubled, as
   // telnet_send makes it (the door never compresses what it sends), here
   // in stretches between the IACs rather than one library event each.

@@ -7,6 +7,13 @@
 // or LF, the two forms of Enter from a telnet client, reaches the door as
 // one CR.
 //
+// A codec may start out listening instead: on a socket that the BBS hands
+// over, the telnet may be done already (a relay that escapes 0xFF itself)
+// or the BBS has set the caller's client up. Then no offer goes out and
+// bytes pass as they are, both ways, until the peer sends a telnet command
+// (IAC and a command byte, 240 to 254); from that command on the codec
+// speaks telnet as above, answering what the peer asks.
+//
 // The codec does no I/O: it turns bytes into bytes, so it can be tested on
 // strings.
 #pragma once
@@ -24,15 +31,22 @@ class TelnetLibrary;
 
 class TelnetCodec {
  public:
+  // kSpoken: telnet from the first byte, with the door's offers.
+  // kHeard: telnet once the peer has sent a telnet command.
+  enum class Start { kSpoken, kHeard };
+
   // Loads libtelnet (serial/telnet_library.h); std::runtime_error when it
   // cannot be loaded.
-  TelnetCodec();
+  explicit TelnetCodec(Start start = Start::kSpoken);
   ~TelnetCodec();
   TelnetCodec(const TelnetCodec&) = delete;
   TelnetCodec& operator=(const TelnetCodec&) = delete;
 
-  // Appends the door's opening offers (WILL ECHO, WILL SGA) to `wire`.
-  void Start(std::string& wire);
+  // Appends the door's opening offers (WILL ECHO, WILL SGA) to `wire`; a
+  // listening codec offers nothing.
+  void Begin(std::string& wire);
+  // True once the link speaks telnet.
+  bool Speaking() const { return speaking_; }
   // Takes bytes from the wire: the caller's bytes are appended to `data`,
   // the answers due to the peer to `replies`.
   void Receive(std::string_view wire, std::string& data, std::string& replies);
@@ -42,6 +56,10 @@ class TelnetCodec {
  private:
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Renew();
+  // Passes the bytes before the peer's first telnet command as data; answers
+  // where that command starts, or npos when none came.
+  std::size_t Listen(std::string_view wire, std::string& data);
+  void Decode(std::string_view wire, std::string& data, std::string& replies);
 
   std::unique_ptr<TelnetLibrary> library_;
   telnet_t* telnet_ = nullptr;
@@ -53,6 +71,10 @@ class TelnetCodec {
   // The library switched to a state the door does not speak (compression
   // the door never offered, or a protocol error): start afresh.
   bool renewDue_ = false;
+  bool speaking_ = true;
+  // A listening codec's last byte was an IAC: the next byte tells whether
+  // it began a command.
+  bool heldIac_ = false;
 };
 
 }  // namespace serial

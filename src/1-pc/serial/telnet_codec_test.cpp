@@ -29,7 +29,7 @@ Received Feed(TelnetCodec& codec, const std::string& wire) {
 TEST(TelnetCodec, OpensWithEchoAndSuppressGoAhead) {
   TelnetCodec codec;
   std::string wire;
-  codec.Start(wire);
+  codec.Begin(wire);
   EXPECT_EQ(wire, IAC + WILL + ECHO_ + IAC + WILL + SGA);
   // The client's agreement is the answer to the offers: nothing more is sent.
   Received r = Feed(codec, IAC + DO + ECHO_ + IAC + DO + SGA + "x");

@@ -2,6 +2,7 @@
 #include "tarvel/carrier_watch.h"
 
 #include "tarvel/door.h"
+#include "tarvel/time_accounting.h"
 
 namespace tarvel {
 
@@ -21,6 +22,7 @@ void TakeHangUp(Door& door) {
 }
 
 void SerialSend(Door& door, std::string_view bytes) {
+  LimitOutputHold(door);
   door.pc.serial.Send(bytes);
   TakeCarrierEvent(door);
 }
@@ -44,8 +46,24 @@ int SerialCarrierLost(Door& door) {
 }
 
 void SerialPurgeInput(Door& door) {
+  door.run.callerKeys.Clear();
   door.pc.serial.PurgeInput();
   TakeCarrierEvent(door);
+}
+
+int ReadCallerKey(Door& door) {
+  serial::CursorReportFilter& keys = door.run.callerKeys;
+  if (!keys.KeyWaiting()) {
+    // A NUL is no key, nor part of a report: it is passed over.
+    int byte = SerialReadByte(door);
+    if (byte != 0) keys.Take(static_cast<char>(byte));
+  }
+  if (!keys.KeyWaiting()) return 0;
+  return static_cast<unsigned char>(keys.NextKey());
+}
+
+int CallerKeyWaiting(Door& door) {
+  return door.run.callerKeys.KeyWaiting() || SerialByteWaiting(door) != 0;
 }
 
 }  // namespace tarvel

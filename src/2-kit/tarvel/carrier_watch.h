@@ -19,6 +19,14 @@ void TakeCarrierEvent(Door& door);
 // door the way its own end does.
 void TakeHangUp(Door& door);
 
+// The caller's next key, 0 when none is waiting: what the caller sent,
+// every complete cursor-position report taken out (serial/cursor_reports.h).
+// Whatever reads the caller's typing reads it so; only the ANSI detection
+// reads the link's bytes themselves.
+int ReadCallerKey(Door& door);
+// 1 when the caller has sent something not taken yet.
+int CallerKeyWaiting(Door& door);
+
 void SerialSend(Door& door, std::string_view bytes);
 int SerialByteWaiting(Door& door);
 int SerialReadByte(Door& door);

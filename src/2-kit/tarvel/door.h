@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dosio/platform.h"
+#include "serial/cursor_reports.h"
 #include "tarvel/command_line.h"
 #include "tarvel/door_state.h"
 #include "tarvel/line_file.h"
@@ -31,6 +32,12 @@ struct RunState {
   LineFileImage dropFile;
   // EndDoor has begun: a hang-up signal does not start it again.
   bool ending = false;
+  // The caller's keys, the terminal's cursor reports taken out.
+  serial::CursorReportFilter callerKeys;
+  // The last activity and time-out the link's hold limit was set for: the
+  // limit is a moment, which only they move.
+  std::int32_t holdLimitActivity = -1;
+  std::int32_t holdLimitTimeout = -1;
   // What may stand behind a drop file that cannot be found: the variables
   // of configuration line 1's tokens that are not set, and the characters
   // of that line that nobody sees.

@@ -4,6 +4,8 @@
 // them exactly.
 #include "tarvel/time_accounting.h"
 
+#include <algorithm>
+
 #include "tarvel/door.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
@@ -20,7 +22,34 @@ enum Place {
   kMinutesUsed = 3,
 };
 
+// A time-out below a minute is taken as this one.
+constexpr std::int16_t kShortTimeoutReplacement = 300;
+
 }  // namespace
+
+std::int32_t KeyboardTimeout(const DoorState& s) {
+  return s.KeyboardTimeoutSeconds < 60 ? kShortTimeoutReplacement
+                                       : s.KeyboardTimeoutSeconds;
+}
+
+void LimitOutputHold(Door& door) {
+  DoorState& s = door.state;
+  if (s.LocalMode != 0) return;
+  RunState& run = door.run;
+  std::int32_t timeout = KeyboardTimeout(s);
+  if (run.holdLimitActivity == s.LastActivitySeconds &&
+      run.holdLimitTimeout == timeout)
+    return;
+  run.holdLimitActivity = s.LastActivitySeconds;
+  run.holdLimitTimeout = timeout;
+  std::int32_t idle = s.LastActivitySeconds < 1
+                          ? 0
+                          : ElapsedSeconds(s.LastActivitySeconds,
+                                           SecondsSinceMidnight(door.pc.clock));
+  // The time-out comes once the idle seconds are past it.
+  std::int32_t left = timeout + 1 - idle;
+  door.pc.serial.LimitHold(std::max<std::int32_t>(left, 0) * 1000LL);
+}
 
 void UpdateTimeAccounting(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {

@@ -105,9 +105,12 @@ class ReplyWatch {
   int column_ = 0;
 };
 
-// Reads what has arrived; true once the reply is complete.
-bool TakeWaiting(Door& door, ReplyWatch& watch) {
-  while (!watch.Complete() && tarvel::SerialByteWaiting(door) != 0)
+// Reads what has arrived until the reply is complete or the answer time is
+// over, which a caller who keeps sending cannot put off; true once the
+// reply is complete.
+bool TakeWaiting(Door& door, ReplyWatch& watch, std::int64_t until) {
+  while (!watch.Complete() && door.pc.clock.SteadyMs() < until &&
+         tarvel::SerialByteWaiting(door) != 0)
     watch.Take(tarvel::SerialReadByte(door));
   return watch.Complete();
 }
@@ -117,7 +120,7 @@ bool TakeWaiting(Door& door, ReplyWatch& watch) {
 void AwaitReply(Door& door, ReplyWatch& watch) {
   std::int64_t until = door.pc.clock.SteadyMs() + kAnswerWaitMs;
   int fds[1] = {door.pc.serial.PollFd()};
-  while (!TakeWaiting(door, watch)) {
+  while (!TakeWaiting(door, watch, until)) {
     std::int64_t left = until - door.pc.clock.SteadyMs();
     // Nothing more can come over a line without carrier.
     if (left <= 0 || tarvel::SerialCarrierLost(door) != 0) break;

@@ -182,6 +182,29 @@ TEST(DetectAnsiCharset, NoProbeUnlessAskedForAndAnsiFound) {
   }
 }
 
+// A caller who floods from the request on, or into the probe, with a reply
+// that never ends: each wait ends at its two seconds all the same.
+TEST(DetectAnsi, AFloodEndsNoWaitLate) {
+  const std::string endless = E + "[" + "1234567890";
+  for (bool probe : {false, true}) {
+    fakes::TestDoor t;
+    tarvel::DoorState& s = t.door.state;
+    s.LocalMode = 0;
+    t.serial.learnsCharset = probe;
+    std::int64_t start = t.clock.SteadyMs();
+    // The probe comes after the terminal's first answer, the flood after it.
+    if (probe) t.serial.Type(E + "[5;1R", start + 100);
+    t.serial.Flood(endless, start + (probe ? 150 : 0), start + 600 * 1000,
+                   1000);
+    EXPECT_EQ(t.RunToEnd([&] { DetectAnsi(t.door); }), -1);
+    EXPECT_EQ(s.AnsiMode, -1) << probe;
+    std::int64_t waited = t.clock.SteadyMs() - start;
+    std::int64_t wanted = probe ? 100 + kFullWait : kFullWait;
+    EXPECT_GE(waited, wanted) << probe;
+    EXPECT_LT(waited, wanted + 100) << probe;
+  }
+}
+
 TEST(DetectAnsi, LocalModeSendsNothing) {
   fakes::TestDoor t;
   t.door.state.LocalMode = 1;

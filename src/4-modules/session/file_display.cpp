@@ -11,6 +11,7 @@
 #include "session/file_display.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -65,7 +66,19 @@ std::size_t LineEnd(std::string_view text) {
 class LineStream {
  public:
   LineStream(Door& door, std::unique_ptr<dosio::FileReader> reader)
-      : door_(door), reader_(std::move(reader)) {}
+      : door_(door),
+        reader_(std::move(reader)),
+        room_(std::make_unique_for_overwrite<char[]>(kReadPiece)) {}
+
+  // The rest of the piece read last, or the next piece when it is used up,
+  // as it stands (its line ends in it); false once the file has ended.
+  // For a search that does not look at lines.
+  bool NextBytes(std::string_view& bytes) {
+    if (at_ == buffer_.size() && !Refill()) return false;
+    bytes = buffer_.substr(at_);
+    at_ = buffer_.size();
+    return true;
+  }
 
   // The next piece; false once the file has ended.
   bool Next(std::string_view& piece, bool& lineEnds) {
@@ -106,15 +119,18 @@ class LineStream {
  private:
   // Reads the next piece of the file; false at its end (or its Ctrl-Z).
   bool Refill() {
-    buffer_.clear();
+    buffer_ = {};
     at_ = 0;
     if (ended_) return false;
     // Between two reads: a hang-up or a signal ends the door here.
     tarvel::TakeHangUp(door_);
-    tarvel::Check(reader_->Read(kReadPiece, buffer_), kReadTextFile);
+    std::size_t got = 0;
+    tarvel::Check(reader_->ReadInto(room_.get(), kReadPiece, got),
+                  kReadTextFile);
+    buffer_ = std::string_view(room_.get(), got);
     std::size_t end = buffer_.find('\x1a');
-    if (end != std::string::npos) {
-      buffer_.resize(end);
+    if (end != std::string_view::npos) {
+      buffer_ = buffer_.substr(0, end);
       ended_ = true;
     }
     if (buffer_.empty()) ended_ = true;
@@ -123,7 +139,10 @@ class LineStream {
 
   Door& door_;
   std::unique_ptr<dosio::FileReader> reader_;
-  std::string buffer_;
+  // The room a piece is read into, taken once and not cleared (the read
+  // fills what is used of it), and the piece read into it.
+  std::unique_ptr<char[]> room_;
+  std::string_view buffer_;
   std::size_t at_ = 0;
   bool ended_ = false;
   bool lineBegun_ = false;
@@ -136,12 +155,22 @@ LineStream OpenLines(Door& door, const std::string& name) {
   return LineStream(door, std::move(reader));
 }
 
-// Finds ESC "[" and a cursor-move final within one line, across the pieces
-// the line comes in.
+// The cursor-move finals as a table over the byte values, looked up at
+// every ESC "[" of a file.
+constexpr std::array<bool, 256> kCursorMoveFinal = [] {
+  std::array<bool, 256> finals{};
+  for (char c : kCursorMoveFinals) finals[static_cast<unsigned char>(c)] = true;
+  return finals;
+}();
+
+// Finds ESC "[" and a cursor-move final, across the pieces the file comes
+// in. The three bytes stand together, so they lie within one line: the
+// search goes over the file's bytes as they are, without splitting them into
+// lines, one search from each ESC to the next.
 class CursorMoveSearch {
  public:
   bool Found() const { return found_; }
-  void Take(std::string_view piece, bool lineEnds) {
+  void Take(std::string_view piece) {
     for (std::size_t at = 0; at < piece.size(); ++at) {
       // Plain text up to the next ESC says nothing: skipped in one search.
       if (state_ == kPlain) {
@@ -150,7 +179,7 @@ class CursorMoveSearch {
       }
       char c = piece[at];
       if (state_ == kAfterBracket &&
-          kCursorMoveFinals.find(c) != std::string_view::npos) {
+          kCursorMoveFinal[static_cast<unsigned char>(c)]) {
         found_ = true;
         return;
       }
@@ -158,7 +187,6 @@ class CursorMoveSearch {
                : state_ == kAfterEscape && c == '[' ? kAfterBracket
                                                     : kPlain;
     }
-    if (lineEnds) state_ = kPlain;
   }
 
  private:
@@ -172,10 +200,8 @@ class CursorMoveSearch {
 bool MovesCursor(Door& door, const std::string& name) {
   LineStream lines = OpenLines(door, name);
   CursorMoveSearch search;
-  std::string_view piece;
-  bool lineEnds = false;
-  while (!search.Found() && lines.Next(piece, lineEnds))
-    search.Take(piece, lineEnds);
+  std::string_view bytes;
+  while (!search.Found() && lines.NextBytes(bytes)) search.Take(bytes);
   return search.Found();
 }
 
@@ -305,7 +331,7 @@ bool StopKey(int byte) {
 // The caller stops a block display with Q, X or a blank.
 bool CallerStops(Door& door) {
   if (door.state.LocalMode != 0) return false;
-  return StopKey(tarvel::SerialReadByte(door));
+  return StopKey(tarvel::ReadCallerKey(door));
 }
 
 bool SysopStops(dosio::LocalConsole& console) {
@@ -340,11 +366,11 @@ void SendBlocks(Door& door, const std::string& name) {
 void WaitForStopKey(Door& door) {
   DoorState& s = door.state;
   for (;;) {
-    if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0 &&
-        StopKey(tarvel::SerialReadByte(door)))
+    if (s.LocalMode == 0 && tarvel::CallerKeyWaiting(door) != 0 &&
+        StopKey(tarvel::ReadCallerKey(door)))
       return;
     if (SysopStops(door.pc.console)) return;
-    if (s.LocalMode == 0 && tarvel::SerialByteWaiting(door) != 0) continue;
+    if (s.LocalMode == 0 && tarvel::CallerKeyWaiting(door) != 0) continue;
     tarvel::WaitForActivity(door);
   }
 }

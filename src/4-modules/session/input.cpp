@@ -356,7 +356,7 @@ void RunInput(Door& door, const InputOptions& options) {
     if (s.LocalMode != 0) TakeHangUp(door);
 
     // The caller's byte (0 when none came) and the sysop's key ("" when none).
-    int received = s.LocalMode == 0 ? SerialReadByte(door) : -1;
+    int received = s.LocalMode == 0 ? ReadCallerKey(door) : -1;
     std::string key = door.pc.console.ReadKey();
     int keyCode = key.empty() ? -1 : static_cast<unsigned char>(key[0]);
 
@@ -390,7 +390,7 @@ void RunInput(Door& door, const InputOptions& options) {
     // between them; only a pass that found nothing sleeps.
     bool gotSomething = !key.empty() || received > 0;
     if (!gotSomething && !door.pc.console.KeyWaiting() &&
-        (s.LocalMode != 0 || SerialByteWaiting(door) == 0))
+        (s.LocalMode != 0 || CallerKeyWaiting(door) == 0))
       WaitForActivity(door);
   }
 }

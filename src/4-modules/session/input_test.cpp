@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "caller_session.h"
@@ -431,6 +432,36 @@ TEST_F(InputTest, KeyboardTimeOutAtThe121stIdleSecond) {
   // The message's three seconds, then the farewell of the door's end.
   EXPECT_GE(t.clock.SteadyMs(), At(10, 2, 1) + 3 * 989);
   EXPECT_NE(t.serial.sent.find("Thank you for using"), std::string::npos);
+}
+
+// A caller who floods with bytes that are no keys (a control character)
+// outwaits none of the input's deadlines: the call's own time limit, the
+// keyboard time-out and the carrier watch each end it on time.
+TEST(InputFlood, EveryDeadlineHoldsUnderAFlood) {
+  struct Case {
+    const char* name;
+    std::int32_t timeoutSeconds;
+    std::optional<std::int64_t> hangUpAt;
+    int exitCode;         // -1: the call returned
+    std::int64_t endsAt;  // the moment it ended or returned, at the latest
+  } cases[] = {
+      {"the call's own time limit", 5, std::nullopt, -1, At(10, 0, 7)},
+      {"the keyboard time-out", 0, std::nullopt, 0, At(10, 2, 6)},
+      {"the carrier watch", 0, At(10, 0, 3), 0, At(10, 0, 3, 100)},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor t;
+    fakes::PrepareRemoteCaller(t);
+    t.serial.Flood("\x01", At(10, 0, 0), At(11, 0, 0), 10);
+    if (c.hangUpAt) t.serial.HangUp(*c.hangUpAt);
+    int ended = t.RunToEnd(
+        [&] { GetInput(t.door, {.timeoutSeconds = c.timeoutSeconds}); });
+    EXPECT_EQ(ended, c.exitCode) << c.name;
+    EXPECT_LE(t.clock.SteadyMs(), c.endsAt) << c.name;
+    if (c.exitCode == -1) {
+      EXPECT_EQ(t.door.state.InputText, "-1") << c.name;
+    }
+  }
 }
 
 TEST_F(InputTest, TimeUpWithOneMinuteLeft) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "caller_session.h"
 #include "display/status_line.h"
 #include "session/start_door.h"
+#include "tarvel/carrier_watch.h"
 #include "test_door.h"
 
 namespace display {
@@ -137,6 +140,52 @@ TEST_F(PromptTest, TheKeyIsLeftInInputText) {
       Run(prompt, c.key);
       EXPECT_EQ(s.InputText, c.answer);
       EXPECT_EQ(s.NoInputLineEnd, 0);
+    }
+  }
+}
+
+// A terminal's cursor report at a prompt is no key, however it comes: late,
+// byte by byte over more than the ANSI detection's two seconds, or twice.
+// The key after it ends the prompt.
+TEST_F(PromptTest, CursorReportsAreNoKeys) {
+  struct Piece {
+    std::int64_t atMs;
+    std::string bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> caller;
+    std::string answer;
+    std::int64_t endsAtMs;
+  };
+  const Case cases[] = {
+      {"a late report", {{3000, "\x1b[12;40R"}, {5000, "\r"}}, "", 5000},
+      {"a report byte by byte",
+       {{500, "\x1b"},
+        {1000, "["},
+        {1500, "2"},
+        {2000, "4"},
+        {2500, ";"},
+        {3000, "8"},
+        {3500, "0"},
+        {4000, "R"},
+        {4500, "x"}},
+       "x",
+       4500},
+      {"two reports", {{100, "\x1b[1;1R\x1b[1;3R"}, {2000, "e"}}, "e", 2000},
+      {"an arrow key is no report", {{1000, "\x1b[A"}}, "[", 1000},
+  };
+  for (void (*prompt)(tarvel::Door&) : {WaitForEnter, AskContinueOrExit}) {
+    for (const Case& c : cases) {
+      tarvel::SerialPurgeInput(t.door);
+      std::int64_t start = t.clock.SteadyMs();
+      for (const Piece& piece : c.caller)
+        t.serial.Type(piece.bytes, start + piece.atMs);
+      EXPECT_EQ(t.RunToEnd([&] { prompt(t.door); }), -1) << c.name;
+      EXPECT_EQ(s.InputText, c.answer) << c.name;
+      std::int64_t ended = t.clock.SteadyMs() - start;
+      EXPECT_GE(ended, c.endsAtMs) << c.name;
+      EXPECT_LT(ended, c.endsAtMs + 1000) << c.name;
     }
   }
 }

@@ -14,12 +14,10 @@
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 #include "tarvel/text.h"
+#include "tarvel/time_accounting.h"
 
 namespace tarvel {
 namespace {
-
-// A time-out below a minute is taken as this one.
-constexpr std::int16_t kShortTimeoutReplacement = 300;
 
 // The idle seconds at which the link is closed and opened again, both ends
 // included; in between the door waits for the caller as usual.
@@ -72,9 +70,12 @@ void CheckTimeLimits(Door& door) {
     std::int32_t now = SecondsSinceMidnight(door.pc.clock);
     if (s.LastActivitySeconds < 1) s.LastActivitySeconds = now;
     std::int32_t idle = ElapsedSeconds(s.LastActivitySeconds, now);
-    if (s.KeyboardTimeoutSeconds < 60)
-      s.KeyboardTimeoutSeconds = kShortTimeoutReplacement;
+    s.KeyboardTimeoutSeconds = static_cast<std::int16_t>(KeyboardTimeout(s));
+    // The caller who held the door's output (an XOFF and nothing more) has
+    // been idle past the time-out by now: the link gave up at it.
+    if (s.LocalMode == 0 && door.pc.serial.HeldTooLong()) EndOnTimeout(door);
     if (idle > s.KeyboardTimeoutSeconds) EndOnTimeout(door);
+    LimitOutputHold(door);
     if (s.MinutesLeft < 2) EndOnTimeUp(door);
     door.pc.video.Locate(s.CursorRow, s.CursorColumn);
     if (s.LocalMode == 0 && InRefreshWindow(idle)) RefreshSerialPort(door);

@@ -368,8 +368,9 @@ void TellLink(Door& door, const UnopenedLink& link, const CheckHost& host,
     facts.Add("link speaks", parsed->telnet == Telnet::kOn ? "telnet"
                              : parsed->telnet == Telnet::kOff
                                  ? "plain bytes"
-                                 : "telnet when it is a socket, else plain "
-                                   "bytes");
+                                 : "on a socket, telnet once the peer sends a "
+                                   "telnet command (no offers before), else "
+                                   "plain bytes");
   }
 }
 

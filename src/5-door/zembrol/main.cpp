@@ -19,10 +19,24 @@
 #include "zembrol/ratio_check.h"
 #include "zembrol/usage.h"
 
+namespace {
+
+// The door's very first step, before the C library and the C++ runtime set
+// up the rest of the program (static constructors included): the BBS's
+// SIGHUP or SIGTERM in the first moments after exec is the carrier going,
+// never the signal's default action that would kill the door.
+void CatchHangupsFirst(int, char**, char**) {
+  serial::CatchHangupsFromTheStart();
+}
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const kFirstStep)(int, char**, char**) = CatchHangupsFirst;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // First of all: the BBS's SIGHUP or SIGTERM, at any moment from here on,
-  // is the carrier going and ends the run in order, never by the signal's
-  // own action; no library installs a handler of its own over it.
+  // The handlers are in since the first step; here they are taken over for
+  // the run, a signal that came before kept, so that no library installs a
+  // handler of its own over them.
   serial::HangupSignals hangupSignals;
   // Answered before the door sets anything up, so no terminal, link or file
   // is touched.

@@ -184,6 +184,28 @@ TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
   EXPECT_EQ(back[48], "7");
 }
 
+// A caller who holds the door's output with an XOFF and sends nothing more
+// is ended as the keyboard time-out ends an idle caller, two minutes after
+// the last key: the time-out's message is lost on the held line, the drop
+// file is written back.
+TEST_F(RatioRun, CallerHoldingTheOutputIsTimedOut) {
+  Caller(7, 2);
+  Settings("3", "N");
+  t.WriteFile("ZEMBROL.ANS", "\x1b[2J" + std::string(3000, '\xb1') + "\r\n");
+  t.serial.AnswerCursorRequests("\x1b[1;1R");
+  std::int64_t start = t.clock.SteadyMs();
+  t.serial.HoldOutput(start + 500, start + 3600 * 1000);
+  EXPECT_EQ(Run(), 0);
+  std::int64_t ran = t.clock.SteadyMs() - start;
+  EXPECT_GE(ran, 120 * 1000);
+  EXPECT_LT(ran, 130 * 1000);
+  EXPECT_NE(t.serial.dropped.find("Keyboard timeout"), std::string::npos);
+  EXPECT_TRUE(t.FileExists("NOWAY.TXT"));
+  std::vector<std::string> back = DoorSysBack();
+  EXPECT_EQ(back[47], "2");
+  EXPECT_EQ(back[48], "7");
+}
+
 TEST_F(RatioRun, CallersNameIsOnlyEverText) {
   Caller(10, 1, "EVIL; rm -rf / $(touch pwned) | x > y");
   Settings("1", "Y");
