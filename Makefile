@@ -4,7 +4,9 @@
 #   make demo     runs the door on a scratch copy of example/
 #   make install  installs the door, its manual page and the example node
 #                 under PREFIX (default /usr/local), below DESTDIR if given
-#   make package  builds the Debian package in the build folder
+#   make package  builds the Debian package in the build folder;
+#                 MAINTAINER="Name <address>" names its maintainer
+#   make static   builds the statically linked door as build/static/zembrol
 # Each target first runs scripts/install-deps with the package groups it
 # needs (DEPS_GROUPS): it installs what is missing when run as root and
 # otherwise says what to install and stops. INSTALL_DEPS=true skips that on
@@ -17,13 +19,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The Debian package's maintainer (a placeholder unless the builder names one).
+MAINTAINER ?= Zembrol developers <zembrol@example.org>
 INSTALL_DEPS ?= scripts/install-deps
 DEPS_GROUPS = build
 test: DEPS_GROUPS += test
 package: DEPS_GROUPS += package
 bench: DEPS_GROUPS += bench
 
-.PHONY: all configure test demo install package format clean bench
+.PHONY: all configure test demo install package static format clean bench
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -54,7 +58,15 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 package: all
+	@cmake -DZEMBROL_MAINTAINER="$(MAINTAINER)" $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
+
+# The statically linked door, made of the same objects as build/zembrol:
+# one file to copy onto another distribution (README, "Installing it").
+static: all
+	cmake --build $(BUILD) -j $(JOBS) --target zembrol_static
+	@echo "static door: $(BUILD)/static/zembrol"
 
 # A build folder configured before libbenchmark-dev came is configured
 # again, so that it finds the library.

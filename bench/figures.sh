@@ -9,6 +9,7 @@
 #   ZEMBROL_IDLE_SECONDS=20   the wait over which idle CPU is measured
 #   ZEMBROL_START_RUNS=40     runs of each kind for start-to-exit
 #   ZEMBROL_DISPLAY_RUNS=31   runs of each display, and of cat beside it
+# Then both builds of the door side by side (see the end).
 #
 # The C kit's column holds the figures the field measured for the most used
 # C door kit built for Linux, doing the same work in the same harness; they
@@ -241,3 +242,52 @@ row "The link alone, telnet, against write()" \
       "$(math 'a / b' "$telnet_link" "$plain_link")")" "" "" ""
 printf '\nIdle CPU over %s s of waiting; %s of 50 doors ended cleanly at Enter.\n' \
   "$(fmt '%.0f' "$waited")" "$many_clean"
+
+# ---------------------------------------------------------------------------
+# Both builds of the door side by side: the door of the build folder (the
+# hardened one linked against the shared libraries, unless the folder was
+# configured with ZEMBROL_STATIC_DOOR=ON) and the statically linked door
+# that `make static` builds beside it (build/static/zembrol, made of the
+# same objects), each waiting at the closing prompt alone and fifty at once
+# (bench/idle_nodes.cpp, ZEMBROL_BENCH_DOOR naming the second door). The
+# goals are the shared door's: a sysop who runs the packaged door.
+static_door="$build/static/zembrol"
+if [ -x "$static_door" ]; then
+  echo "Measuring the static door beside it (about a minute)..." >&2
+  # The doors start in their node folders: the program by its full path.
+  static_full=$(realpath "$static_door")
+  static_idle=$(ZEMBROL_BENCH_DOOR="$static_full" run '^IdleNodes')
+  static_start=$(ZEMBROL_BENCH_DOOR="$static_full" run '^StartToExit')
+  door_of() {  # door_of CSV DOORS COLUMN: the figure in KiB, as MiB
+    math 'a / 1024' "$(value "$1" "doors:$2/" "$3")"
+  }
+  own_one=$(door_of "$idle" 1 pss_kib_mean)
+  own_many=$(door_of "$idle" 50 pss_kib_mean)
+  own_hwm=$(door_of "$idle" 50 vmhwm_kib_max)
+  static_one=$(door_of "$static_idle" 1 pss_kib_mean)
+  static_many=$(door_of "$static_idle" 50 pss_kib_mean)
+  static_hwm=$(door_of "$static_idle" 50 vmhwm_kib_max)
+  static_read=$(value "$static_idle" "$many" pss_kib_read)
+  both() { printf '%-36s %-20s %-20s %-14s %s\n' "$@"; }
+  printf '\nBoth builds, waiting at the closing prompt (%s of 50 static doors read)\n\n' \
+    "$static_read"
+  goal() { [ "$linking" = dynamic ] && verdict "$@" || echo ""; }
+  own_name=$([ "$linking" = dynamic ] && echo "shared-library door" || echo "build's door")
+  both "figure" "$own_name" "static door" "goal (shared)" "verdict"
+  both "------" "-------------" "-----------" "--------------" "-------"
+  both "Pss per door, 50 at once" "$(fmt '%.3f MiB' "$own_many")" \
+    "$(fmt '%.3f MiB' "$static_many")" "<= 200 KiB" \
+    "$(goal 'a * 1024 <= 200' "$own_many")"
+  both "Pss of one door alone" "$(fmt '%.2f MiB' "$own_one")" \
+    "$(fmt '%.2f MiB' "$static_one")" "<= 1.0 MiB" \
+    "$(goal 'a <= 1.0' "$own_one")"
+  both "VmHWM, worst of 50" "$(fmt '%.2f MiB' "$own_hwm")" \
+    "$(fmt '%.2f MiB' "$static_hwm")" "" ""
+  # Start to exit against /bin/true, each door with its own run of
+  # /bin/true beside it (the runs alternate within each benchmark).
+  static_over=$(value "$static_start" '^StartToExit' over_true_ms)
+  both "Start to exit against /bin/true" "$(fmt '%+.2f ms' "$over_true")" \
+    "$(fmt '%+.2f ms' "$static_over")" "" ""
+else
+  printf '\nNo %s to set beside it: make static builds it.\n' "$static_door"
+fi

@@ -16,6 +16,10 @@
 //
 //   zembrol_bench --benchmark_filter=IdleNodes
 //   ZEMBROL_IDLE_SECONDS=5 zembrol_bench ...   (a shorter wait; default 20)
+//   ZEMBROL_BENCH_DOOR=build/static/zembrol zembrol_bench ...
+//                                  (another build of the door: bench/figures.sh
+//                                  measures the static one beside the
+//                                  build's own)
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -48,6 +52,8 @@ struct Node {
                 std::to_string(row) + " of the denial screen\r\n";
     folder.Write("ZEMBROL.ANS", screen);
     fakes::DoorLaunch launch;
+    if (const char* other = std::getenv("ZEMBROL_BENCH_DOOR"))
+      launch.program = other;
     launch.arguments = {"ZEMBROL.CFG", "/FD"};
     launch.stdinFd = pty.Slave();
     launch.stdoutFd = pty.Slave();

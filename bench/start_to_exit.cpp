@@ -15,6 +15,9 @@
 //
 //   zembrol_bench --benchmark_filter=StartToExit
 //   ZEMBROL_START_RUNS=50 zembrol_bench ...   (runs of each kind; default 40)
+//   ZEMBROL_BENCH_DOOR=/path/to/zembrol zembrol_bench ...
+//                                  (another build of the door, by its full
+//                                  path)
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -80,6 +83,8 @@ double RunDoor(bool remote) {
   fakes::PtyPair pty;
   bench::MakeRaw(pty);
   fakes::DoorLaunch launch;
+  if (const char* other = std::getenv("ZEMBROL_BENCH_DOOR"))
+    launch.program = other;
   launch.arguments = {"ZEMBROL.CFG"};
   if (remote) {
     launch.arguments.push_back("/FD");

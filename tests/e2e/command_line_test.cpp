@@ -117,6 +117,75 @@ TEST(Information, HelpIsTheManualPagesNameAndSynopsis) {
       << help.output;
 }
 
+// --help gives every switch of the page's OPTIONS and every variable of its
+// ENVIRONMENT a line of its own: the page's tags, each at the start of a
+// line of the help (the page's TARVEL_COMn is the help's TARVEL_COM<n>).
+TEST(Information, HelpHasALineForEverySwitchAndVariableOfTheManualPage) {
+  if (!fakes::HaveProgram("man")) GTEST_SKIP() << fakes::MissingTool("man");
+  DoorRun page = RenderManual(SourcePage());
+  ASSERT_EQ(page.exitCode, 0) << page.errors;
+  ScratchFolder folder;
+  DoorRun help = fakes::RunDoor(folder.Path(), {"--help"});
+  ASSERT_EQ(help.exitCode, 0);
+  std::vector<std::string> lines = Lines(page.output);
+  // A tag stands at the section's indent of 7; the text of an entry and the
+  // section's other paragraphs (in OPTIONS) do not begin with a name.
+  auto isName = [](const std::string& word, bool option) {
+    if (word.empty()) return false;
+    if (option && std::string("-/%*").find(word[0]) != std::string::npos)
+      return true;
+    return std::all_of(
+               word.begin(), word.end(),
+               [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; }) ||
+           (word.size() > 1 && word.back() == 'n' &&
+            std::all_of(word.begin(), word.end() - 1, [](char c) {
+              return (c >= 'A' && c <= 'Z') || c == '_';
+            }));
+  };
+  struct Section {
+    std::string heading;
+    bool options;
+    std::size_t names = 0;
+  } sections[] = {{"OPTIONS", true}, {"ENVIRONMENT", false}};
+  for (Section& section : sections) {
+    auto at = std::find(lines.begin(), lines.end(), section.heading);
+    ASSERT_NE(at, lines.end()) << section.heading;
+    for (++at; at != lines.end() && (at->empty() || (*at)[0] == ' '); ++at) {
+      if (at->size() < 8 || at->compare(0, 7, "       ") != 0 ||
+          (*at)[7] == ' ')
+        continue;
+      // The tag's names: "PCBDRIVE, PCBDIR, ..." or "/n, *" go on at a comma.
+      std::istringstream words(at->substr(7));
+      bool first = true;
+      for (std::string word; words >> word;) {
+        bool more = word.size() > 1 && word.back() == ',';
+        if (more) word.pop_back();
+        if (!isName(word, section.options)) break;
+        if (word.back() == 'n' && word.size() > 2 &&
+            word[word.size() - 2] >= 'A' && word[word.size() - 2] <= 'Z')
+          word = word.substr(0, word.size() - 1) + "<n>";
+        std::string wanted = (first ? "\n  " : "") + word;
+        EXPECT_NE(help.output.find(wanted), std::string::npos)
+            << section.heading << ": " << word << "\n"
+            << help.output;
+        ++section.names;
+        first = false;
+        if (!more) break;
+      }
+    }
+  }
+  // LOCAL /FD /n * %IRQ% --help --version --check --drop-file; the four
+  // node tokens,
+  // PCBDAT, IRQ, TARVEL_COM<n>, TARVEL_FOSSIL, TARVEL_CHARSET,
+  // TARVEL_CONSOLE, PATH, SHELL, TERM.
+  EXPECT_EQ(sections[0].names, 9u);
+  EXPECT_EQ(sections[1].names, 13u);
+  // The link forms of TARVEL_COM<n>, one a line under it.
+  for (const char* form : {"\n    /dev/", "\n    stdio ", "\n    fd:<k> ",
+                           "\n    tcp:<host>:<port> ", ":raw", ":telnet"})
+    EXPECT_NE(help.output.find(form), std::string::npos) << form;
+}
+
 TEST(Information, VersionIsTheManualPagesVersion) {
   if (!fakes::HaveProgram("man")) GTEST_SKIP() << fakes::MissingTool("man");
   DoorRun page = RenderManual(SourcePage());

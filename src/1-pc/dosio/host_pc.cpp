@@ -11,13 +11,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dosio/ncurses_console.h"
 #include "serial/link_name.h"
+#include "serial/system_file.h"
 
 namespace dosio {
 namespace {
@@ -26,16 +28,20 @@ namespace {
 // on Linux (field 7, tty_nr, after the parenthesised command name); 0 when
 // there is none or it cannot be told.
 dev_t ControllingTerminalDevice() {
-  std::ifstream status("/proc/self/stat");
-  std::stringstream text;
-  text << status.rdbuf();
-  std::string line = text.str();
+  // The line is short; a longer one is cut, and a cut that leaves out the
+  // fields tells nothing.
+  std::string text = serial::ReadSystemFile("/proc/self/stat", 1024);
+  std::string_view line(text);
   std::size_t name = line.rfind(')');
-  if (name == std::string::npos) return 0;
-  std::istringstream fields(line.substr(name + 1));
-  std::string state;
+  if (name == std::string_view::npos) return 0;
+  // After the name: the state (one character), then parent, process group,
+  // session and terminal, each a number.
+  std::string fields(line.substr(name + 1));
+  char state = 0;
   long parent = 0, group = 0, session = 0, terminal = 0;
-  if (!(fields >> state >> parent >> group >> session >> terminal)) return 0;
+  if (std::sscanf(fields.c_str(), " %c %ld %ld %ld %ld", &state, &parent,
+                  &group, &session, &terminal) != 5)
+    return 0;
   return static_cast<dev_t>(terminal);
 }
 

@@ -26,15 +26,11 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/cp437.h"
-
-#define NCURSES_NOMACROS
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-// term.h defines short lower-case names (lines, columns, bell) as macros.
-#include <ncursesw/term.h>
+#include "dosio/curses_library.h"
 
 namespace dosio {
 namespace {
@@ -75,7 +71,7 @@ constexpr ScanKey kScanKeys[] = {
 // entry says (normal and application cursor mode, VT220 and Linux console
 // function keys); each is added only where terminfo has no meaning for it.
 struct KeySequence {
-  const char* text;
+  char text[8];  // in the table, not behind a pointer to relocate
   int curses;
 };
 constexpr KeySequence kCommonSequences[] = {
@@ -112,23 +108,26 @@ std::optional<char> Cp437Byte(wint_t character) {
 
 class NcursesConsole final : public LocalConsole {
  public:
-  NcursesConsole(int inputFd, int outputFd, std::FILE* input, std::FILE* output,
+  NcursesConsole(std::unique_ptr<CursesLibrary> library, int inputFd,
+                 int outputFd, std::FILE* input, std::FILE* output,
                  SCREEN* screen)
-      : inputFd_(inputFd),
+      : library_(std::move(library)),
+        curses_(library_->Functions()),
+        inputFd_(inputFd),
         outputFd_(outputFd),
         input_(input),
         output_(output),
         screen_(screen) {
-    colour_ = has_colors() && COLORS >= 8;
+    colour_ = curses_.has_colors() && *curses_.COLORS >= 8;
   }
 
   ~NcursesConsole() override {
-    set_term(screen_);
+    curses_.set_term(screen_);
     const bool leaving = !suspended_ && !hungUp_;
     if (leaving) ClearStatusRows();
-    if (!suspended_) endwin();
+    if (!suspended_) curses_.endwin();
     if (leaving) PlaceCursorBelowText();
-    delscreen(screen_);
+    curses_.delscreen(screen_);
     std::fclose(input_);
     std::fclose(output_);
   }
@@ -151,16 +150,16 @@ class NcursesConsole final : public LocalConsole {
 
   void Present(const VideoMemory& video) override {
     if (suspended_ || hungUp_) return;
-    set_term(screen_);
+    curses_.set_term(screen_);
     bool changed = repaint_ || !painted_ || *painted_ != video.Generation();
     if (changed) {
       if (repaint_) shownValid_ = false;
       Paint(video);
       painted_ = video.Generation();
       repaint_ = false;
-      wrefresh(stdscr);
+      curses_.wrefresh(*curses_.stdscr);
     }
-    if (video.Bells() > bellsHeard_) beep();
+    if (video.Bells() > bellsHeard_) curses_.beep();
     bellsHeard_ = video.Bells();
   }
 
@@ -176,26 +175,26 @@ class NcursesConsole final : public LocalConsole {
 
   void Suspend() override {
     if (suspended_) return;
-    set_term(screen_);
-    def_prog_mode();
-    endwin();
+    curses_.set_term(screen_);
+    curses_.def_prog_mode();
+    curses_.endwin();
     suspended_ = true;
   }
 
   void Resume() override {
     if (!suspended_) return;
-    set_term(screen_);
+    curses_.set_term(screen_);
     suspended_ = false;
     // The other program has drawn on the terminal: paint every cell anew.
-    clearok(curscr, TRUE);
-    wrefresh(stdscr);
+    curses_.clearok(*curses_.curscr, TRUE);
+    curses_.wrefresh(*curses_.stdscr);
   }
 
  private:
   // Reads everything the terminal has sent into the key queue.
   void TakeKeys() {
     if (suspended_ || hungUp_) return;
-    set_term(screen_);
+    curses_.set_term(screen_);
     int kind = 0;
     wint_t character = 0;
     while (Next(kind, character)) {
@@ -228,7 +227,7 @@ class NcursesConsole final : public LocalConsole {
       pushedBack_.reset();
       return true;
     }
-    kind = wget_wch(stdscr, &character);
+    kind = curses_.wget_wch(*curses_.stdscr, &character);
     return kind != ERR;
   }
 
@@ -284,27 +283,28 @@ class NcursesConsole final : public LocalConsole {
   // The status line's rows are blanked before curses gives the terminal
   // back: only the door's own rows of its last screen stay.
   void ClearStatusRows() {
-    const int height = std::min(getmaxy(stdscr), kScreenRows);
-    const int width = std::min(getmaxx(stdscr), kScreenColumns);
+    const int height = std::min(curses_.getmaxy(*curses_.stdscr), kScreenRows);
+    const int width =
+        std::min(curses_.getmaxx(*curses_.stdscr), kScreenColumns);
     const Cell blank{};
     for (int row = kWindowRows; row < height; ++row) {
       Cell* shown = &shown_[static_cast<std::size_t>(row) * kScreenColumns];
       for (int column = 0; column < width; ++column) shown[column] = blank;
       PaintStretch(row, 0, width, shown);
     }
-    wrefresh(stdscr);
+    curses_.wrefresh(*curses_.stdscr);
   }
 
   // Once curses has ended (it leaves the cursor on the bottom row), the
   // cursor goes to the start of the row below the last that holds text, so
   // that what comes after the door follows its last words.
   void PlaceCursorBelowText() {
-    const char* address = tigetstr("cup");
+    const char* address = curses_.tigetstr("cup");
     if (address == nullptr || address == reinterpret_cast<char*>(-1)) return;
     int row = kWindowRows;
     while (row > 0 && BlankRow(row - 1)) --row;
-    row = std::min(row, std::max(0, std::min(LINES, kScreenRows) - 1));
-    std::fputs(tiparm(address, row, 0), output_);
+    row = std::min(row, std::max(0, std::min(*curses_.LINES, kScreenRows) - 1));
+    std::fputs(curses_.tiparm(address, row, 0), output_);
     std::fflush(output_);
   }
 
@@ -320,8 +320,8 @@ class NcursesConsole final : public LocalConsole {
   // changed stretch, from its first changed cell to its last, in one call.
   void Paint(const VideoMemory& video) {
     // A terminal smaller than the PC screen shows its top left part.
-    int height = std::min(getmaxy(stdscr), kScreenRows);
-    int width = std::min(getmaxx(stdscr), kScreenColumns);
+    int height = std::min(curses_.getmaxy(*curses_.stdscr), kScreenRows);
+    int width = std::min(curses_.getmaxx(*curses_.stdscr), kScreenColumns);
     for (int row = 0; row < height; ++row) {
       const Cell* cells = video.Row(row + 1);
       Cell* shown = &shown_[static_cast<std::size_t>(row) * kScreenColumns];
@@ -337,10 +337,11 @@ class NcursesConsole final : public LocalConsole {
     }
     shownValid_ = true;
     int row = video.CursorRow() - 1, column = video.CursorColumn() - 1;
-    if (row < height && column < width) wmove(stdscr, row, column);
+    if (row < height && column < width)
+      curses_.wmove(*curses_.stdscr, row, column);
     bool visible = video.CursorVisible();
     if (!cursorVisible_ || *cursorVisible_ != visible) {
-      curs_set(visible ? 1 : 0);
+      curses_.curs_set(visible ? 1 : 0);
       cursorVisible_ = visible;
     }
   }
@@ -357,9 +358,10 @@ class NcursesConsole final : public LocalConsole {
                           L'\0'};
       short pair = 0;
       attr_t attributes = Attributes(cell.attribute, pair);
-      setcchar(&stretch[column - first], glyph, attributes, pair, nullptr);
+      curses_.setcchar(&stretch[column - first], glyph, attributes, pair,
+                       nullptr);
     }
-    mvwadd_wchnstr(stdscr, row, first, stretch, last - first);
+    curses_.mvwadd_wchnstr(*curses_.stdscr, row, first, stretch, last - first);
   }
 
   attr_t Attributes(std::uint8_t attribute, short& pair) const {
@@ -377,6 +379,8 @@ class NcursesConsole final : public LocalConsole {
     return attributes;
   }
 
+  std::unique_ptr<CursesLibrary> library_;
+  const Curses& curses_;
   int inputFd_;
   int outputFd_;
   std::FILE* input_;
@@ -397,37 +401,38 @@ class NcursesConsole final : public LocalConsole {
   std::optional<std::pair<int, wint_t>> pushedBack_;
 };
 
-void SetUpColours() {
-  if (!has_colors()) return;
-  start_color();
-  if (COLORS < 8) return;
-  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+void SetUpColours(const Curses& curses) {
+  if (!curses.has_colors()) return;
+  curses.start_color();
+  if (*curses.COLORS < 8) return;
+  curses.assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   for (int foreground = 0; foreground < 8; ++foreground)
     for (int background = 0; background < 8; ++background) {
       short pair = PairOf(foreground, background);
-      if (pair == 0 || pair >= COLOR_PAIRS) continue;
-      init_pair(pair, kCursesColour[foreground], kCursesColour[background]);
+      if (pair == 0 || pair >= *curses.COLOR_PAIRS) continue;
+      curses.init_pair(pair, kCursesColour[foreground],
+                       kCursesColour[background]);
     }
 }
 
-void AddCommonKeySequences() {
+void AddCommonKeySequences(const Curses& curses) {
   for (const KeySequence& sequence : kCommonSequences)
-    if (key_defined(sequence.text) == 0)
-      define_key(sequence.text, sequence.curses);
+    if (curses.key_defined(sequence.text) == 0)
+      curses.define_key(sequence.text, sequence.curses);
 }
 
 // Whether $TERM names a terminal that curses can paint on: known to
 // terminfo and with cursor addressing. Asked before newterm, which keeps
 // memory it never gives back when it fails.
-bool PaintableTerminal(int outputFd) {
-  TERMINAL* previous = cur_term;
+bool PaintableTerminal(const Curses& curses, int outputFd) {
+  term* previous = *curses.cur_term;
   int error = 0;
-  if (setupterm(nullptr, outputFd, &error) != OK) return false;
-  const char* cursorAddress = tigetstr("cup");
+  if (curses.setupterm(nullptr, outputFd, &error) != OK) return false;
+  const char* cursorAddress = curses.tigetstr("cup");
   bool paintable =
       cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
-  del_curterm(cur_term);
-  set_curterm(previous);
+  curses.del_curterm(*curses.cur_term);
+  curses.set_curterm(previous);
   return paintable;
 }
 
@@ -443,11 +448,11 @@ bool Given(const char* capability) {
 // entering that newterm has already queued is sent and undone at once (the
 // terminal goes back to its own screen, its cursor where it was), and the
 // first paint clears that screen.
-void StayOnTheTerminalsOwnScreen(std::FILE* output) {
-  char* enter = tigetstr("smcup");
-  char* leave = tigetstr("rmcup");
+void StayOnTheTerminalsOwnScreen(const Curses& curses, std::FILE* output) {
+  char* enter = curses.tigetstr("smcup");
+  char* leave = curses.tigetstr("rmcup");
   if (Given(enter)) {
-    wrefresh(stdscr);
+    curses.wrefresh(*curses.stdscr);
     if (Given(leave)) {
       // Without terminfo's padding marks ($<5>), which only slow terminals
       // ask for and which are no text to send.
@@ -462,7 +467,7 @@ void StayOnTheTerminalsOwnScreen(std::FILE* output) {
       std::fputs(text.c_str(), output);
       std::fflush(output);
     }
-    clearok(curscr, TRUE);
+    curses.clearok(*curses.curscr, TRUE);
   }
   if (Given(enter)) enter[0] = '\0';
   if (Given(leave)) leave[0] = '\0';
@@ -482,32 +487,37 @@ std::FILE* StreamOf(int fd, const char* mode) {
 
 std::unique_ptr<LocalConsole> MakeNcursesConsole(int inputFd, int outputFd) {
   if (isatty(inputFd) != 1 || isatty(outputFd) != 1) return nullptr;
-  if (!PaintableTerminal(outputFd)) return nullptr;
+  // Only now, with a terminal to paint on, are ncursesw and terminfo
+  // loaded.
+  std::unique_ptr<CursesLibrary> library = CursesLibrary::Open();
+  if (library == nullptr) return nullptr;
+  const Curses& curses = library->Functions();
+  if (!PaintableTerminal(curses, outputFd)) return nullptr;
   UseUtf8Characters();
   std::FILE* input = StreamOf(inputFd, "r");
   std::FILE* output = StreamOf(outputFd, "w");
   SCREEN* screen = nullptr;
   if (input != nullptr && output != nullptr)
-    screen = newterm(nullptr, output, input);
+    screen = curses.newterm(nullptr, output, input);
   if (screen == nullptr) {
     if (input != nullptr) std::fclose(input);
     if (output != nullptr) std::fclose(output);
     return nullptr;
   }
-  set_term(screen);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  set_escdelay(kEscapeDelayMs);
-  SetUpColours();
-  AddCommonKeySequences();
-  StayOnTheTerminalsOwnScreen(output);
-  return std::make_unique<NcursesConsole>(inputFd, outputFd, input, output,
-                                          screen);
+  curses.set_term(screen);
+  curses.raw();
+  curses.noecho();
+  curses.nonl();
+  curses.intrflush(*curses.stdscr, FALSE);
+  curses.keypad(*curses.stdscr, TRUE);
+  curses.nodelay(*curses.stdscr, TRUE);
+  curses.scrollok(*curses.stdscr, FALSE);
+  curses.set_escdelay(kEscapeDelayMs);
+  SetUpColours(curses);
+  AddCommonKeySequences(curses);
+  StayOnTheTerminalsOwnScreen(curses, output);
+  return std::make_unique<NcursesConsole>(std::move(library), inputFd, outputFd,
+                                          input, output, screen);
 }
 
 }  // namespace dosio

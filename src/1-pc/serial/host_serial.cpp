@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "charset/cp437.h"
 #include "serial/tcp_connect.h"
@@ -151,7 +152,16 @@ void HostSerialPort::Acquire(const std::string& name) {
     return;
   }
   line_ = OpenLine(name, *parsed, console_, problem_);
-  if (line_) telnet_ = TelnetFor(*parsed, *line_);
+  if (line_) {
+    try {
+      telnet_ = TelnetFor(*parsed, *line_);
+    } catch (const std::runtime_error& error) {
+      // Without the codec the link cannot be spoken: it is not taken.
+      problem_ = error.what();
+      line_.reset();
+      return;
+    }
+  }
   if (telnet_) telnet_->Begin(replies_);
 }
 

@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+
+#include "serial/system_file.h"
 
 namespace serial {
 namespace {
@@ -21,9 +22,15 @@ dev_t DeviceOf(const std::string& path) {
 std::vector<dev_t> SystemConsoleDevices(const SystemConsolePaths& paths) {
   std::vector<dev_t> devices;
   if (dev_t node = DeviceOf(paths.consoleNode)) devices.push_back(node);
-  std::ifstream list(paths.activeList);
-  std::string name;
-  while (list >> name) {
+  // The names in the list stand between blanks.
+  std::string list = ReadSystemFile(paths.activeList, 4096);
+  std::string_view rest(list);
+  while (true) {
+    std::size_t start = rest.find_first_not_of(" \t\n");
+    if (start == std::string_view::npos) break;
+    rest.remove_prefix(start);
+    std::string name(rest.substr(0, rest.find_first_of(" \t\n")));
+    rest.remove_prefix(name.size());
     // A name is a node of the device folder, never a path of its own.
     if (name.find("..") != std::string::npos) continue;
     if (dev_t device = DeviceOf(paths.deviceFolder + "/" + name))

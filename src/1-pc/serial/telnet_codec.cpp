@@ -3,6 +3,10 @@
 
 #include <libtelnet.h>
 
+#include <stdexcept>
+
+#include "serial/telnet_library.h"
+
 namespace serial {
 namespace {
 
@@ -26,15 +30,19 @@ bool IsCommand(unsigned char byte) {
 
 }  // namespace
 
-TelnetCodec::TelnetCodec(Start start) : speaking_(start == Start::kSpoken) {
+TelnetCodec::TelnetCodec(Start start)
+    : library_(TelnetLibrary::Open()), speaking_(start == Start::kSpoken) {
+  if (library_ == nullptr)
+    throw std::runtime_error("libtelnet cannot be loaded");
   Renew();
 }
 
-TelnetCodec::~TelnetCodec() { telnet_free(telnet_); }
+TelnetCodec::~TelnetCodec() { library_->Functions().telnet_free(telnet_); }
 
 void TelnetCodec::Renew() {
-  if (telnet_ != nullptr) telnet_free(telnet_);
-  telnet_ = telnet_init(kOptions, &TelnetCodec::OnEvent, 0, this);
+  const Telnet& telnet = library_->Functions();
+  if (telnet_ != nullptr) telnet.telnet_free(telnet_);
+  telnet_ = telnet.telnet_init(kOptions, &TelnetCodec::OnEvent, 0, this);
   renewDue_ = false;
 }
 
@@ -65,8 +73,9 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
 void TelnetCodec::Begin(std::string& wire) {
   if (!speaking_) return;
   sent_ = &wire;
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  const Telnet& telnet = library_->Functions();
+  telnet.telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet.telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   sent_ = nullptr;
 }
 
@@ -116,7 +125,7 @@ void TelnetCodec::Decode(std::string_view wire, std::string& data,
   // One byte at a time, so that the library is renewed right after the
   // byte that switched it into compression, before any more input.
   for (char c : wire) {
-    telnet_recv(telnet_, &c, 1);
+    library_->Functions().telnet_recv(telnet_, &c, 1);
     if (renewDue_) Renew();
   }
   data_ = nullptr;

@@ -18,6 +18,7 @@
 // strings.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,16 @@ union telnet_event_t;
 
 namespace serial {
 
+class TelnetLibrary;
+
 class TelnetCodec {
  public:
   // kSpoken: telnet from the first byte, with the door's offers.
   // kHeard: telnet once the peer has sent a telnet command.
   enum class Start { kSpoken, kHeard };
 
+  // Loads libtelnet (serial/telnet_library.h); std::runtime_error when it
+  // cannot be loaded.
   explicit TelnetCodec(Start start = Start::kSpoken);
   ~TelnetCodec();
   TelnetCodec(const TelnetCodec&) = delete;
@@ -56,6 +61,7 @@ class TelnetCodec {
   std::size_t Listen(std::string_view wire, std::string& data);
   void Decode(std::string_view wire, std::string& data, std::string& replies);
 
+  std::unique_ptr<TelnetLibrary> library_;
   telnet_t* telnet_ = nullptr;
   // Where the events of the call in progress go.
   std::string* data_ = nullptr;

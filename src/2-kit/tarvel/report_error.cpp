@@ -17,7 +17,13 @@
 namespace tarvel {
 namespace {
 
-constexpr std::array<std::pair<int, const char*>, 31> kErrorMessages{{
+// The texts stand in the table itself, not behind pointers: a table of
+// pointers is relocated at every start of the door.
+struct ErrorText {
+  int number;
+  char text[24];
+};
+constexpr std::array<ErrorText, 31> kErrorMessages{{
     {1, "NEXT without FOR"},      {2, "Syntax Error"},
     {3, "RETURN without GOSUB"},  {4, "Out of DATA"},
     {5, "Illegal Function Call"}, {6, "Overflow"},

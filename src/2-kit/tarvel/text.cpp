@@ -2,7 +2,6 @@
 #include "tarvel/text.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -44,9 +43,17 @@ double NumericValue(std::string_view text) {
 }
 
 double RoundHalfEven(double value) {
-  // nearbyint rounds in the current mode; the default is to nearest, even.
-  std::fesetround(FE_TONEAREST);
-  return std::nearbyint(value);
+  // Without the maths library, which the door then need not load: below
+  // 2^52 in size, adding 2^52 leaves no fraction, and the addition rounds
+  // in the default mode, to nearest with a half to the even neighbour (the
+  // door never changes the mode); taking 2^52 away again is exact. From
+  // 2^52 on every double is whole already; NaN and the infinities stay.
+  // The sign is the value's, as for -0.25, which rounds to -0.
+  constexpr double kNoFraction = 4503599627370496.0;  // 2^52
+  if (!(value > -kNoFraction && value < kNoFraction)) return value;
+  double whole = value >= 0 ? (value + kNoFraction) - kNoFraction
+                            : (value - kNoFraction) + kNoFraction;
+  return std::copysign(whole, value);
 }
 
 std::int16_t ToInt16(double value, int place) {
@@ -136,8 +143,13 @@ std::string PrintForm(std::int64_t value) { return SignedForm(value) + " "; }
 
 namespace {
 
-// The UTF-8 sequences that show as nothing or as a blank.
-constexpr std::pair<std::string_view, const char*> kInvisibleSequences[] = {
+// The UTF-8 sequences that show as nothing or as a blank; the texts stand in
+// the table, not behind pointers to relocate at every start.
+struct InvisibleSequence {
+  char bytes[4];
+  char name[28];
+};
+constexpr InvisibleSequence kInvisibleSequences[] = {
     {"\xEF\xBB\xBF", "a byte-order mark"},
     {"\xC2\xA0", "a no-break space"},
     {"\xE2\x80\x8B", "a zero-width space"},
@@ -159,7 +171,7 @@ std::optional<InvisibleCharacter> InvisibleAt(std::string_view line,
     return InvisibleCharacter{at + 1, std::string(1, line[at]),
                               "a control character"};
   for (const auto& [bytes, name] : kInvisibleSequences)
-    if (line.substr(at).starts_with(bytes))
+    if (line.substr(at).starts_with(std::string_view(bytes)))
       return InvisibleCharacter{at + 1, std::string(bytes), name};
   return std::nullopt;
 }

@@ -17,8 +17,9 @@ using tarvel::Door;
 using tarvel::DoorState;
 
 struct SpeedCode {
-  const char* code;
-  const char* speed;
+  // Texts in the table, not behind pointers to relocate at the start.
+  char code[2];
+  char speed[6];
 };
 constexpr SpeedCode kSpeedCodes[] = {{"0", "2400"},  {"1", "300"},
                                      {"2", "1200"},  {"3", "9600"},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tarvel/errors.h"
 #include "tarvel/line_file.h"
 #include "tarvel/text.h"
@@ -44,6 +46,31 @@ TEST(NumericValue, RoundsHalvesToTheEvenNeighbour) {
   EXPECT_EQ(Int16Value("-2.5", 0), -2);
   EXPECT_EQ(Int16Value("2.51", 0), 3);
   EXPECT_EQ(Int32Value("100000.5", 0), 100000);
+}
+
+// Halves to the even neighbour, also where adding a half first would go
+// wrong (just below a half) and where no fraction is left to round.
+TEST(NumericValue, RoundHalfEvenAtTheEdges) {
+  struct Case {
+    double value;
+    double rounded;
+  } cases[] = {
+      {0.5, 0},
+      {1.5, 2},
+      {-1.5, -2},
+      {2.4999999999999996, 2},
+      {0.49999999999999994, 0},
+      {4503599627370495.5, 4503599627370496.0},
+      {-4503599627370495.5, -4503599627370496.0},
+      {4503599627370497.0, 4503599627370497.0},
+      {1e300, 1e300},
+      {-7, -7},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tarvel::RoundHalfEven(c.value), c.rounded) << c.value;
+  EXPECT_TRUE(std::signbit(tarvel::RoundHalfEven(-0.25)));
+  EXPECT_TRUE(std::isnan(tarvel::RoundHalfEven(std::nan(""))));
+  EXPECT_EQ(tarvel::RoundHalfEven(HUGE_VAL), HUGE_VAL);
 }
 
 TEST(NumericValue, TooLargeForTheFieldIsOverflow) {

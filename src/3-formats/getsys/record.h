@@ -27,7 +27,10 @@ struct Field {
   std::size_t offset;
   std::size_t width;
   FieldType type;
-  const char* name;  // the DoorState field it carries, or what it holds
+  // The DoorState field it carries, or what it holds: a text in the field
+  // rather than a pointer, so the layouts hold no address to relocate when
+  // the door starts.
+  char name[24];
 };
 
 constexpr std::size_t WidthOf(FieldType type, std::size_t textWidth) {

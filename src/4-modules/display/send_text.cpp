@@ -25,13 +25,14 @@ constexpr char kEsc = 27;
 const std::string kReset = "\x1b[0m";
 
 // Foreground pieces of colours 0 to 15 (after ESC); any other is "[1;37;".
-constexpr std::array<const char*, 16> kForegroundPieces{
-    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;",
-    "[0;33;", "[0;37;", "[1;30;", "[1;34;", "[1;32;", "[1;36;",
-    "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+// The tables hold their texts, not pointers to relocate at every start.
+constexpr char kForegroundPieces[16][7]{"[0;30;", "[0;34;", "[0;32;", "[0;36;",
+                                        "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+                                        "[1;30;", "[1;34;", "[1;32;", "[1;36;",
+                                        "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
 // Background pieces of colours 0 to 7; any other is "40m".
-constexpr std::array<const char*, 8> kBackgroundPieces{
-    "40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+constexpr char kBackgroundPieces[8][4]{"40m", "44m", "42m", "46m",
+                                       "41m", "45m", "43m", "47m"};
 
 // The markers of the colour-code language and their colours.
 struct Marker {

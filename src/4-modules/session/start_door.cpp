@@ -26,10 +26,15 @@ namespace {
 // Places of start-up's run-time errors, reported as the line.
 enum Place { kOpenConfig = 8, kReadConfig = 9 };
 
-constexpr const char* kTokens[][2] = {{"%PCBDRIVE%", "PCBDRIVE"},
-                                      {"%PCBDIR%", "PCBDIR"},
-                                      {"%PCBNODE%", "PCBNODE"},
-                                      {"%WCNODEID%", "WCNODEID"}};
+// Texts in the table, not behind pointers to relocate at the start.
+struct Token {
+  char token[12];
+  char variable[10];
+};
+constexpr Token kTokens[] = {{"%PCBDRIVE%", "PCBDRIVE"},
+                             {"%PCBDIR%", "PCBDIR"},
+                             {"%PCBNODE%", "PCBNODE"},
+                             {"%WCNODEID%", "WCNODEID"}};
 
 void CheckDosVersion(Door& door) {
   int major = 0, minor = 0;

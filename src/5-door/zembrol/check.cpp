@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
@@ -23,6 +22,7 @@
 #include "getsys/readers.h"
 #include "serial/link_name.h"
 #include "serial/system_console.h"
+#include "serial/system_file.h"
 #include "session/start_door.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -68,14 +68,34 @@ std::string Number(double value) {
 
 std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
 
-// A host path as the sysop finds it from anywhere.
+// A host path as the sysop finds it from anywhere: from the root, with no
+// "." or empty steps, and a step before ".." taken away (at the root ".."
+// stays at the root). Made by hand: std::filesystem would take the C++
+// streams and their locale into the door (see main.cpp).
 std::string Absolute(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  std::string text = absolute.lexically_normal().string();
-  if (text.size() > 1 && text.ends_with('/')) text.pop_back();
-  return text;
+  std::string whole = path;
+  if (!path.starts_with('/')) {
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder) == nullptr) return path;
+    whole = std::string(folder) + "/" + path;
+  }
+  std::vector<std::string_view> steps;
+  std::string_view rest(whole);
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view step = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view()
+                                           : rest.substr(slash + 1);
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+      continue;
+    }
+    steps.push_back(step);
+  }
+  std::string absolute;
+  for (std::string_view step : steps) (absolute += '/') += step;
+  return absolute.empty() ? "/" : absolute;
 }
 
 // The file on disk a name of the door stands for (the same case-insensitive
@@ -140,9 +160,13 @@ void TellUnsetTokens(Door& door, Facts& facts) {
                variable + " is not set: the token is left out of the path");
 }
 
+// The folder a path names its file in ("." for a bare name), taken from the
+// text as std::filesystem's parent_path takes it (see Absolute).
 std::string FolderOf(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return folder.empty() ? "." : folder.string();
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  std::size_t end = path.find_last_not_of('/', slash);
+  return end == std::string::npos ? "/" : path.substr(0, end + 1);
 }
 
 // The door's folder, where NOWAY.TXT and TARVEL.ERR are written.
@@ -244,8 +268,13 @@ std::string SerialPortCarrier(const std::string& device,
   constexpr std::string_view kPrefix = "/dev/ttyS";
   if (!device.starts_with(kPrefix)) return "";
   std::string number = device.substr(kPrefix.size());
-  std::ifstream ports(table);
-  for (std::string line; std::getline(ports, line);) {
+  std::string ports = serial::ReadSystemFile(table, 64 * 1024);
+  std::string_view rest(ports);
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string line(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view()
+                                         : rest.substr(end + 1);
     if (!line.starts_with(number + ":")) continue;
     if (line.find("uart:unknown") != std::string::npos)
       return "no port: the serial driver finds no UART behind " + device;
@@ -635,12 +664,14 @@ CheckHost HostProbes(std::string keptDropFile,
   return host;
 }
 
-void PrintCheck(const CheckOutcome& outcome, std::ostream& out) {
+std::string CheckText(const CheckOutcome& outcome) {
+  std::string text;
   for (const CheckFact& fact : outcome.facts)
-    out << fact.name << ": " << fact.value << "\n";
+    text += fact.name + ": " + fact.value + "\n";
+  return text;
 }
 
-int RunCheck(const std::string& rawTail, std::ostream& out,
+int RunCheck(const std::string& rawTail, std::string& text,
              const CheckHost& host) {
   dosio::HostClock hostClock;
   SkippingClock clock(hostClock);
@@ -688,7 +719,7 @@ int RunCheck(const std::string& rawTail, std::ostream& out,
     });
   }
   CheckOutcome outcome = CheckDoor(door, disk, link, line, terminal, host);
-  PrintCheck(outcome, out);
+  text = CheckText(outcome);
   return outcome.wouldRun ? 0 : 1;
 }
 

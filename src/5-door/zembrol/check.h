@@ -9,7 +9,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,11 +85,11 @@ CheckOutcome CheckDoor(tarvel::Door& door, const DryRunDisk& disk,
                        const CheckHost& host = {});
 
 // The facts as the sysop reads them, one "name: value" line each.
-void PrintCheck(const CheckOutcome& outcome, std::ostream& out);
+std::string CheckText(const CheckOutcome& outcome);
 
-// The self-check on this host; answers the exit code: 0 when the door
-// would run, 1 when it would not.
-int RunCheck(const std::string& rawTail, std::ostream& out,
+// The self-check on this host: its text for standard output into `text`;
+// answers the exit code: 0 when the door would run, 1 when it would not.
+int RunCheck(const std::string& rawTail, std::string& text,
              const CheckHost& host = {});
 
 }  // namespace zembrol

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,24 +20,6 @@
 #include "zembrol/usage.h"
 
 namespace {
-
-// Standard output as a stream, made only for --check. The standard streams
-// of <iostream> are set up at every start of a program that includes it,
-// with the C++ locale: for a door run, which never writes to them, that was
-// a fifth of a waiting door's memory and of its start.
-class StandardOutput : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-      return traits_type::not_eof(c);
-    char one = traits_type::to_char_type(c);
-    return std::fwrite(&one, 1, 1, stdout) == 1 ? c : traits_type::eof();
-  }
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    return static_cast<std::streamsize>(
-        std::fwrite(bytes, 1, static_cast<std::size_t>(count), stdout));
-  }
-};
 
 // The door's very first step, before the C library and the C++ runtime set
 // up the rest of the program (static constructors included): the BBS's
@@ -87,10 +67,14 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   if (check) {
+    // Its text is written with the C library: the door has no C++ streams,
+    // whose locale and tables every start of a program holding them sets
+    // up and relocates, however little it uses them.
     try {
-      StandardOutput standardOutput;
-      std::ostream out(&standardOutput);
-      return zembrol::RunCheck(tail, out, host);
+      std::string text;
+      int code = zembrol::RunCheck(tail, text, host);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return code;
     } catch (const std::exception& error) {
       std::fprintf(stderr, "zembrol: %s\n", error.what());
       return 1;

@@ -1,7 +1,8 @@
 // What the door answers a person at a shell who asks about it, before
 // anything of the door runs and without touching a file: --help prints the
 // NAME and SYNOPSIS of its manual page (man/zembrol.1) as man shows them,
-// --version its version.
+// then the switches and the environment variables a line each; --version
+// its version.
 #pragma once
 
 #include <optional>
