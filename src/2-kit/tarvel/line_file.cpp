@@ -108,17 +108,19 @@ std::vector<std::string> ReadLineFile(dosio::Disk& disk,
 void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::vector<std::string>& lines, int place,
                    const std::string& lineEnd) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + lineEnd;
-  Check(disk.WriteFileAtomic(path, bytes), place, path);
+  WriteLineFile(disk, path, lines,
+                std::vector<std::string>(lines.size(), lineEnd), place);
 }
 
 void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::vector<std::string>& lines,
                    const std::vector<std::string>& ends, int place) {
   std::string bytes;
-  for (std::size_t i = 0; i < lines.size(); ++i) bytes += lines[i] + ends[i];
-  Check(disk.WriteFileAtomic(path, bytes), place);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bytes += lines[i];
+    bytes += ends[i];
+  }
+  Check(disk.WriteFileAtomic(path, bytes), place, path);
 }
 
 namespace {
