@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "serial/line.h"
+
 namespace dosio {
 
 ClockReading HostClock::Now() {
@@ -26,11 +28,7 @@ ClockReading HostClock::Now() {
   return r;
 }
 
-std::int64_t HostClock::SteadyMs() {
-  struct timespec now;
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+std::int64_t HostClock::SteadyMs() { return serial::MonotonicMs(); }
 
 bool HostClock::Wait(int ms, std::span<const int> fds) {
   std::vector<pollfd> polled;
