@@ -29,14 +29,19 @@ void TakePortText(tarvel::Door& door, const std::string& text, int place) {
   }
 }
 
+bool IsDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
 bool IsPortText(std::string_view text) {
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   if (text.size() >= 3 && tarvel::Upper(text.substr(0, 3)) == "COM") {
     text.remove_prefix(3);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
   if (!text.empty() && text.back() == ':') text.remove_suffix(1);
-  return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+  return IsDigits(text);
 }
 
 void TakeLogonTimeLine(tarvel::Door& door, const std::string& text, int place) {

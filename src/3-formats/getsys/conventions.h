@@ -27,6 +27,9 @@ void TakePortText(tarvel::Door& door, const std::string& text, int place);
 // A file whose port line is anything else is no drop file of that format.
 bool IsPortText(std::string_view text);
 
+// Whether a text is one or more decimal digits and nothing else.
+bool IsDigits(std::string_view text);
+
 // The logon line of CALLINFO.BBS and USERINFO.DAT ("14:02 12/24/93"): kept
 // whole in LogonTimeLine for the write-back; its first five characters,
 // stripped, are LogonTimeText, and LogonMinute follows from them.

@@ -26,12 +26,6 @@ namespace {
 using tarvel::Door;
 using tarvel::DoorState;
 
-bool IsDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
-}
-
 // A last-call date in a form the conversion knows: mm/dd/yy or mm-dd-yy,
 // and the same with a four-digit year; nothing for any other text
 // ("Never." on a caller's first call, an empty line).
