@@ -26,16 +26,24 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
+// Whether rows `first` to `last` of two screens hold the same cells, each
+// row compared as one stretch of cells where it stands (copies of the
+// screens, compared cell by cell, were most of the time).
+bool SameRows(const dosio::VideoMemory& a, const dosio::VideoMemory& b,
+              int first, int last) {
+  for (int row = first; row <= last; ++row)
+    if (std::memcmp(a.Row(row), b.Row(row),
+                    dosio::kScreenColumns * sizeof(dosio::Cell)) != 0)
+      return false;
+  return true;
+}
+
 void CheckInvariants(const dosio::VideoMemory& video,
                      const dosio::VideoMemory& original) {
   Require(video.CursorRow() >= 1 && video.CursorRow() <= kWindowBottom);
   Require(video.CursorColumn() >= 1 &&
           video.CursorColumn() <= dosio::kScreenColumns);
-  // The status rows, each compared as one stretch of cells where it stands
-  // (a copy of the whole screen at every piece was most of the time).
-  for (int row = kWindowBottom + 1; row <= dosio::kScreenRows; ++row)
-    Require(std::memcmp(video.Row(row), original.Row(row),
-                        dosio::kScreenColumns * sizeof(dosio::Cell)) == 0);
+  Require(SameRows(video, original, kWindowBottom + 1, dosio::kScreenRows));
 }
 
 }  // namespace
@@ -62,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     CheckInvariants(split, original);
   }
 
-  Require(split.Cells() == whole.Cells());
+  Require(SameRows(split, whole, 1, dosio::kScreenRows));
   Require(split.CursorRow() == whole.CursorRow());
   Require(split.CursorColumn() == whole.CursorColumn());
   Require(split.Attribute() == whole.Attribute());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "dosio/disk.h"
 #include "tarvel/errors.h"
@@ -10,12 +11,16 @@
 
 namespace tarvel {
 
-std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
-  std::size_t end = bytes.find('\x1a');
-  if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-  // A line ends at CR, LF or CR LF; the text after the last end is a line
-  // when it is not empty. The next CR and the next LF are each searched for
-  // once, by memchr, rather than every byte looked at in turn.
+namespace {
+
+// The one splitter. A line ends at CR, LF or CR LF; the text after the last
+// end is a line when it is not empty; a Ctrl-Z ends the file. Each line
+// goes into the list as make(bytes, at, size, endSize) gives it (see
+// LineSpan). The next CR and the next LF are each searched for once, by
+// memchr, rather than every byte looked at in turn.
+template <class Line, class Make>
+std::vector<Line> SplitInto(std::string_view bytes, Make make) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
   auto next = [&](char c, std::size_t from) {
     const void* found =
         from < bytes.size()
@@ -32,7 +37,7 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   for (std::size_t lf = next('\n', 0); lf < bytes.size();
        lf = next('\n', lf + 1))
     ++feeds;
-  std::vector<std::string_view> lines;
+  std::vector<Line> lines;
   lines.reserve(feeds + 1);
   std::size_t at = 0;
   std::size_t cr = next('\r', 0);
@@ -40,46 +45,51 @@ std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   for (;;) {
     std::size_t stop = std::min(cr, lf);
     if (stop == bytes.size()) break;
-    lines.emplace_back(bytes.substr(at, stop - at));
-    at = stop + 1;
-    if (bytes[stop] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+    std::size_t after = stop + 1;
+    if (bytes[stop] == '\r' && after < bytes.size() && bytes[after] == '\n')
+      ++after;
+    lines.push_back(make(bytes, at, stop - at, after - stop));
+    at = after;
     if (cr < at) cr = next('\r', at);
     if (lf < at) lf = next('\n', at);
   }
-  if (at < bytes.size()) lines.emplace_back(bytes.substr(at));
+  if (at < bytes.size())
+    lines.push_back(make(bytes, at, bytes.size() - at, std::size_t{0}));
   return lines;
 }
 
+}  // namespace
+
+std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
+  return SplitInto<std::string_view>(
+      bytes, [](std::string_view file, std::size_t at, std::size_t size,
+                std::size_t) { return file.substr(at, size); });
+}
+
+std::vector<LineSpan> SplitLineSpans(std::string_view bytes) {
+  return SplitInto<LineSpan>(bytes, [](std::string_view, std::size_t at,
+                                       std::size_t size, std::size_t endSize) {
+    return LineSpan{at, size, endSize};
+  });
+}
+
 std::string LineEndOf(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));
-  std::size_t end = bytes.find_first_of("\r\n");
-  if (end == std::string_view::npos) return "\r\n";
-  if (bytes[end] == '\n') return "\n";
-  bool crLf = end + 1 < bytes.size() && bytes[end + 1] == '\n';
-  return crLf ? "\r\n" : "\r";
+  LineFileImage image;
+  image.Keep(std::string(bytes));
+  return std::string(image.AddedLineEnd());
 }
 
 std::vector<std::string> LineEndsOf(std::string_view bytes) {
-  return LineEndsOf(bytes, SplitLineViews(bytes));
+  std::vector<std::string> ends;
+  for (const LineSpan& line : SplitLineSpans(bytes))
+    ends.emplace_back(bytes.substr(line.at + line.size, line.endSize));
+  return ends;
 }
 
-std::vector<std::string> LineEndsOf(
-    std::string_view bytes, const std::vector<std::string_view>& lines) {
-  std::vector<std::string> ends;
-  ends.reserve(lines.size());
-  for (std::string_view line : lines) {
-    std::size_t at =
-        static_cast<std::size_t>(line.data() - bytes.data()) + line.size();
-    std::string_view rest = bytes.substr(at);
-    if (rest.starts_with("\r\n")) {
-      ends.emplace_back("\r\n");
-    } else if (!rest.empty() && (rest[0] == '\r' || rest[0] == '\n')) {
-      ends.emplace_back(1, rest[0]);
-    } else {
-      ends.emplace_back();  // the end of the file, or its Ctrl-Z
-    }
-  }
-  return ends;
+void LineFileImage::Keep(std::string file) {
+  bytes = std::move(file);
+  lines = SplitLineSpans(bytes);
+  taken.clear();
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
@@ -108,18 +118,16 @@ std::vector<std::string> ReadLineFile(dosio::Disk& disk,
 void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::vector<std::string>& lines, int place,
                    const std::string& lineEnd) {
-  WriteLineFile(disk, path, lines,
-                std::vector<std::string>(lines.size(), lineEnd), place);
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += lineEnd;
+  }
+  WriteLineFileBytes(disk, path, bytes, place);
 }
 
-void WriteLineFile(dosio::Disk& disk, const std::string& path,
-                   const std::vector<std::string>& lines,
-                   const std::vector<std::string>& ends, int place) {
-  std::string bytes;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    bytes += lines[i];
-    bytes += ends[i];
-  }
+void WriteLineFileBytes(dosio::Disk& disk, const std::string& path,
+                        const std::string& bytes, int place) {
   Check(disk.WriteFileAtomic(path, bytes), place, path);
 }
 

@@ -26,9 +26,17 @@ std::string LineEndOf(std::string_view bytes);
 // The line end of each line of a line file as it stands (CR LF, LF or CR),
 // one a line of SplitLines; empty for a last line that has none.
 std::vector<std::string> LineEndsOf(std::string_view bytes);
-// The same for the lines SplitLineViews found in `bytes`.
-std::vector<std::string> LineEndsOf(std::string_view bytes,
-                                    const std::vector<std::string_view>& lines);
+
+// Where a line of a line file stands in the file's bytes: its text, and
+// the line end after it (2 bytes for CR LF, 1 for CR or LF, none for a
+// last line without one, or one that a Ctrl-Z ends).
+struct LineSpan {
+  std::size_t at = 0;
+  std::size_t size = 0;
+  std::size_t endSize = 0;
+};
+// The lines of SplitLines, each with its line end, as places in `bytes`.
+std::vector<LineSpan> SplitLineSpans(std::string_view bytes);
 
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.
@@ -43,24 +51,40 @@ std::vector<std::string> ReadLineFile(dosio::Disk& disk,
 void WriteLineFile(dosio::Disk& disk, const std::string& path,
                    const std::vector<std::string>& lines, int place,
                    const std::string& lineEnd = "\r\n");
-// The same, line k ended by ends[k] (`ends` as long as `lines`).
-void WriteLineFile(dosio::Disk& disk, const std::string& path,
-                   const std::vector<std::string>& lines,
-                   const std::vector<std::string>& ends, int place);
+// Replaces a line file with `bytes`, its lines and their line ends as they
+// are to stand, whole or not at all: a write that fails raises its error at
+// `place`, naming the file.
+void WriteLineFileBytes(dosio::Disk& disk, const std::string& path,
+                        const std::string& bytes, int place);
 
 // A line-file drop file as the BBS wrote it, kept from the read to the
-// write-back as DoorState keeps the record files' images: every line
-// unstripped (also those after the format's last line), each line's own
-// line end (a file may mix them), and the line end of its first line, which
-// ends the lines the write-back adds. For each line of the format's line table,
-// `taken` holds what the line's write-back gave right after the read, or
-// nothing for a line always written from the fields: a line whose write-back
-// still gives that text goes back as the BBS wrote it.
+// write-back as DoorState keeps the record files' images: the file's bytes
+// and its lines in them, every line unstripped (also those after the
+// format's last line) with its own line end (a file may mix them). For each
+// line of the format's line table, `taken` holds what the line's
+// write-back gave right after the read, or nothing for a line always
+// written from the fields: a line whose write-back still gives that text
+// goes back as the BBS wrote it.
 struct LineFileImage {
-  std::vector<std::string> lines;
+  std::string bytes;
+  std::vector<LineSpan> lines;
   std::vector<std::optional<std::string>> taken;
-  std::vector<std::string> lineEnds;
-  std::string lineEnd;
+
+  // Keeps `file` and finds its lines; `taken` is left empty.
+  void Keep(std::string file);
+  // Line k's text and its line end, as the BBS wrote them.
+  std::string_view Text(std::size_t k) const {
+    return std::string_view(bytes).substr(lines[k].at, lines[k].size);
+  }
+  std::string_view End(std::size_t k) const {
+    return std::string_view(bytes).substr(lines[k].at + lines[k].size,
+                                          lines[k].endSize);
+  }
+  // The line end of the file's first line, which ends the lines a
+  // write-back adds; CR LF for a file without one.
+  std::string_view AddedLineEnd() const {
+    return lines.empty() || lines[0].endSize == 0 ? "\r\n" : End(0);
+  }
 };
 
 // A text file open for reading from its start, as BASIC reads one: whole

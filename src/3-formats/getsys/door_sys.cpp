@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "getsys/conventions.h"
@@ -18,7 +19,6 @@ namespace getsys {
 using tarvel::Decimal;
 using tarvel::HeldInt16Value;
 using tarvel::MinuteOfHhMm;
-using tarvel::Trim;
 using tarvel::TrimLeft;
 
 namespace {
@@ -86,8 +86,8 @@ LineTable BuildDoorSysTable() {
          door.state.LastCallDate = MmDdYyOfDate(text).value_or(text);
        },
        [](Door& door) { return door.state.LastCallDate; },
-       [](const std::string& asRead) {
-         std::string text = Trim(asRead);
+       [](std::string_view asRead) {
+         std::string_view text = tarvel::TrimmedView(asRead);
          return text.size() != 8 || !MmDdYyOfDate(text);
        }},
       TextLine(&S::SecondsLeftText),
@@ -159,12 +159,12 @@ LineTable BuildDoorSysTable() {
 // A DOOR.SYS of the short form: whatever follows line 31 is empty or ";"
 // comments (Synchronet's 31-line form pads the file with empty lines, other
 // writers add a blank line and notes).
-bool IsShortForm(const std::vector<std::string_view>& lines) {
-  return std::all_of(lines.begin() + std::min(lines.size(), kDoorSysShortLines),
-                     lines.end(), [](std::string_view line) {
-                       std::string_view text = tarvel::TrimmedView(line);
-                       return text.empty() || text.front() == ';';
-                     });
+bool IsShortForm(const tarvel::LineFileImage& file) {
+  for (std::size_t i = kDoorSysShortLines; i < file.lines.size(); ++i) {
+    std::string_view text = tarvel::TrimmedView(file.Text(i));
+    if (!text.empty() && text.front() != ';') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -186,9 +186,10 @@ void ReadDoorSys(Door& door) {
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
   std::string bytes;
   tarvel::Check(door.pc.disk.ReadFile(s.DropFilePath, bytes), kDoorSysReport);
-  bool shortForm = IsShortForm(tarvel::SplitLineViews(bytes));
+  door.run.dropFile.Keep(std::move(bytes));
+  bool shortForm = IsShortForm(door.run.dropFile);
   TakeLineFileByTable(door, shortForm ? DoorSysShortTable() : DoorSysTable(),
-                      bytes, true);
+                      true);
   s.DoorSysLinesRead = static_cast<std::int16_t>(
       std::min(door.run.dropFile.lines.size(),
                shortForm ? kDoorSysShortLines : kDoorSysLines));

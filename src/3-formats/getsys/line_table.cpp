@@ -2,6 +2,7 @@
 #include "getsys/line_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tarvel/errors.h"
 #include "tarvel/line_file.h"
@@ -14,27 +15,23 @@ using tarvel::HeldInt16Value;
 using tarvel::HeldInt32Value;
 using tarvel::HeldToInt16;
 using tarvel::HeldToInt32;
-using tarvel::LineEndOf;
-using tarvel::LineEndsOf;
 using tarvel::NumericValue;
 using tarvel::RoundHalfEven;
-using tarvel::SplitLines;
-using tarvel::Trim;
 
 using tarvel::Door;
 using tarvel::DoorState;
 
 LineRule KeptAsRead(LineRule rule) {
-  rule.keptAsRead = [](const std::string&) { return true; };
+  rule.keptAsRead = [](std::string_view) { return true; };
   return rule;
 }
 
-bool OutsideInt16(const std::string& asRead) {
+bool OutsideInt16(std::string_view asRead) {
   double value = RoundHalfEven(NumericValue(asRead));
   return value != HeldToInt16(value);
 }
 
-bool OutsideInt32(const std::string& asRead) {
+bool OutsideInt32(std::string_view asRead) {
   double value = RoundHalfEven(NumericValue(asRead));
   return value != HeldToInt32(value);
 }
@@ -84,10 +81,10 @@ LineRule SkippedLine() {
 }
 
 LineRule EmptyStaysEmpty(LineRule rule) {
-  rule.keptAsRead =
-      [kept = std::move(rule.keptAsRead)](const std::string& asRead) {
-        return tarvel::TrimmedView(asRead).empty() || (kept && kept(asRead));
-      };
+  rule.keptAsRead = [kept =
+                         std::move(rule.keptAsRead)](std::string_view asRead) {
+    return tarvel::TrimmedView(asRead).empty() || (kept && kept(asRead));
+  };
   return rule;
 }
 
@@ -97,23 +94,20 @@ void ReadByTable(Door& door, const LineTable& table,
     table[i].read(door, lines[i], static_cast<int>(i + 1));
 }
 
-void TakeLineFileByTable(Door& door, const LineTable& table,
-                         std::string_view bytes, bool strip) {
+void TakeLineFileByTable(Door& door, const LineTable& table, bool strip) {
   tarvel::LineFileImage& image = door.run.dropFile;
-  // The file is split into its lines once; the table takes its first lines
-  // (missing ones empty), stripped where the format strips.
-  std::vector<std::string_view> views = tarvel::SplitLineViews(bytes);
-  image.lines.assign(views.begin(), views.end());
-  image.lineEnds = LineEndsOf(bytes, views);
-  image.lineEnd = LineEndOf(bytes);
-  std::vector<std::string> lines(table.size());
-  for (std::size_t i = 0; i < lines.size() && i < views.size(); ++i)
-    lines[i] = strip ? Trim(views[i]) : std::string(views[i]);
-  ReadByTable(door, table, lines);
+  // The table takes the file's first lines (missing ones empty), stripped
+  // where the format strips, one after the other through the same text.
+  std::string text;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::string_view line = i < image.lines.size() ? image.Text(i) : "";
+    text.assign(strip ? tarvel::TrimmedView(line) : line);
+    table[i].read(door, text, static_cast<int>(i + 1));
+  }
   image.taken.assign(table.size(), std::nullopt);
   std::size_t had = std::min(table.size(), image.lines.size());
   for (std::size_t i = 0; i < had; ++i)
-    if (table[i].keptAsRead && table[i].keptAsRead(image.lines[i]))
+    if (table[i].keptAsRead && table[i].keptAsRead(image.Text(i)))
       image.taken[i] = table[i].write(door);
 }
 
@@ -121,25 +115,8 @@ void ReadLineFileByTable(Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place) {
   std::string bytes;
   tarvel::Check(door.pc.disk.ReadFile(path, bytes), place, path);
-  TakeLineFileByTable(door, table, bytes, strip);
-}
-
-std::vector<std::string> WriteByTable(Door& door, const LineTable& table,
-                                      std::size_t count) {
-  const tarvel::LineFileImage& image = door.run.dropFile;
-  bool longer = image.lines.size() > table.size();
-  if (longer) count = table.size();
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < table.size() && i < count; ++i) {
-    std::string text = table[i].write(door);
-    bool unchanged = i < image.taken.size() && image.taken[i] == text &&
-                     i < image.lines.size();
-    lines.push_back(unchanged ? image.lines[i] : text);
-  }
-  if (longer)
-    lines.insert(lines.end(), image.lines.begin() + table.size(),
-                 image.lines.end());
-  return lines;
+  door.run.dropFile.Keep(std::move(bytes));
+  TakeLineFileByTable(door, table, strip);
 }
 
 void WriteLineFileBack(tarvel::Door& door, const LineWriteBack& format) {
@@ -153,17 +130,32 @@ void WriteLineFileBack(tarvel::Door& door, const LineWriteBack& format) {
 void WriteLineFileByTable(Door& door, const LineTable& table, std::size_t count,
                           int place) {
   const tarvel::LineFileImage& image = door.run.dropFile;
-  std::vector<std::string> lines = WriteByTable(door, table, count);
-  // A line the BBS wrote keeps its own line end; a line the door adds, or
-  // one that now has lines after it where the file ended without a line
-  // end, ends as the file's first line does.
-  std::string added = image.lineEnd.empty() ? "\r\n" : image.lineEnd;
-  std::vector<std::string> ends(lines.size(), added);
-  for (std::size_t i = 0; i < lines.size() && i < image.lineEnds.size(); ++i)
-    if (!image.lineEnds[i].empty() || i + 1 == lines.size())
-      ends[i] = image.lineEnds[i];
-  tarvel::WriteLineFile(door.pc.disk, door.state.DropFilePath, lines, ends,
-                        place);
+  std::size_t had = image.lines.size();
+  bool longer = had > table.size();
+  std::size_t fromTable = longer ? table.size() : std::min(count, table.size());
+  std::size_t lines = longer ? had : fromTable;
+  std::string_view added = image.AddedLineEnd();
+  // The file is written in one piece, with room for what it was and for a
+  // few characters more on each line.
+  std::string bytes;
+  bytes.reserve(image.bytes.size() + 8 * lines);
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (i < fromTable) {
+      std::string text = table[i].write(door);
+      bool unchanged =
+          i < image.taken.size() && image.taken[i] == text && i < had;
+      bytes += unchanged ? image.Text(i) : std::string_view(text);
+    } else {
+      bytes += image.Text(i);
+    }
+    // A line the BBS wrote keeps its own line end; a line the door adds,
+    // or one that now has lines after it where the file ended without a
+    // line end, ends as the file's first line does.
+    bool ownEnd = i < had && (image.lines[i].endSize != 0 || i + 1 == lines);
+    bytes += ownEnd ? image.End(i) : added;
+  }
+  tarvel::WriteLineFileBytes(door.pc.disk, door.state.DropFilePath, bytes,
+                             place);
 }
 
 }  // namespace getsys

@@ -27,7 +27,7 @@ struct LineRule {
   // unchanged while `write` still gives what it gave right after the read.
   // Empty: the line is always written from DoorState (a line the format
   // writes in its own form, or one the run always sets, the minutes left).
-  std::function<bool(const std::string& asRead)> keptAsRead{};
+  std::function<bool(std::string_view asRead)> keptAsRead{};
 };
 
 using LineTable = std::vector<LineRule>;
@@ -37,8 +37,8 @@ LineRule KeptAsRead(LineRule rule);
 // Predicates for `keptAsRead` of a number the format writes in its own
 // form: only a value that did not fit its field, and was held, goes back as
 // the BBS wrote it.
-bool OutsideInt16(const std::string& asRead);
-bool OutsideInt32(const std::string& asRead);
+bool OutsideInt16(std::string_view asRead);
+bool OutsideInt32(std::string_view asRead);
 
 // A text kept and written back as it stands.
 LineRule TextLine(std::string tarvel::DoorState::*field);
@@ -62,9 +62,10 @@ LineRule EmptyStaysEmpty(LineRule rule);
 void ReadByTable(tarvel::Door& door, const LineTable& table,
                  const std::vector<std::string>& lines);
 
-// Takes a drop file's bytes by its table, as ReadLineFileByTable below.
+// Takes the drop file kept in Door::dropFile by its table, as
+// ReadLineFileByTable below does once the file is kept.
 void TakeLineFileByTable(tarvel::Door& door, const LineTable& table,
-                         std::string_view bytes, bool strip);
+                         bool strip);
 
 // Reads a drop file by its table: the file as the BBS wrote it goes into
 // Door::dropFile; its first lines (missing ones empty, stripped of blanks at
@@ -74,16 +75,12 @@ void TakeLineFileByTable(tarvel::Door& door, const LineTable& table,
 void ReadLineFileByTable(tarvel::Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place);
 
-// The texts of the first `count` rules, in line order. A line kept as read
-// goes back as the BBS wrote it while its write-back text is unchanged. A
-// file that had lines after the table's last gets every line of the table
-// and then those lines as they came.
-std::vector<std::string> WriteByTable(tarvel::Door& door,
-                                      const LineTable& table,
-                                      std::size_t count);
-
-// Replaces DropFilePath with the lines of WriteByTable: a line the BBS
-// wrote ends as it did, an added line as the file's first line.
+// Replaces DropFilePath with the texts of the first `count` rules, in line
+// order. A line kept as read goes back as the BBS wrote it while its
+// write-back text is unchanged. A file that had lines after the table's
+// last gets every line of the table and then those lines as they came. A
+// line the BBS wrote ends as it did, an added line as the file's first
+// line.
 void WriteLineFileByTable(tarvel::Door& door, const LineTable& table,
                           std::size_t count, int place);
 

@@ -75,7 +75,7 @@ LineTable BuildSfDoorsTable() {
        [](Door& door) {
          return Decimal(WholeMinutes(door.state.SfDoorsLine16));
        },
-       [](const std::string& asRead) {
+       [](std::string_view asRead) {
          double times60 = RoundHalfEven(NumericValue(asRead) * 60);
          return times60 != HeldToInt32(times60);
        }},
