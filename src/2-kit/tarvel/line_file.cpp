@@ -11,50 +11,56 @@
 
 namespace tarvel {
 
+LineWalk::LineWalk(std::string_view bytes)
+    : bytes_(bytes.substr(0, bytes.find('\x1a'))),
+      cr_(NextOf('\r', 0)),
+      lf_(NextOf('\n', 0)) {}
+
+std::size_t LineWalk::NextOf(char c, std::size_t from) const {
+  const void* found =
+      from < bytes_.size()
+          ? std::memchr(bytes_.data() + from, c, bytes_.size() - from)
+          : nullptr;
+  return found == nullptr
+             ? bytes_.size()
+             : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                        bytes_.data());
+}
+
+std::size_t LineWalk::LineFeeds() const {
+  std::size_t feeds = 0;
+  for (std::size_t lf = lf_; lf < bytes_.size(); lf = NextOf('\n', lf + 1))
+    ++feeds;
+  return feeds;
+}
+
+bool LineWalk::Next(LineSpan& line) {
+  if (at_ >= bytes_.size()) return false;
+  std::size_t stop = std::min(cr_, lf_);
+  std::size_t after = stop;
+  if (stop < bytes_.size()) {
+    ++after;
+    if (bytes_[stop] == '\r' && after < bytes_.size() && bytes_[after] == '\n')
+      ++after;
+  }
+  line = {at_, stop - at_, after - stop};
+  at_ = after;
+  if (cr_ < at_) cr_ = NextOf('\r', at_);
+  if (lf_ < at_) lf_ = NextOf('\n', at_);
+  return true;
+}
+
 namespace {
 
-// The one splitter. A line ends at CR, LF or CR LF; the text after the last
-// end is a line when it is not empty; a Ctrl-Z ends the file. Each line
-// goes into the list as make(bytes, at, size, endSize) gives it (see
-// LineSpan). The next CR and the next LF are each searched for once, by
-// memchr, rather than every byte looked at in turn.
+// Every line of `bytes` as make(bytes, line) gives it, in one list.
 template <class Line, class Make>
 std::vector<Line> SplitInto(std::string_view bytes, Make make) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));
-  auto next = [&](char c, std::size_t from) {
-    const void* found =
-        from < bytes.size()
-            ? std::memchr(bytes.data() + from, c, bytes.size() - from)
-            : nullptr;
-    return found == nullptr
-               ? bytes.size()
-               : static_cast<std::size_t>(static_cast<const char*>(found) -
-                                          bytes.data());
-  };
+  LineWalk walk(bytes);
   // Room for every line at once where the lines end with LF (CR LF or LF,
   // nearly every line file); a file of lines ending with CR alone grows it.
-  std::size_t feeds = 0;
-  for (std::size_t lf = next('\n', 0); lf < bytes.size();
-       lf = next('\n', lf + 1))
-    ++feeds;
   std::vector<Line> lines;
-  lines.reserve(feeds + 1);
-  std::size_t at = 0;
-  std::size_t cr = next('\r', 0);
-  std::size_t lf = next('\n', 0);
-  for (;;) {
-    std::size_t stop = std::min(cr, lf);
-    if (stop == bytes.size()) break;
-    std::size_t after = stop + 1;
-    if (bytes[stop] == '\r' && after < bytes.size() && bytes[after] == '\n')
-      ++after;
-    lines.push_back(make(bytes, at, stop - at, after - stop));
-    at = after;
-    if (cr < at) cr = next('\r', at);
-    if (lf < at) lf = next('\n', at);
-  }
-  if (at < bytes.size())
-    lines.push_back(make(bytes, at, bytes.size() - at, std::size_t{0}));
+  lines.reserve(walk.LineFeeds() + 1);
+  for (LineSpan line; walk.Next(line);) lines.push_back(make(bytes, line));
   return lines;
 }
 
@@ -62,15 +68,14 @@ std::vector<Line> SplitInto(std::string_view bytes, Make make) {
 
 std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   return SplitInto<std::string_view>(
-      bytes, [](std::string_view file, std::size_t at, std::size_t size,
-                std::size_t) { return file.substr(at, size); });
+      bytes, [](std::string_view file, const LineSpan& line) {
+        return file.substr(line.at, line.size);
+      });
 }
 
 std::vector<LineSpan> SplitLineSpans(std::string_view bytes) {
-  return SplitInto<LineSpan>(bytes, [](std::string_view, std::size_t at,
-                                       std::size_t size, std::size_t endSize) {
-    return LineSpan{at, size, endSize};
-  });
+  return SplitInto<LineSpan>(
+      bytes, [](std::string_view, const LineSpan& line) { return line; });
 }
 
 std::string LineEndOf(std::string_view bytes) {

@@ -38,6 +38,28 @@ struct LineSpan {
 // The lines of SplitLines, each with its line end, as places in `bytes`.
 std::vector<LineSpan> SplitLineSpans(std::string_view bytes);
 
+// The one splitter, a line at a time, for a reader that wants only some
+// lines of a long file: the lines of SplitLineSpans, in order. The next CR
+// and the next LF are each searched for once, by memchr, rather than every
+// byte looked at in turn.
+class LineWalk {
+ public:
+  // `bytes` must outlive the walk.
+  explicit LineWalk(std::string_view bytes);
+  // The next line; false once the file has no more.
+  bool Next(LineSpan& line);
+  // How many LF characters the file has from the next line on.
+  std::size_t LineFeeds() const;
+
+ private:
+  std::size_t NextOf(char c, std::size_t from) const;
+
+  std::string_view bytes_;  // up to the file's Ctrl-Z
+  std::size_t at_ = 0;      // the next line's start
+  std::size_t cr_;          // the next CR and LF from there, or the end
+  std::size_t lf_;
+};
+
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.
 std::vector<std::string> ReadFileLines(dosio::Disk& disk,

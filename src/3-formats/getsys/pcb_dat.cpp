@@ -3,7 +3,6 @@
 // exit to DOS after each call.
 #include <algorithm>
 #include <string_view>
-#include <vector>
 
 #include "getsys/pcboard_sys.h"
 #include "getsys/readers.h"
@@ -41,13 +40,18 @@ void ReadPcbDat(tarvel::Door& door) {
     else if (s.DropFileKind == kUsersSys)
       s.PcbDatPath = Beside(s.DropFilePath, 9, "PCBOARD.DAT");
   }
-  // A long file of which three lines count: they are read in place.
+  // A long file of which three lines count: they are read in place, the
+  // file walked up to the last of them.
   std::string bytes;
   tarvel::Check(door.pc.disk.ReadFile(s.PcbDatPath, bytes), kPcbDatPlace,
                 s.PcbDatPath);
-  std::vector<std::string_view> lines = tarvel::SplitLineViews(bytes);
-  // The whole file is checked before any field is taken.
-  if (lines.size() < kExitToDosLine)
+  std::string_view lines[kExitToDosLine];
+  tarvel::LineWalk walk(bytes);
+  std::size_t count = 0;
+  for (tarvel::LineSpan line; count < kExitToDosLine && walk.Next(line);)
+    lines[count++] = std::string_view(bytes).substr(line.at, line.size);
+  // The file is checked before any field is taken.
+  if (count < kExitToDosLine)
     tarvel::RaiseError(tarvel::kInputPastEnd, kPcbDatPlace);
   // The paths are used exactly as PCBoard wrote them.
   s.UsersFilePath = std::string(lines[kUsersFileLine - 1]);
