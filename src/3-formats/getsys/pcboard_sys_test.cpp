@@ -217,5 +217,32 @@ TEST(PcbDat, TakesPathsAsWrittenAndTheExitToDosSetting) {
   }
 }
 
+// The file is read only up to its line 78: that line may be the file's
+// last, with any line end or none, and a Ctrl-Z may end the file after it.
+TEST(PcbDat, ReadsAFileThatEndsAtItsLine78) {
+  const char* endings[] = {"\r\n", "\n", "\r", "",
+                           "\r\n\x1a"
+                           "\r\nignored\r\n"};
+  for (const char* ending : endings) {
+    fakes::TestDoor t;
+    pcb_test::PcbNode node(t);
+    node.SetPcbDatLine(78, "-1");
+    std::vector<std::string> lines = SplitLines(node.Read("PCBOARD.DAT"));
+    lines.resize(78);
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      bytes += lines[i] + (i + 1 < lines.size() ? "\r\n" : ending);
+    node.Write("PCBOARD.DAT", bytes);
+    tarvel::DoorState& s = t.door.state;
+    s.DropFileKind = getsys::kPcboardSys;
+    s.DropFilePath = "PCBOARD\\PCBOARD.SYS";
+    s.SysopNextFlag = " ";
+    ASSERT_NO_THROW(ReadPcbDat(t.door)) << ending;
+    EXPECT_EQ(s.UsersFilePath, "PCBOARD\\USERS") << ending;
+    EXPECT_EQ(s.CallerLogPath, "PCBOARD\\CALLER") << ending;
+    EXPECT_EQ(s.SysopNextFlag, "X") << ending;
+  }
+}
+
 }  // namespace
 }  // namespace getsys
