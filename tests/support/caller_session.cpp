@@ -101,6 +101,11 @@ void StartCaller(TestDoor& t, tarvel::Door& door, const CallerFacts& facts) {
   RunStartUp(t, door, dropFile, "", facts);
 }
 
+void StartOnDropFile(TestDoor& t, const std::string& path,
+                     const CallerFacts& facts) {
+  RunStartUp(t, t.door, path, "", facts);
+}
+
 void StartOnSample(TestDoor& t, const FormatSample& sample, bool ansi) {
   PutSample(t, sample, RemoteDropFile(sample));
   RunStartUp(t, t.door, sample.path, sample.extraKitLines, {.colour = ansi});

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "caller_session.h"
 #include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
@@ -30,14 +31,7 @@ class WriteUsersSysTest : public ::testing::Test {
  protected:
   void SetUp() override { Read(t); }
   static void Read(fakes::TestDoor& u) {
-    tarvel::DoorState& s = u.door.state;
-    s.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(u.RunToEnd([&] { tarvel::SelectDropFile(u.door); }), -1);
-    // What start-up and the first time update leave when no time passed.
-    s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
-    s.MinutesLeft = s.TimeLeftMinutes;
-    s.MinutesUsed = 18;
-    s.ProgramName = "Zembrol";
+    fakes::StartOnDropFile(u, "PCBOARD\\USERS.SYS");
   }
   int Write() {
     return t.RunToEnd([&] { WriteUsersSys(t.door); });
@@ -104,14 +98,12 @@ TEST(WriteUsersSysExit, NormalReturnAndHangUp) {
     PcbNode node(t);
     if (c.local) node.Patch("PCBOARD.SYS", 18, "LOCAL");
     std::string log = node.Read("CALLER1");
-    t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
+    fakes::StartOnDropFile(t, "PCBOARD\\USERS.SYS");
     tarvel::DoorState& s = t.door.state;
-    s.LocalMode = c.local ? 1 : 0;
+    ASSERT_EQ(s.LocalMode, c.local ? 1 : 0) << c.what;
     s.TimeAdjustMinutes = 5;
     s.MinutesUsed = 17;
     s.HangUpRequested = c.hangUp ? 1 : 0;
-    s.ProgramName = "Zembrol";
     ASSERT_EQ(t.RunToEnd([&] { WriteUsersSys(t.door); }), -1) << c.what;
     std::string usersSys = node.Read("USERS.SYS");
     EXPECT_EQ(usersSys.substr(220, 2), LowFirst(c.elapsed, 2)) << c.what;
