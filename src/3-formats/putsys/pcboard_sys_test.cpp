@@ -31,20 +31,9 @@ std::string LogRecord(const std::string& text) {
   return record + "\r\n";
 }
 
-// The caller of a PCBOARD.SYS node as start-up leaves it, ready for the
-// exit.
-class WritePcboardSysTest : public ::testing::Test {
+class WritePcboardSysTest : public getsys::pcb_test::StartedNodeTest {
  protected:
-  void Read() {
-    fakes::StartOnDropFile(t, "PCBOARD\\PCBOARD.SYS",
-                           {.bbsName = "Zembrol Demo BBS"});
-  }
-  int Write() {
-    return t.RunToEnd([&] { WritePcboardSys(t.door); });
-  }
-  fakes::TestDoor t;
-  PcbNode node{t};
-  tarvel::DoorState& s = t.door.state;
+  WritePcboardSysTest() : StartedNodeTest("PCBOARD.SYS", WritePcboardSys) {}
 };
 
 TEST_F(WritePcboardSysTest, RoundTripChangesNoByte) {

@@ -26,19 +26,10 @@ std::uint16_t Unsigned16At(const std::string& bytes, std::size_t offset) {
                                         << 8);
 }
 
-// A USERS.SYS node read as start-up reads it, ready for the exit.
-class WriteUsersSysTest : public ::testing::Test {
+class WriteUsersSysTest : public getsys::pcb_test::StartedNodeTest {
  protected:
-  void SetUp() override { Read(t); }
-  static void Read(fakes::TestDoor& u) {
-    fakes::StartOnDropFile(u, "PCBOARD\\USERS.SYS");
-  }
-  int Write() {
-    return t.RunToEnd([&] { WriteUsersSys(t.door); });
-  }
-  fakes::TestDoor t;
-  PcbNode node{t};
-  tarvel::DoorState& s = t.door.state;
+  WriteUsersSysTest() : StartedNodeTest("USERS.SYS", WriteUsersSys) {}
+  void SetUp() override { Read(); }
 };
 
 TEST_F(WriteUsersSysTest, RoundTripChangesOnlyTheConvertedBytes) {
@@ -56,7 +47,7 @@ TEST_F(WriteUsersSysTest, RoundTripChangesOnlyTheConvertedBytes) {
 TEST_F(WriteUsersSysTest, LanguageIsNotTouchedOnANormalReturn) {
   node.Patch("PCBOARD.SYS", 80, " FR ");
   std::string pcbSys = node.Read("PCBOARD.SYS");
-  Read(t);
+  Read();
   s.LanguageExtension = "XXXX";
   s.MinutesLeft = 25;
   s.DownloadBytesAllowed = 1023 * 1024 + 1000;
@@ -121,7 +112,7 @@ TEST(WriteUsersSysExit, NormalReturnAndHangUp) {
 
 TEST_F(WriteUsersSysTest, CountersKeptInSixteenBitsKeepTheirStoredValue) {
   node.Patch("USERS.SYS", 250, LowFirst(70000, 4) + LowFirst(40000, 4));
-  Read(t);
+  Read();
   EXPECT_EQ(Write(), -1);
   EXPECT_EQ(node.Read("USERS.SYS").substr(250, 8),
             LowFirst(70000, 4) + LowFirst(40000, 4));
@@ -163,7 +154,7 @@ TEST_F(WriteUsersSysTest, ExpirationDayNumber) {
   for (const Case& c : cases) {
     node.Patch("USERS", 2 * 400 + 185, c.expires);
     node.Patch("USERS.SYS", 222, LowFirst(c.stored, 2));
-    Read(t);
+    Read();
     ASSERT_EQ(Write(), -1) << c.expires;
     EXPECT_EQ(Unsigned16At(node.Read("USERS.SYS"), 222), c.back)
         << c.expires << " " << c.stored;
