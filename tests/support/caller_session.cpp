@@ -106,9 +106,10 @@ void StartOnDropFile(TestDoor& t, const std::string& path,
   RunStartUp(t, t.door, path, "", facts);
 }
 
-void StartOnSample(TestDoor& t, const FormatSample& sample, bool ansi) {
+void StartOnSample(TestDoor& t, const FormatSample& sample,
+                   const CallerFacts& facts) {
   PutSample(t, sample, RemoteDropFile(sample));
-  RunStartUp(t, t.door, sample.path, sample.extraKitLines, {.colour = ansi});
+  RunStartUp(t, t.door, sample.path, sample.extraKitLines, facts);
 }
 
 void PassUntilMinutesUsed(TestDoor& t, int minutes) {

@@ -74,14 +74,14 @@ void StartCaller(TestDoor& t, const CallerFacts& facts = {});
 // of its own in front of the fake one).
 void StartCaller(TestDoor& t, tarvel::Door& door,
                  const CallerFacts& facts = {});
-// The caller of a drop file the test wrote, at `path`, started the same way;
-// of the facts only those of the configuration, the command line and the
-// ANSI detection's answer count (bbsName, switches, colour).
+// Start-up the same way on a drop file the test wrote at `path`, and on a
+// format's test data made a call on the link. Of the facts only those of
+// the configuration, the command line and the ANSI detection count
+// (bbsName, switches, colour).
 void StartOnDropFile(TestDoor& t, const std::string& path,
                      const CallerFacts& facts = {});
-// The caller of a format's test data, on the link, started the same way
-// (the ANSI detection answering `ansi`).
-void StartOnSample(TestDoor& t, const FormatSample& sample, bool ansi = false);
+void StartOnSample(TestDoor& t, const FormatSample& sample,
+                   const CallerFacts& facts = {});
 
 // A remote ANSI colour caller on CHAIN.TXT with an hour left.
 inline void PrepareRemoteCaller(TestDoor& t) { StartCaller(t); }

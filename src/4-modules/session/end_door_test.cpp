@@ -86,13 +86,11 @@ TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
     // From midnight, where the minutes of a caller whose drop file gives
     // no logon time count from.
     fakes::TestDoor u({1993, 12, 24, 0, 0, 0, 0});
-    fakes::StartOnSample(u, *sample);
+    fakes::StartOnSample(u, *sample, {.colour = false});
     ASSERT_EQ(u.door.state.LocalMode, 0) << name;
     fakes::PassUntilMinutesUsed(u, 12);
-    // The samples' callers are JOHN DOE and, on the PCBoard node, MARY JANE
-    // WATSON.
-    const std::string& user = u.door.state.UserName;
-    std::string first = user.substr(0, user.find(' '));
+    // The samples' caller is JOHN DOE, the PCBoard node's MARY JANE WATSON.
+    std::string first = name.starts_with("PCBOARD/") ? "MARY" : "JOHN";
     std::int64_t waited = u.clock.WaitedMs();
     int code = u.RunToEnd([&] { EndDoor(u.door, "g"); });
     EXPECT_EQ(code, sample->hangUpExitCode) << name;
@@ -109,7 +107,7 @@ TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
 }
 
 TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
-  fakes::CallerFacts local = John(getsys::kDoorSys);
+  fakes::CallerFacts local = John(getsys::kChainTxt);
   local.switches = "LOCAL";
   Start(local);
   s.DropFileKind = getsys::kDoorSys;  // a kind that would write DOOR.SYS
