@@ -11,8 +11,6 @@
 namespace fakes {
 namespace {
 
-std::string YesOrNo(bool yes) { return yes ? "Y" : "N"; }
-
 // Runs start-up on the configuration it writes for a drop file, as the
 // ratio door does, and leaves the door as StartCaller says.
 void RunStartUp(TestDoor& t, tarvel::Door& door, const std::string& dropFile,
@@ -82,7 +80,7 @@ std::string DoorSysFor(const CallerFacts& c, const std::string& logonTime) {
        {20, c.colour ? "GR" : "NG"},
        {28, std::to_string(c.uploads)},
        {29, std::to_string(c.downloads)},
-       {38, YesOrNo(c.errorCorrecting)},
+       {38, c.errorCorrecting ? "Y" : "N"},
        {44, c.logonTime.empty() ? logonTime : c.logonTime}});
 }
 
