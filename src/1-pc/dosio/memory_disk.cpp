@@ -84,9 +84,8 @@ bool MemoryDisk::CanOpen(const std::string& dosPath) {
 int MemoryDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   bytes.clear();
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   bytes = *file;
   return 0;
 }
@@ -139,9 +138,8 @@ int MemoryDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
                        std::size_t length, std::string& bytes) {
   bytes.clear();
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   if (offset >= 0 && static_cast<std::uint64_t>(offset) < file->size())
     bytes = file->substr(static_cast<std::size_t>(offset), length);
   return bytes.empty() && length > 0 ? kInputPastEnd : 0;
@@ -150,9 +148,8 @@ int MemoryDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
 int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
                         const std::string& bytes) {
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   if (offset < 0) return kBadRecordNumber;
   if (int error = PlantedError(Step::kWrite, resolved)) return error;
   std::size_t at = static_cast<std::size_t>(offset);
@@ -165,9 +162,8 @@ int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
 int MemoryDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
   size = 0;
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   size = static_cast<std::int64_t>(file->size());
   return 0;
 }
@@ -240,6 +236,12 @@ std::optional<std::string> MemoryDisk::MatchWithoutCase(
 std::string* MemoryDisk::File(const std::string& resolved) {
   auto found = files_.find(resolved);
   return found == files_.end() ? nullptr : &found->second;
+}
+
+int MemoryDisk::FileToUse(const std::string& resolved, std::string*& file) {
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  file = File(resolved);
+  return file == nullptr ? kFileNotFound : 0;
 }
 
 bool MemoryDisk::IsFolder(const std::string& resolved) const {
