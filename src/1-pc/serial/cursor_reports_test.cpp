@@ -56,7 +56,7 @@ TEST(CursorReportParser, FindsWholeReportsWithNumbersOfAtMostFiveDigits) {
       {"six digits in the column", "\x1b[1;123456R", "sssssssssnn", ""},
       {"no row", "\x1b[;40R", "ssnnnn", ""},
       {"no column", "\x1b[12;R", "sssssn", ""},
-      {"no bracket", "\x1b" "12;40R", "snnnnnn", ""},
+      {"no bracket", std::string("\x1b") + "12;40R", "snnnnnn", ""},
       {"not ended by R", "\x1b[12;40H", "sssssssn", ""},
       {"an arrow key", "\x1b[A", "ssn", ""},
       {"the tail alone", "12;40R", "nnnnnn", ""},
