@@ -12,11 +12,9 @@
 #include "dosio/cons.h"
 #include "dosio/video.h"
 #include "fixtures.h"
+#include "format_samples.h"
 #include "getsys/readers.h"
-#include "session/start_door.h"
-#include "tarvel/command_line.h"
 #include "tarvel/door.h"
-#include "tarvel/door_clock.h"
 #include "test_door.h"
 
 namespace fakes {
@@ -30,64 +28,67 @@ constexpr std::int64_t ClockMs(int hour, int minute, int second, int day = 0) {
 // What a test says of its caller; the rest of the drop file is as a BBS
 // writes it.
 struct CallerFacts {
+  // The drop file the BBS writes: getsys::kChainTxt (nothing is written
+  // back at the end) or getsys::kDoorSys.
+  std::int16_t format = getsys::kChainTxt;
   std::string name = "TEST CALLER";
-  std::string speed = "2400";  // "KB": at the BBS's console
+  std::string speed = "2400";
+  // Logged on at the BBS's console: no link (CHAIN.TXT's speed "KB",
+  // DOOR.SYS's port COM0:).
+  bool atConsole = false;
   int port = 1;
   int minutesLeft = 60;
   int securityLevel = 10;
+  int uploads = 0;  // files up and down
+  int downloads = 0;
   bool colour = true;
   std::string bbsName = "Demo BBS";
+  // DOOR.SYS's own: the node, the calls so far, an error-correcting
+  // modem, and the logon's hh:mm ("": when the door starts).
+  int node = 1;
+  int timesOn = 1;
+  bool errorCorrecting = false;
+  std::string logonTime{};
+  // The command line after the configuration file's name: "/5" (IRQ 5),
+  // "LOCAL" (a run at the console, for which the BBS writes no drop file).
+  std::string switches{};
 };
 
 // The CHAIN.TXT a BBS writes for the caller.
-inline std::string ChainTxtFor(const CallerFacts& c) {
-  std::vector<std::string> lines(30, "0");
-  lines[1] = c.name.substr(0, c.name.find(' '));  // the alias
-  lines[2] = c.name;
-  lines[3] = "";
-  lines[4] = "30";
-  lines[5] = "M";
-  lines[7] = "12/20/93";
-  lines[8] = "80";
-  lines[9] = "24";
-  lines[10] = std::to_string(c.securityLevel);
-  lines[13] = c.colour ? "1" : "0";
-  lines[15] = std::to_string(c.minutesLeft * 60);
-  lines[16] = "C:\\BBS\\GFILES\\";
-  lines[17] = "C:\\BBS\\DATA\\";
-  lines[18] = "931224.LOG";
-  lines[19] = c.speed;
-  lines[20] = std::to_string(c.port);
-  lines[21] = c.bbsName;
-  lines[22] = "Joe Sysop";
-  lines[29] = "8N1";
-  return CrLfLines(lines);
-}
+std::string ChainTxtFor(const CallerFacts& c);
+// The DOOR.SYS a BBS writes for the caller (the test data's DOOR.SYS with
+// the caller's lines), the printer, page bell and caller alarm off;
+// `logonTime` stands for an empty CallerFacts::logonTime.
+std::string DoorSysFor(const CallerFacts& c, const std::string& logonTime);
 
-// The caller as the door's start-up leaves one: a CHAIN.TXT (nothing to
-// write back at the end) and a configuration file written for the caller,
-// the program named as the ratio door names it, and the kit's start-up run
-// on them: the reader, the derived fields, the status line, and for a
-// remote caller the link opened with the carrier-loss handler armed. The
-// ANSI detection (which asks the caller's terminal) is left out: `colour`
-// stands for its answer. What start-up sent the caller is cleared.
-inline void StartCaller(TestDoor& t, const CallerFacts& facts = {}) {
-  t.WriteFile("CHAIN.TXT", ChainTxtFor(facts));
-  t.WriteFile("START.CFG",
-              "CHAIN.TXT\r\n" + facts.bbsName + "\r\nJoe\r\nSysop\r\n");
-  tarvel::DoorState& s = t.door.state;
-  s.ProgramName = "Zembrol";
-  s.ProgramFileName = "Zembrol.EXE";
-  s.ProgramVersion = "1.0";
-  s.KeyboardTimeoutSeconds = 120;
-  tarvel::StartDoor(t.door, tarvel::ParseCommandLine("START.CFG"));
-  s.AnsiMode = facts.colour ? -1 : 0;
-  t.serial.sent.clear();
-  t.serial.sends.clear();
-}
+// The caller as the door's start-up leaves one: the drop file of
+// `facts.format` and a configuration file written for the caller, the
+// program named as the ratio door names it, and the kit's start-up run on
+// them: the reader, the derived fields, the status line, and for a remote
+// caller the link opened with the carrier-loss handler armed. The ANSI
+// detection (which asks the caller's terminal) is left out: `colour`
+// stands for its answer. What start-up sent the caller and did on the
+// link is cleared.
+void StartCaller(TestDoor& t, const CallerFacts& facts = {});
+// The same for a door on the test PC other than its own (behind a port
+// of its own in front of the fake one).
+void StartCaller(TestDoor& t, tarvel::Door& door,
+                 const CallerFacts& facts = {});
+// Start-up the same way on a drop file the test wrote at `path`, and on a
+// format's test data made a call on the link. Of the facts only those of
+// the configuration, the command line and the ANSI detection count
+// (bbsName, switches, colour).
+void StartOnDropFile(TestDoor& t, const std::string& path,
+                     const CallerFacts& facts = {});
+void StartOnSample(TestDoor& t, const FormatSample& sample,
+                   const CallerFacts& facts = {});
 
 // A remote ANSI colour caller on CHAIN.TXT with an hour left.
 inline void PrepareRemoteCaller(TestDoor& t) { StartCaller(t); }
+
+// The clock moved on to where the caller has been on `minutes` since the
+// logon, and the time accounting run there as the input loop runs it.
+void PassUntilMinutesUsed(TestDoor& t, int minutes);
 
 // The caller's 80 x 25 terminal after everything the door sent.
 inline dosio::VideoMemory CallerScreen(const FakeSerial& serial) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "run_door.h"
+#include "tarvel/line_file.h"
 
 namespace fakes {
 
@@ -19,6 +20,16 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
   return bytes;
+}
+
+std::string WithLines(std::string_view bytes,
+                      const std::map<std::size_t, std::string>& lines) {
+  std::vector<std::string> all = tarvel::SplitLines(bytes);
+  for (const auto& [number, text] : lines) {
+    if (number > all.size()) all.resize(number);
+    all[number - 1] = text;
+  }
+  return CrLfLines(all);
 }
 
 }  // namespace fakes

@@ -70,6 +70,7 @@ std::vector<FormatSample> BuildSamples() {
       {.kind = getsys::kCallInfoBbs,
        .path = "CALLINFO.BBS",
        .files = {{"CALLINFO.BBS", "example/CALLINFO.BBS"}},
+       .remoteLines = {{2, "0"}, {28, "REMOTE"}, {29, "COM1"}},
        .readerErrors = {5, 6},
        .tableLines = 36,
        .hangUpExitCode = 1,
@@ -81,6 +82,7 @@ std::vector<FormatSample> BuildSamples() {
        .path = "USERINFO.DAT",
        .files = {{"USERINFO.DAT", "example/USERINFO.DAT"},
                  {"DOOR.SYS", "", UserInfoPartnerDoorSys()}},
+       .remoteLines = {{2, "2400"}},
        .readerErrors = {6},
        .tableLines = 19,
        .hangUpExitCode = 1,
@@ -91,6 +93,7 @@ std::vector<FormatSample> BuildSamples() {
       {.kind = getsys::kDorInfoDef,
        .path = "DORINFO1.DEF",
        .files = {{"DORINFO1.DEF", "example/DORINFO1.DEF"}},
+       .remoteLines = {{4, "COM1"}, {5, "2400 BAUD,N,8,1"}},
        .readerErrors = {5, 6},
        .tableLines = 13,
        .allowedLimit = "1",
@@ -100,6 +103,7 @@ std::vector<FormatSample> BuildSamples() {
       {.kind = getsys::kSfDoorsDat,
        .path = "SFDOORS.DAT",
        .files = {{"SFDOORS.DAT", "example/SFDOORS.DAT"}},
+       .remoteLines = {{5, "2400"}, {6, "1"}},
        .readerErrors = {6},
        .tableLines = 33,
        .allowedLimit = "3",
@@ -109,6 +113,7 @@ std::vector<FormatSample> BuildSamples() {
       {.kind = getsys::kChainTxt,
        .path = "CHAIN.TXT",
        .files = {{"CHAIN.TXT", "example/CHAIN.TXT"}},
+       .remoteLines = {{20, "2400"}, {21, "1"}},
        .readerErrors = {6},
        .writtenBack = false,
        .allowedLimit = "3",
@@ -118,6 +123,9 @@ std::vector<FormatSample> BuildSamples() {
       {.kind = getsys::kGtUserBbs,
        .path = "GTUSER.BBS",
        .files = {{"GTUSER.BBS", "example/GTUSER.BBS"}},
+       .remoteLines = {{1,
+                        "A JOHN DOE SPRINGFIELD 2400 ANSI  12/20/93 60 45 "
+                        "09:45"}},
        .extraKitLines = "1\r\n1\r\n",
        .readerErrors = {5, 6, 62},
        .writtenBack = false,
@@ -126,6 +134,7 @@ std::vector<FormatSample> BuildSamples() {
       {.kind = getsys::kTriBbsSys,
        .path = "TRIBBS.SYS",
        .files = {{"TRIBBS.SYS", "example/TRIBBS.SYS"}},
+       .remoteLines = {{12, "1"}, {13, "2400"}},
        .readerErrors = {6},
        .tableLines = 18,
        .allowedLimit = "1",
@@ -187,6 +196,12 @@ const std::string& SampleFileBytes(const FormatSample::File& file) {
 
 const std::string& SampleDropFile(const FormatSample& sample) {
   return SampleFileBytes(sample.files.front());
+}
+
+std::string RemoteDropFile(const FormatSample& sample) {
+  const std::string& bytes = SampleDropFile(sample);
+  return sample.remoteLines.empty() ? bytes
+                                    : WithLines(bytes, sample.remoteLines);
 }
 
 void PutSample(TestDoor& t, const FormatSample& sample,

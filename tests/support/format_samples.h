@@ -39,6 +39,10 @@ struct FormatSample {
     std::string bytes = {};
   };
   std::vector<File> files{};
+  // The lines of a line-file sample whose caller is at the BBS's console
+  // that make it a caller on the link (on port 1 at 2400), by their number
+  // from 1; none for a sample whose caller is on the link already.
+  std::map<std::size_t, std::string> remoteLines{};
   // Configuration lines between the kit's four and the door's settings.
   std::string extraKitLines{};
   // The run-time errors the reader may end in on a cut or damaged file; 0:
@@ -76,6 +80,9 @@ bool IsLineFile(const tarvel::DropFileFormat& format);
 const std::string& SampleFileBytes(const FormatSample::File& file);
 // The bytes of the drop file itself.
 const std::string& SampleDropFile(const FormatSample& sample);
+
+// The drop file of the sample with its caller on the link.
+std::string RemoteDropFile(const FormatSample& sample);
 
 // Writes the sample's files into the test PC, `dropFile` as the drop file,
 // and sets DropFilePath and the configuration's kit lines as start-up

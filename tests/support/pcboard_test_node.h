@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "caller_session.h"
 #include "formats/drop_files.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
@@ -92,6 +93,29 @@ class PcbNode {
   fakes::TestDoor& t_;
 };
 
+// The writers' tests: the node's caller as start-up leaves it on
+// `dropFile` (PCBOARD.SYS or USERS.SYS), and that format's write-back.
+class StartedNodeTest : public ::testing::Test {
+ protected:
+  StartedNodeTest(const char* dropFile, void (*write)(tarvel::Door& door))
+      : dropFile_(dropFile), write_(write) {}
+  // Start-up on the node as it stands.
+  void Read() {
+    fakes::StartOnDropFile(t, std::string("PCBOARD\\") + dropFile_,
+                           {.bbsName = "Zembrol Demo BBS"});
+  }
+  int Write() {
+    return t.RunToEnd([&] { write_(t.door); });
+  }
+  fakes::TestDoor t;
+  PcbNode node{t};
+  tarvel::DoorState& s = t.door.state;
+
+ private:
+  const char* dropFile_;
+  void (*write_)(tarvel::Door& door);
+};
+
 // One row of a failure table of the PCBoard readers and writers: a way to
 // break the node (or the run's state) and the report it ends in.
 struct NodeFailure {
@@ -118,7 +142,7 @@ inline void ExpectReadsReported(const std::string& dropFile,
   }
 }
 
-// `write` after `dropFile` was read from a whole node and the node then
+// `write` after start-up on `dropFile` of a whole node and the node then
 // broken each way: the row's report on the screen and in the log, and, as
 // the failure is found before the first write, every file as it was.
 inline void ExpectWritesReported(const std::string& dropFile,
@@ -127,8 +151,7 @@ inline void ExpectWritesReported(const std::string& dropFile,
   for (const NodeFailure& c : cases) {
     fakes::TestDoor t;
     PcbNode node(t);
-    t.door.state.DropFilePath = "PCBOARD\\" + dropFile;
-    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
+    fakes::StartOnDropFile(t, "PCBOARD\\" + dropFile);
     t.door.state.HangUpRequested = c.hangUp ? 1 : 0;
     t.door.state.SecurityLevel = 99;  // a change that would be written
     c.breakIt(t, node);

@@ -11,22 +11,18 @@ namespace dosio {
 #endif
 
 std::unique_ptr<CursesLibrary> CursesLibrary::Open() {
-  std::unique_ptr<CursesLibrary> library(new CursesLibrary);
-  if (DosioLinkedCurses != nullptr) {
-    library->curses_ = *DosioLinkedCurses();
-    return library;
-  }
-  library->loaded_ = serial::LoadedLibrary::Open(DOSIO_NCURSESW_SONAME);
-  if (library->loaded_ == nullptr) return nullptr;
   // terminfo's names are found through libncursesw, which needs libtinfo.
-  Curses& curses = library->curses_;
+  return Load<CursesLibrary>(
+      DosioLinkedCurses, DOSIO_NCURSESW_SONAME,
+      [](const serial::LoadedLibrary& loaded, Curses& curses) {
 #define DOSIO_CURSES_LOOK_UP(name) \
-  if (!library->loaded_->Find(#name, curses.name)) return nullptr;
-  DOSIO_CURSES_FUNCTIONS(DOSIO_CURSES_LOOK_UP)
-  DOSIO_CURSES_VARIABLES(DOSIO_CURSES_LOOK_UP)
-  DOSIO_TERMINFO_FUNCTIONS(DOSIO_CURSES_LOOK_UP)
+  if (!loaded.Find(#name, curses.name)) return false;
+        DOSIO_CURSES_FUNCTIONS(DOSIO_CURSES_LOOK_UP)
+        DOSIO_CURSES_VARIABLES(DOSIO_CURSES_LOOK_UP)
+        DOSIO_TERMINFO_FUNCTIONS(DOSIO_CURSES_LOOK_UP)
 #undef DOSIO_CURSES_LOOK_UP
-  return library;
+        return true;
+      });
 }
 
 }  // namespace dosio

@@ -66,19 +66,14 @@ struct Curses {
 
 // The table for one console, with the library it came from (which stays
 // loaded for the rest of the run once a console has loaded it).
-class CursesLibrary {
+class CursesLibrary : public serial::LibraryTable<Curses> {
  public:
   // nullptr when the library cannot be loaded or lacks a function.
   static std::unique_ptr<CursesLibrary> Open();
-  CursesLibrary(const CursesLibrary&) = delete;
-  CursesLibrary& operator=(const CursesLibrary&) = delete;
-
-  const Curses& Functions() const { return curses_; }
 
  private:
+  friend class serial::LibraryTable<Curses>;
   CursesLibrary() = default;
-  std::unique_ptr<serial::LoadedLibrary> loaded_;  // none when linked
-  Curses curses_;
 };
 
 }  // namespace dosio

@@ -57,6 +57,8 @@ TEST_P(DiskContract, NamesAreFoundWhateverTheirCase) {
   EXPECT_FALSE(disk().CanOpen("BBS/NODE1"));  // a folder is no file to read
   EXPECT_FALSE(disk().Exists("BBS/NODE1/CHAIN.TXT"));
   EXPECT_FALSE(disk().Exists(""));
+  // Both separators, "." and empty names, as a configuration may write them.
+  EXPECT_TRUE(disk().CanOpen(".\\bbs\\\\NODE1/./door.sys"));
   std::string bytes;
   EXPECT_EQ(disk().ReadFile("BBS/NODE1/DOOR.SYS", bytes), 0);
   EXPECT_EQ(bytes, "COM1:\r\n");

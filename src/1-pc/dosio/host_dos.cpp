@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dosio/dos_path.h"
 #include "dosio/error_numbers.h"
 
 extern char** environ;
@@ -26,14 +27,14 @@ namespace {
 // directory is read with getdents64 into a small buffer rather than through
 // opendir, whose 32 KiB buffer would stay resident in a waiting door's heap.
 std::string MatchComponent(const std::string& directory,
-                           const std::string& name) {
-  std::string exact = directory.empty() ? name : directory + "/" + name;
+                           std::string_view name) {
+  std::string exact = PathIn(directory, name);
   struct stat info;
-  if (name == "." || name == ".." || ::lstat(exact.c_str(), &info) == 0)
-    return exact;
+  if (name == ".." || ::lstat(exact.c_str(), &info) == 0) return exact;
   int fd = ::open(directory.empty() ? "." : directory.c_str(),
                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return exact;
+  const std::string wanted(name);
   std::string found;
   // Room for a few entries, and at least one of the longest name.
   alignas(dirent64) char entries[2048];
@@ -42,7 +43,7 @@ std::string MatchComponent(const std::string& directory,
          (filled = ::getdents64(fd, entries, sizeof entries)) > 0) {
     for (ssize_t at = 0; at < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-      if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      if (::strcasecmp(entry->d_name, wanted.c_str()) == 0) {
         found = entry->d_name;
         break;
       }
@@ -51,7 +52,7 @@ std::string MatchComponent(const std::string& directory,
   }
   ::close(fd);
   if (found.empty()) return exact;
-  return directory.empty() ? found : directory + "/" + found;
+  return PathIn(directory, found);
 }
 
 int OpenError() { return ErrorNumberOf(errno); }
@@ -236,34 +237,11 @@ std::string HostDisk::FullPath(const std::string& dosPath) {
 }
 
 std::string HostDisk::ResolvePath(const std::string& dosPath) {
-  std::string path = dosPath;
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  // A drive letter has no meaning on the host: C:\PCB is /PCB.
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') ||
-       (path[0] >= 'a' && path[0] <= 'z'))) {
-    path.erase(0, 2);
-    if (path.empty() || path[0] != '/') path.insert(0, "/");
-  }
-  std::string result = path.starts_with("/") ? "/" : "";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string name = path.substr(start, end - start);
-    if (!name.empty()) {
-      std::string directory = result == "/" ? "" : result;
-      if (result == "/") {
-        result = MatchComponent("/", name);
-        if (result.starts_with("//")) result.erase(0, 1);
-      } else {
-        result = MatchComponent(directory, name);
-      }
-    }
-    start = end + 1;
-  }
-  return result;
+  // A relative path stays relative: the door's folder is the current one.
+  std::string path = ResolveDosPath(dosPath, "", MatchComponent);
+  // A path of no names but "." is the current folder itself.
+  if (path.empty() && !dosPath.empty()) path = ".";
+  return path;
 }
 
 bool HostDisk::Exists(const std::string& dosPath) {

@@ -25,6 +25,10 @@ TEST(HostDos, NamesAreFoundWhateverTheirCase) {
   HostDisk disk;
   EXPECT_EQ(disk.ResolvePath("BBS\\NODE1\\DOOR.SYS"), "bbs/Node1/door.sys");
   EXPECT_EQ(disk.ResolvePath("bbs/NODE1/NEW.TXT"), "bbs/Node1/NEW.TXT");
+  // "." and empty names are passed over; the folder itself stays ".".
+  EXPECT_EQ(disk.ResolvePath(".\\BBS\\\\NODE1\\.\\DOOR.SYS"),
+            "bbs/Node1/door.sys");
+  EXPECT_EQ(disk.ResolvePath("."), ".");
   std::string absolute = (t.Path() / "BBS/NODE1/DOOR.SYS").string();
   EXPECT_EQ(disk.ResolvePath(absolute),
             (t.Path() / "bbs/Node1/door.sys").string());

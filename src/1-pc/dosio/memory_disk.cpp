@@ -4,47 +4,22 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dosio/dos_path.h"
 #include "dosio/error_numbers.h"
 
 namespace dosio {
 namespace {
 
-// A DOS path as the disk writes it: "/" and the components joined by "/";
-// separators "\" and "/", a drive letter dropped, empty and "." components
-// skipped. One pass and one string: every file operation starts here.
+// A DOS path as the disk writes it: "/" and the names joined by "/" (the
+// disk's root is also its current folder). One string: every file
+// operation starts here.
 std::string JoinedPath(std::string_view dosPath) {
-  if (dosPath.size() >= 2 && dosPath[1] == ':' &&
-      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') ||
-       (dosPath[0] >= 'a' && dosPath[0] <= 'z')))
-    dosPath.remove_prefix(2);
   std::string joined;
   joined.reserve(dosPath.size() + 1);
-  std::size_t start = 0;
-  while (start <= dosPath.size()) {
-    std::size_t end = dosPath.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = dosPath.size();
-    std::string_view component = dosPath.substr(start, end - start);
-    if (!component.empty() && component != ".") {
-      joined += '/';
-      joined += component;
-    }
-    start = end + 1;
-  }
+  DosNames names(dosPath);
+  for (std::string_view name; names.Next(name);) (joined += '/') += name;
   if (joined.empty()) joined = "/";
   return joined;
-}
-
-// The components of a joined path.
-std::vector<std::string> Components(const std::string& joined) {
-  std::vector<std::string> components;
-  std::size_t start = 1;
-  while (start < joined.size()) {
-    std::size_t end = joined.find('/', start);
-    if (end == std::string::npos) end = joined.size();
-    components.push_back(joined.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
 }
 
 char Folded(char c) {
@@ -60,10 +35,6 @@ bool SameWithoutCase(const std::string& a, const std::string& b) {
 std::string Parent(const std::string& resolved) {
   std::size_t slash = resolved.rfind('/');
   return slash == 0 ? "/" : resolved.substr(0, slash);
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // A file's bytes, handed out a piece at a time.
@@ -88,15 +59,15 @@ std::string MemoryDisk::ResolvePath(const std::string& dosPath) {
   // Most names stand on the disk as they are written.
   std::string exact = JoinedPath(dosPath);
   if (files_.count(exact) != 0 || folders_.count(exact) != 0) return exact;
-  std::string resolved = "/";
-  for (const std::string& component : Components(exact)) {
-    std::string next = Join(resolved, component);
-    if (files_.count(next) == 0 && folders_.count(next) == 0)
-      if (std::optional<std::string> other = MatchWithoutCase(next))
-        next = std::move(*other);
-    resolved = std::move(next);
-  }
-  return resolved;
+  return ResolveDosPath(
+      dosPath, "/",
+      [&](const std::string& folder, std::string_view name) -> std::string {
+        std::string next = PathIn(folder, name);
+        if (files_.count(next) == 0 && folders_.count(next) == 0)
+          if (std::optional<std::string> other = MatchWithoutCase(next))
+            return std::move(*other);
+        return next;
+      });
 }
 
 bool MemoryDisk::Exists(const std::string& dosPath) {
@@ -113,9 +84,8 @@ bool MemoryDisk::CanOpen(const std::string& dosPath) {
 int MemoryDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
   bytes.clear();
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   bytes = *file;
   return 0;
 }
@@ -168,9 +138,8 @@ int MemoryDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
                        std::size_t length, std::string& bytes) {
   bytes.clear();
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   if (offset >= 0 && static_cast<std::uint64_t>(offset) < file->size())
     bytes = file->substr(static_cast<std::size_t>(offset), length);
   return bytes.empty() && length > 0 ? kInputPastEnd : 0;
@@ -179,9 +148,8 @@ int MemoryDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
 int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
                         const std::string& bytes) {
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   if (offset < 0) return kBadRecordNumber;
   if (int error = PlantedError(Step::kWrite, resolved)) return error;
   std::size_t at = static_cast<std::size_t>(offset);
@@ -194,9 +162,8 @@ int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
 int MemoryDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
   size = 0;
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  std::string* file = File(resolved);
-  if (file == nullptr) return kFileNotFound;
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
   size = static_cast<std::int64_t>(file->size());
   return 0;
 }
@@ -269,6 +236,12 @@ std::optional<std::string> MemoryDisk::MatchWithoutCase(
 std::string* MemoryDisk::File(const std::string& resolved) {
   auto found = files_.find(resolved);
   return found == files_.end() ? nullptr : &found->second;
+}
+
+int MemoryDisk::FileToUse(const std::string& resolved, std::string*& file) {
+  if (IsFolder(resolved)) return kPathFileAccessError;
+  file = File(resolved);
+  return file == nullptr ? kFileNotFound : 0;
 }
 
 bool MemoryDisk::IsFolder(const std::string& resolved) const {

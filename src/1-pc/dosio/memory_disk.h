@@ -75,6 +75,9 @@ class MemoryDisk : public Disk {
   std::optional<std::string> MatchWithoutCase(const std::string& path) const;
   // A file of that resolved name, or nullptr.
   std::string* File(const std::string& resolved);
+  // The file of that resolved name into `file` for a read or a write in
+  // place: 75 when it is a folder, 53 when there is none, else 0.
+  int FileToUse(const std::string& resolved, std::string*& file);
   bool IsFolder(const std::string& resolved) const;
   // The error of writing a file of that resolved name: 53 when its folder
   // is missing, 75 when it is a folder, else 0.

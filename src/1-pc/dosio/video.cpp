@@ -69,23 +69,10 @@ void VideoMemory::SetColour(int foreground, int background) {
   attribute_ = ColourAttribute(foreground, background);
 }
 
-void VideoMemory::PutGlyph(std::uint8_t character) {
-  if (cursorColumn_ > kScreenColumns) {
-    CarriageReturn();
-    LineFeed();
-  }
-  At(cursorRow_, cursorColumn_) = Cell{character, attribute_};
-  ++cursorColumn_;
-  if (cursorColumn_ > kScreenColumns) {
-    CarriageReturn();
-    LineFeed();
-  }
-}
-
 void VideoMemory::PutGlyphs(std::string_view glyphs) {
-  // PutGlyph for each byte, a row's stretch at a time: the cursor's column
-  // is always 1 to 80 here or 81 just before a wrap, and its row 1 to 25.
-  // The generation grows by one a cell, as it does through At.
+  // A row's stretch at a time: the cursor's column is always 1 to 80 here
+  // or 81 just before a wrap, and its row 1 to 25. The generation grows by
+  // one a cell, as it does through At.
   while (!glyphs.empty()) {
     if (cursorColumn_ > kScreenColumns) {
       CarriageReturn();
@@ -127,7 +114,7 @@ void VideoMemory::Print(std::string_view text) {
         break;
       case 9:
         do {
-          PutGlyph(' ');
+          PutGlyphs(" ");
         } while ((cursorColumn_ - 1) % 8 != 0 && cursorColumn_ != 1);
         break;
       case 10:

@@ -62,10 +62,9 @@ class VideoMemory {
   // above blink), background 0 to 7.
   void SetColour(int foreground, int background);
 
-  // Writes one character at the cursor in the current colour and moves the
-  // cursor on, wrapping at column 80 and scrolling inside the text window.
-  void PutGlyph(std::uint8_t character);
-  // PutGlyph for each byte in turn, whatever the byte.
+  // Writes each byte as a character at the cursor in the current colour,
+  // whatever the byte, moving the cursor on, wrapping at column 80 and
+  // scrolling inside the text window.
   void PutGlyphs(std::string_view glyphs);
   // Writes text as the local printing routine does: CR, LF, BEL, BS and TAB
   // act, every other byte (control or CP437 glyph) is shown.

@@ -23,7 +23,7 @@ bool PrintActs(unsigned char c) {
   return c == 7 || c == 8 || c == 9 || c == 10 || c == 13;
 }
 
-// The printing routine a byte at a time: PutGlyph for each glyph, the
+// The printing routine a byte at a time: PutGlyphs of one for each glyph, the
 // routine itself for each byte it acts on. Returns how many calls it made
 // to Print, each of which adds one to the generation at its end.
 int PrintByteAtATime(VideoMemory& video, std::string_view text) {
@@ -33,7 +33,7 @@ int PrintByteAtATime(VideoMemory& video, std::string_view text) {
       video.Print(std::string_view(&c, 1));
       ++prints;
     } else {
-      video.PutGlyph(static_cast<std::uint8_t>(c));
+      video.PutGlyphs(std::string_view(&c, 1));
     }
   }
   return prints;

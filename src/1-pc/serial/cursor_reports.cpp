@@ -1,7 +1,5 @@
-// Cursor-position reports taken out of the caller's keys.
+// Cursor-position reports: the parser, and the caller's keys without them.
 #include "serial/cursor_reports.h"
-
-#include <string_view>
 
 namespace serial {
 namespace {
@@ -10,62 +8,78 @@ constexpr char kEsc = 27;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-enum class Fit { kNone, kStart, kWhole };
+}  // namespace
 
-// How far `held` (which begins with ESC) follows ESC "[" digits ";" digits
-// "R".
-Fit FitOf(std::string_view held) {
-  if (held.size() == 1) return Fit::kStart;
-  if (held[1] != '[') return Fit::kNone;
-  std::size_t at = 2;
-  for (int part = 0; part < 2; ++part) {
-    std::size_t digits = 0;
-    while (at < held.size() && IsDigit(held[at])) {
-      ++at;
-      if (++digits > CursorReportFilter::kMostDigits) return Fit::kNone;
-    }
-    if (at == held.size()) return Fit::kStart;
-    if (digits == 0 || held[at] != (part == 0 ? ';' : 'R')) return Fit::kNone;
-    ++at;
-  }
-  return at == held.size() ? Fit::kWhole : Fit::kNone;
+CursorReportParser::Fit CursorReportParser::Begin(char byte) {
+  stage_ = byte == kEsc ? Stage::kBracket : Stage::kIdle;
+  return byte == kEsc ? Fit::kStart : Fit::kNone;
 }
 
-}  // namespace
+CursorReportParser::Fit CursorReportParser::Take(char byte) {
+  switch (stage_) {
+    case Stage::kIdle:
+      return Begin(byte);
+    case Stage::kBracket:
+      if (byte != '[') break;
+      stage_ = Stage::kRow;
+      digits_ = 0;
+      number_[0] = number_[1] = 0;
+      return Fit::kStart;
+    case Stage::kRow:
+    case Stage::kColumn: {
+      int part = stage_ == Stage::kRow ? 0 : 1;
+      if (IsDigit(byte)) {
+        if (++digits_ > kMostDigits) break;
+        number_[part] = number_[part] * 10 + (byte - '0');
+        return Fit::kStart;
+      }
+      if (digits_ == 0 || byte != (part == 0 ? ';' : 'R')) break;
+      if (part == 0) {
+        stage_ = Stage::kColumn;
+        digits_ = 0;
+        return Fit::kStart;
+      }
+      row_ = number_[0];
+      column_ = number_[1];
+      stage_ = Stage::kIdle;
+      return Fit::kWhole;
+    }
+  }
+  // Out of place: what was taken before is no report, and only an ESC can
+  // begin the next one.
+  return Begin(byte) == Fit::kStart ? Fit::kRestart : Fit::kNone;
+}
+
+void CursorReportParser::Clear() { stage_ = Stage::kIdle; }
 
 void CursorReportFilter::Take(char byte) {
   if (next_ == keys_.size()) {
     keys_.clear();
     next_ = 0;
   }
-  if (held_.empty()) {
-    if (byte == kEsc)
-      held_ = byte;
-    else
-      keys_ += byte;
-    return;
-  }
-  held_ += byte;
-  switch (FitOf(held_)) {
-    case Fit::kStart:
+  switch (report_.Take(byte)) {
+    case CursorReportParser::Fit::kStart:
+      held_ += byte;
       return;
-    case Fit::kWhole:
+    case CursorReportParser::Fit::kWhole:
       held_.clear();  // a report: no key
       return;
-    case Fit::kNone:
-      break;
+    case CursorReportParser::Fit::kRestart:
+      keys_ += held_;
+      held_.assign(1, byte);
+      return;
+    case CursorReportParser::Fit::kNone:
+      keys_ += held_;
+      keys_ += byte;
+      held_.clear();
+      return;
   }
-  // No report: what was held goes as keys. Only its first byte is an ESC,
-  // so only the last one can begin a report of its own.
-  held_.pop_back();
-  keys_ += held_;
-  held_.clear();
-  Take(byte);
 }
 
 char CursorReportFilter::NextKey() { return keys_[next_++]; }
 
 void CursorReportFilter::Clear() {
+  report_.Clear();
   held_.clear();
   keys_.clear();
   next_ = 0;

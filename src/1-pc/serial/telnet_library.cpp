@@ -10,19 +10,14 @@ namespace serial {
 #endif
 
 std::unique_ptr<TelnetLibrary> TelnetLibrary::Open() {
-  std::unique_ptr<TelnetLibrary> library(new TelnetLibrary);
-  if (SerialLinkedTelnet != nullptr) {
-    library->telnet_ = *SerialLinkedTelnet();
-    return library;
-  }
-  library->loaded_ = LoadedLibrary::Open(SERIAL_TELNET_SONAME);
-  if (library->loaded_ == nullptr) return nullptr;
-  Telnet& telnet = library->telnet_;
+  return Load<TelnetLibrary>(SerialLinkedTelnet, SERIAL_TELNET_SONAME,
+                             [](const LoadedLibrary& loaded, Telnet& telnet) {
 #define SERIAL_TELNET_LOOK_UP(name) \
-  if (!library->loaded_->Find(#name, telnet.name)) return nullptr;
-  SERIAL_TELNET_FUNCTIONS(SERIAL_TELNET_LOOK_UP)
+  if (!loaded.Find(#name, telnet.name)) return false;
+                               SERIAL_TELNET_FUNCTIONS(SERIAL_TELNET_LOOK_UP)
 #undef SERIAL_TELNET_LOOK_UP
-  return library;
+                               return true;
+                             });
 }
 
 }  // namespace serial

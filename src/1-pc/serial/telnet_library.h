@@ -28,19 +28,14 @@ struct Telnet {
 };
 
 // The table with the library it came from.
-class TelnetLibrary {
+class TelnetLibrary : public LibraryTable<Telnet> {
  public:
   // nullptr when the library cannot be loaded or lacks a function.
   static std::unique_ptr<TelnetLibrary> Open();
-  TelnetLibrary(const TelnetLibrary&) = delete;
-  TelnetLibrary& operator=(const TelnetLibrary&) = delete;
-
-  const Telnet& Functions() const { return telnet_; }
 
  private:
+  friend class LibraryTable<Telnet>;
   TelnetLibrary() = default;
-  std::unique_ptr<LoadedLibrary> loaded_;  // none when linked
-  Telnet telnet_;
 };
 
 }  // namespace serial

@@ -27,6 +27,8 @@ int ReadCallerKey(Door& door);
 // 1 when the caller has sent something not taken yet.
 int CallerKeyWaiting(Door& door);
 
+// Tells the link how long the caller may hold this send (LimitOutputHold),
+// then sends: the one place the door's output meets a held line.
 void SerialSend(Door& door, std::string_view bytes);
 int SerialByteWaiting(Door& door);
 int SerialReadByte(Door& door);

@@ -14,7 +14,9 @@ struct DoorState;
 // as five.
 std::int32_t KeyboardTimeout(const DoorState& s);
 // Tells the link how long the caller may still hold its output: until the
-// keyboard time-out comes (the serial component's LimitHold).
+// keyboard time-out comes (the serial component's LimitHold). SerialSend
+// runs it before each send; the link is told again only when the last
+// activity or the time-out has changed.
 void LimitOutputHold(Door& door);
 
 // Brings NowMinute, MinutesInDoor, MinutesUsed and MinutesLeft up to the

@@ -93,6 +93,13 @@ void ReadChainTxt(Door& door) {
                                    true, kChainTxtReport));
   s.LocalDisplay = -1;
   s.NodeNumber = 1;
+  // The minutes used count from the logon the file gives as seconds after
+  // midnight; a line that holds no time of day (empty, 0, or out of the
+  // day's range) counts them from the door's start, as for a format that
+  // gives no logon time.
+  s.LogonMinute = s.LogonSeconds > 0 && s.LogonSeconds < tarvel::kSecondsPerDay
+                      ? static_cast<std::int16_t>(s.LogonSeconds / 60)
+                      : tarvel::ClockMinute(door.pc.clock);
 }
 
 }  // namespace getsys

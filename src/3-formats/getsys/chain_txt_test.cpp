@@ -11,6 +11,7 @@
 #include "run_door.h"
 #include "session/end_door.h"
 #include "tarvel/line_file.h"
+#include "tarvel/time_accounting.h"
 #include "test_door.h"
 
 namespace getsys {
@@ -95,6 +96,32 @@ TEST_F(ChainTxtTest, GraphicsSpeedAndSeconds) {
     EXPECT_EQ(u.door.state.BaudRate, c.baud) << c.line20;
     EXPECT_EQ(u.door.state.BaudLine, c.line20);
     EXPECT_EQ(u.door.state.MinutesUsed, c.minutesUsed) << c.line25;
+  }
+}
+
+TEST_F(ChainTxtTest, MinutesUsedCountFromTheLogonSecondsOrElseFromTheStart) {
+  struct Case {
+    const char* line24;
+    int logonMinute;
+    int minutesUsedAt1000;
+  } cases[] = {
+      {"35100", 585, 15},                        // 9:45:00
+      {"35999", 599, 1},  {"86399", 1439, 601},  // 23:59:59 the day before
+      {"", 600, 0},  // no time: from the door's start at 10:00
+      {"0", 600, 0},      {"-60", 600, 0},
+      {"86400", 600, 0},  {"99999999999", 600, 0},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor u;
+    std::vector<std::string> lines(30, "");
+    lines[23] = c.line24;
+    u.WriteFile("CHAIN.TXT", fakes::CrLfLines(lines));
+    u.door.state.DropFilePath = "CHAIN.TXT";
+    ReadChainTxt(u.door);
+    EXPECT_EQ(u.door.state.LogonMinute, c.logonMinute) << c.line24;
+    u.door.state.DoorStartMinute = 600;
+    tarvel::UpdateTimeAccounting(u.door);
+    EXPECT_EQ(u.door.state.MinutesUsed, c.minutesUsedAt1000) << c.line24;
   }
 }
 

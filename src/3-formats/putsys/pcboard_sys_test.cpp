@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "caller_session.h"
 #include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
@@ -30,25 +31,9 @@ std::string LogRecord(const std::string& text) {
   return record + "\r\n";
 }
 
-// A PCBOARD.SYS node read as start-up reads it, ready for the exit.
-class WritePcboardSysTest : public ::testing::Test {
+class WritePcboardSysTest : public getsys::pcb_test::StartedNodeTest {
  protected:
-  WritePcboardSysTest() { s.DropFilePath = "PCBOARD\\PCBOARD.SYS"; }
-  void Read() {
-    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
-    // What start-up and the first time update leave when no time passed.
-    s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
-    s.MinutesLeft = s.TimeLeftMinutes;
-    s.ProgramName = "Zembrol";
-    s.NewLine = "\r\n";
-    s.BbsName = "Zembrol Demo BBS";
-  }
-  int Write() {
-    return t.RunToEnd([&] { WritePcboardSys(t.door); });
-  }
-  fakes::TestDoor t;
-  PcbNode node{t};
-  tarvel::DoorState& s = t.door.state;
+  WritePcboardSysTest() : StartedNodeTest("PCBOARD.SYS", WritePcboardSys) {}
 };
 
 TEST_F(WritePcboardSysTest, RoundTripChangesNoByte) {
@@ -139,11 +124,9 @@ TEST(WritePcboardSysDates, LastCallThatIsNoDateKeepsItsBytes) {
     PcbNode node(t);
     node.Patch("USERS", kCallerRecord + 87, c.stored);
     std::vector<std::string> before = node.Snapshot();
-    t.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
+    fakes::StartOnDropFile(t, "PCBOARD\\PCBOARD.SYS");
     tarvel::DoorState& s = t.door.state;
     EXPECT_EQ(s.LastCallDate, c.shown) << c.stored;
-    s.MinutesLeft = s.TimeLeftMinutes;
     ASSERT_EQ(t.RunToEnd([&] { WritePcboardSys(t.door); }), -1);
     EXPECT_EQ(node.Snapshot(), before) << c.stored;
 
@@ -172,7 +155,6 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
   Read();
   EXPECT_EQ(s.NodeNumber, 2);
   s.MinutesUsed = 17;
-  t.door.link.AssumeOpen();
   EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "G"); }), 62);
 
   EXPECT_EQ(node.Read("PCBOARD.SYS"), "-1 0-1 0 " + std::string(119, ' '));
@@ -212,11 +194,9 @@ TEST_F(WritePcboardSysTest, CallersLogRecordsFollowTheLastWholeRecord) {
       n.Write("CALLER1", *c.log);
     else
       n.Remove("CALLER1");
-    u.door.state.DropFilePath = "PCBOARD\\PCBOARD.SYS";
-    ASSERT_EQ(u.RunToEnd([&] { tarvel::SelectDropFile(u.door); }), -1);
+    fakes::StartOnDropFile(u, "PCBOARD\\PCBOARD.SYS");
+    ASSERT_EQ(u.door.state.LocalMode, 0);
     u.door.state.HangUpRequested = 1;
-    u.door.state.LocalMode = 0;
-    u.door.state.ProgramName = "Zembrol";
     ASSERT_EQ(u.RunToEnd([&] { WritePcboardSys(u.door); }), -1) << c.what;
     std::string log = n.Read("CALLER1");
     ASSERT_EQ(log.size(), c.keptBytes + 4 * 64) << c.what;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "caller_session.h"
 #include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "pcboard_test_node.h"
@@ -25,26 +26,10 @@ std::uint16_t Unsigned16At(const std::string& bytes, std::size_t offset) {
                                         << 8);
 }
 
-// A USERS.SYS node read as start-up reads it, ready for the exit.
-class WriteUsersSysTest : public ::testing::Test {
+class WriteUsersSysTest : public getsys::pcb_test::StartedNodeTest {
  protected:
-  void SetUp() override { Read(t); }
-  static void Read(fakes::TestDoor& u) {
-    tarvel::DoorState& s = u.door.state;
-    s.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(u.RunToEnd([&] { tarvel::SelectDropFile(u.door); }), -1);
-    // What start-up and the first time update leave when no time passed.
-    s.LocalMode = s.BaudRate == "LOCAL" ? 1 : 0;
-    s.MinutesLeft = s.TimeLeftMinutes;
-    s.MinutesUsed = 18;
-    s.ProgramName = "Zembrol";
-  }
-  int Write() {
-    return t.RunToEnd([&] { WriteUsersSys(t.door); });
-  }
-  fakes::TestDoor t;
-  PcbNode node{t};
-  tarvel::DoorState& s = t.door.state;
+  WriteUsersSysTest() : StartedNodeTest("USERS.SYS", WriteUsersSys) {}
+  void SetUp() override { Read(); }
 };
 
 TEST_F(WriteUsersSysTest, RoundTripChangesOnlyTheConvertedBytes) {
@@ -62,7 +47,7 @@ TEST_F(WriteUsersSysTest, RoundTripChangesOnlyTheConvertedBytes) {
 TEST_F(WriteUsersSysTest, LanguageIsNotTouchedOnANormalReturn) {
   node.Patch("PCBOARD.SYS", 80, " FR ");
   std::string pcbSys = node.Read("PCBOARD.SYS");
-  Read(t);
+  Read();
   s.LanguageExtension = "XXXX";
   s.MinutesLeft = 25;
   s.DownloadBytesAllowed = 1023 * 1024 + 1000;
@@ -104,14 +89,12 @@ TEST(WriteUsersSysExit, NormalReturnAndHangUp) {
     PcbNode node(t);
     if (c.local) node.Patch("PCBOARD.SYS", 18, "LOCAL");
     std::string log = node.Read("CALLER1");
-    t.door.state.DropFilePath = "PCBOARD\\USERS.SYS";
-    ASSERT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), -1);
+    fakes::StartOnDropFile(t, "PCBOARD\\USERS.SYS");
     tarvel::DoorState& s = t.door.state;
-    s.LocalMode = c.local ? 1 : 0;
+    ASSERT_EQ(s.LocalMode, c.local ? 1 : 0) << c.what;
     s.TimeAdjustMinutes = 5;
     s.MinutesUsed = 17;
     s.HangUpRequested = c.hangUp ? 1 : 0;
-    s.ProgramName = "Zembrol";
     ASSERT_EQ(t.RunToEnd([&] { WriteUsersSys(t.door); }), -1) << c.what;
     std::string usersSys = node.Read("USERS.SYS");
     EXPECT_EQ(usersSys.substr(220, 2), LowFirst(c.elapsed, 2)) << c.what;
@@ -129,7 +112,7 @@ TEST(WriteUsersSysExit, NormalReturnAndHangUp) {
 
 TEST_F(WriteUsersSysTest, CountersKeptInSixteenBitsKeepTheirStoredValue) {
   node.Patch("USERS.SYS", 250, LowFirst(70000, 4) + LowFirst(40000, 4));
-  Read(t);
+  Read();
   EXPECT_EQ(Write(), -1);
   EXPECT_EQ(node.Read("USERS.SYS").substr(250, 8),
             LowFirst(70000, 4) + LowFirst(40000, 4));
@@ -171,7 +154,7 @@ TEST_F(WriteUsersSysTest, ExpirationDayNumber) {
   for (const Case& c : cases) {
     node.Patch("USERS", 2 * 400 + 185, c.expires);
     node.Patch("USERS.SYS", 222, LowFirst(c.stored, 2));
-    Read(t);
+    Read();
     ASSERT_EQ(Write(), -1) << c.expires;
     EXPECT_EQ(Unsigned16At(node.Read("USERS.SYS"), 222), c.back)
         << c.expires << " " << c.stored;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "dosio/video.h"
+#include "serial/cursor_reports.h"
 #include "tarvel/carrier_watch.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
@@ -41,68 +42,26 @@ constexpr std::int64_t kAnswerWaitMs = 2 * 989;
 constexpr std::string_view kProbe = "\xc2\xa3";
 constexpr int kProbeBytes = static_cast<int>(kProbe.size());
 
-// Follows the received bytes for a whole cursor-position reply and keeps
-// the row and column it gives.
+// Follows the received bytes for a whole cursor-position reply, and for a
+// "[" anywhere among them: the second byte of a reply, which is all the
+// detection asks of a terminal.
 class ReplyWatch {
  public:
   void Take(int byte) {
     if (byte == '[') sawBracket_ = true;
-    switch (state_) {
-      case State::kEscape:
-        break;
-      case State::kBracket:
-        if (byte == '[') {
-          state_ = State::kRow;
-          row_ = 0;
-          return;
-        }
-        break;
-      case State::kRow:
-        if (IsDigit(byte)) {
-          AddDigit(row_, byte);
-          return;
-        }
-        if (byte == ';' && digits_) {
-          state_ = State::kColumn;
-          digits_ = false;
-          column_ = 0;
-          return;
-        }
-        break;
-      case State::kColumn:
-        if (IsDigit(byte)) {
-          AddDigit(column_, byte);
-          return;
-        }
-        if (byte == 'R' && digits_) {
-          complete_ = true;
-          return;
-        }
-        break;
-    }
-    // Anything out of place starts the watch again; an ESC may begin a reply.
-    state_ = byte == 27 ? State::kBracket : State::kEscape;
-    digits_ = false;
+    if (reply_.Take(static_cast<char>(byte)) == Fit::kWhole) complete_ = true;
   }
   bool SawBracket() const { return sawBracket_; }
   bool Complete() const { return complete_; }
   // The reply's row and column; meaningful once it is complete.
-  int Row() const { return row_; }
-  int Column() const { return column_; }
+  int Row() const { return reply_.Row(); }
+  int Column() const { return reply_.Column(); }
 
  private:
-  static bool IsDigit(int byte) { return byte >= '0' && byte <= '9'; }
-  // A number that no screen reaches stays there rather than overflow.
-  void AddDigit(int& number, int byte) {
-    digits_ = true;
-    if (number < 100000) number = number * 10 + (byte - '0');
-  }
-  enum class State { kEscape, kBracket, kRow, kColumn } state_ = State::kEscape;
-  bool digits_ = false;
+  using Fit = serial::CursorReportParser::Fit;
+  serial::CursorReportParser reply_;
   bool sawBracket_ = false;
   bool complete_ = false;
-  int row_ = 0;
-  int column_ = 0;
 };
 
 // Reads what has arrived until the reply is complete or the answer time is

@@ -41,6 +41,9 @@ TEST(DetectAnsi, AnswerNoAnswerAndTyping) {
        kFullWait},
       {"a lone [ still counts, at the end of the wait", std::nullopt, "",
        E + "[", 0, -1, kFullWait},
+      // A number longer than any screen's makes no reply; its "[" counts.
+      {"a reply with six digits waits on", E + "[123456;1R", "", "", 0, -1,
+       kFullWait},
   };
   for (const Case& c : cases) {
     fakes::TestDoor t;

@@ -25,12 +25,7 @@ namespace {
 
 // The fake PC with a gathering port between the door and the caller.
 struct GatheringDoor {
-  GatheringDoor() {
-    fakes::PrepareRemoteCaller(t);
-    door.state = t.door.state;
-    door.link.AssumeOpen();
-    door.link.Arm();
-  }
+  GatheringDoor() { fakes::StartCaller(t, door); }
   fakes::TestDoor t;
   serial::GatheringPort port{t.serial};
   tarvel::Door door{dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "caller_session.h"
 #include "clreol/clear_to_end_of_line.h"
 #include "test_door.h"
 
@@ -11,19 +12,10 @@ namespace {
 
 const std::string E = "\x1b";
 
+// A remote ANSI colour caller.
 class SendTextTest : public ::testing::Test {
  protected:
-  SendTextTest() {
-    tarvel::DoorState& s = t.door.state;
-    s.NewLine = "\r\n";
-    s.EscChar = E;
-    s.AnsiMode = -1;
-    s.GraphicsMode = -1;
-    s.LocalMode = 0;
-    s.LocalDisplay = -1;
-    s.CursorRow = 1;
-    s.CursorColumn = 1;
-  }
+  SendTextTest() { fakes::StartCaller(t); }
   fakes::TestDoor t;
   tarvel::DoorState& s = t.door.state;
 };

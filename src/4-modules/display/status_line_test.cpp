@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "caller_session.h"
 #include "getsys/readers.h"
 #include "test_door.h"
 
@@ -29,30 +30,17 @@ std::string Row(const std::vector<std::pair<int, std::string>>& pieces) {
 class StatusLine : public ::testing::Test {
  protected:
   StatusLine() {
-    tarvel::DoorState& s = t.door.state;
-    s.NodeNumber = 3;
-    s.BaudRate = "2400";
-    s.ErrorCorrecting = 1;
-    s.LocalMode = 0;
-    s.LocalDisplay = -1;
-    s.UserName = "TEST CALLER";
-    s.ProgramName = "Zembrol";
-    s.ProgramVersion = "1.0";
-    s.DropFileKind = getsys::kDoorSys;
-    s.SysopNextFlag = " ";
-    s.LogonTimeText = "09:50";
-    s.LogonMinute = 590;
-    s.DoorStartMinute = 600;
-    s.TimeLeftMinutes = 60;
-    s.AnsiMode = -1;
-    s.LastCallDate = "12-20-93";
-    s.SecurityLevel = 20;
-    s.TimesOn = 7;
-    s.UploadCount = 4;
-    s.DownloadCount = 12;
-    s.EscChar = "\x1b";
-    s.CursorRow = 5;
-    s.CursorColumn = 7;
+    fakes::StartCaller(t, {.format = getsys::kDoorSys,
+                           .securityLevel = 20,
+                           .uploads = 4,
+                           .downloads = 12,
+                           .node = 3,
+                           .timesOn = 7,
+                           .errorCorrecting = true,
+                           .logonTime = "09:50"});
+    // The door's cursor inside its window, to see it put back.
+    t.door.state.CursorRow = 5;
+    t.door.state.CursorColumn = 7;
   }
   std::string Text(int row, int column, std::size_t length) const {
     return t.ScreenRow(row).substr(static_cast<std::size_t>(column - 1),

@@ -24,16 +24,7 @@ constexpr std::uint16_t CellOf(char character, int attribute) {
 // A caller on the line with an ANSI colour terminal.
 class ScreenSaveTest : public ::testing::Test {
  protected:
-  ScreenSaveTest() {
-    s.NewLine = "\r\n";
-    s.LocalMode = 0;
-    s.LocalDisplay = -1;
-    s.AnsiMode = -1;
-    s.GraphicsMode = -1;
-    s.CursorRow = 1;
-    s.CursorColumn = 1;
-    t.video.SetWindow(1, 23);
-  }
+  ScreenSaveTest() { fakes::StartCaller(t); }
 
   // The sends of the screen's text: every send but the clear before it and
   // the line ends between the rows.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "caller_session.h"
 #include "format_samples.h"
 #include "formats/drop_files.h"
 #include "getsys/readers.h"
@@ -12,21 +13,18 @@
 namespace tarvel {
 namespace {
 
+// The caller of these tests: JOHN on a plain terminal, on the link.
+fakes::CallerFacts John(std::int16_t format, bool colour = false) {
+  return {.format = format, .name = "JOHN DOE", .colour = colour};
+}
+
+// The BBS's name with blanks about it. Start-up trims the configuration's,
+// so the tests of what the exit does with such a name set it themselves.
+const char* const kPaddedBbsName = "  Demo BBS ";
+
 class EndDoorTest : public ::testing::Test {
  protected:
-  EndDoorTest() {
-    s.NewLine = "\r\n";
-    s.AnsiMode = 0;
-    s.GraphicsMode = -1;
-    s.LocalDisplay = -1;
-    s.ProgramName = "Zembrol";
-    s.BbsName = "  Demo BBS ";
-    s.UserFirstName = "JOHN";
-    s.DropFilePath = "DOOR.SYS";
-    s.MinutesUsed = 12;
-    t.door.link.AssumeOpen();
-    t.door.link.Arm();
-  }
+  void Start(const fakes::CallerFacts& facts) { fakes::StartCaller(t, facts); }
   int End(const std::string& flag) {
     return t.RunToEnd([&] { EndDoor(t.door, flag); });
   }
@@ -35,7 +33,8 @@ class EndDoorTest : public ::testing::Test {
 };
 
 TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
-  s.DropFileKind = getsys::kDoorSys;
+  Start(John(getsys::kDoorSys));
+  t.RemoveFile("DOOR.SYS");  // what stands there at the end is written back
   EXPECT_EQ(End("N"), 0);
   EXPECT_TRUE(t.FileExists("DOOR.SYS"));
   EXPECT_TRUE(t.serial.sent.empty());
@@ -44,7 +43,8 @@ TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
 }
 
 TEST_F(EndDoorTest, FarewellCentredByTheDoorInPlainMode) {
-  s.DropFileKind = getsys::kChainTxt;
+  Start(John(getsys::kChainTxt));
+  s.BbsName = kPaddedBbsName;
   EXPECT_EQ(End("y"), 0);
   // L = 27 for "Thank YOU FOR USING Zembrol": indent 26 (halves to even).
   EXPECT_NE(t.serial.sent.find("\r\n" + std::string(26, ' ') +
@@ -63,8 +63,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
   } cases[] = {{60, 1}, {5, 28}, {7, 26}};
   for (const Case& c : cases) {
     fakes::TestDoor u;
-    u.door.state = s;
-    u.door.state.DropFileKind = getsys::kGtUserBbs;
+    fakes::StartCaller(u, John(getsys::kChainTxt));
     u.door.state.ProgramName = std::string(c.nameLength, 'z');
     u.RunToEnd([&] { EndDoor(u.door, "Y"); });
     std::string expected = "\r\n" + std::string(c.indent, ' ') + "Thank you";
@@ -73,9 +72,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
 }
 
 TEST_F(EndDoorTest, FarewellCentredBySendTextInAnsiMode) {
-  s.AnsiMode = -1;
-  s.CursorRow = 1;
-  s.DropFileKind = getsys::kChainTxt;
+  Start(John(getsys::kChainTxt, true));
   End("Y");
   EXPECT_NE(t.serial.sent.find("\x1b[2;26f"), std::string::npos)
       << t.serial.sent;
@@ -86,36 +83,34 @@ TEST_F(EndDoorTest, FarewellCentredBySendTextInAnsiMode) {
 TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
   for (const fakes::FormatSample* sample : fakes::RegistrySamples()) {
     const std::string& name = sample->path;
-    fakes::TestDoor u;
-    fakes::PutSample(u, *sample, fakes::SampleDropFile(*sample));
-    ASSERT_EQ(u.RunToEnd([&] { SelectDropFile(u.door); }), -1) << name;
-    // The caller of the fixture, on a link.
-    DoorState& read = u.door.state;
-    read.LocalMode = 0;
-    read.NewLine = s.NewLine;
-    read.AnsiMode = s.AnsiMode;
-    read.GraphicsMode = s.GraphicsMode;
-    read.LocalDisplay = s.LocalDisplay;
-    read.UserFirstName = s.UserFirstName;
-    read.MinutesUsed = s.MinutesUsed;
-    u.door.link.AssumeOpen();
+    // From midnight, where the minutes of a caller whose drop file gives
+    // no logon time count from.
+    fakes::TestDoor u({1993, 12, 24, 0, 0, 0, 0});
+    fakes::StartOnSample(u, *sample, {.colour = false});
+    ASSERT_EQ(u.door.state.LocalMode, 0) << name;
+    fakes::PassUntilMinutesUsed(u, 12);
+    // The samples' caller is JOHN DOE, the PCBoard node's MARY JANE WATSON.
+    std::string first = name.starts_with("PCBOARD/") ? "MARY" : "JOHN";
+    std::int64_t waited = u.clock.WaitedMs();
     int code = u.RunToEnd([&] { EndDoor(u.door, "g"); });
     EXPECT_EQ(code, sample->hangUpExitCode) << name;
     EXPECT_EQ(u.door.state.HangUpRequested, 1);
     EXPECT_NE(u.serial.sent.find("Minutes Used: 12\r\n"), std::string::npos)
         << name;
-    EXPECT_NE(u.serial.sent.find("Thanks for calling, JOHN!"),
-              std::string::npos);
+    EXPECT_NE(u.serial.sent.find("Thanks for calling, " + first + "!"),
+              std::string::npos)
+        << name;
     EXPECT_EQ(u.serial.dtr, (std::vector<int>{0, 1}));
     EXPECT_NE(u.serial.sent.find("ATH1\r\n"), std::string::npos);
-    EXPECT_GE(u.clock.WaitedMs(), 4 * 2 * 989);
+    EXPECT_GE(u.clock.WaitedMs() - waited, 4 * 2 * 989);
   }
 }
 
 TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
-  t.door.run.commandLine = tarvel::ParseCommandLine("Z.CFG LOCAL");
-  s.LocalMode = 1;
-  s.DropFileKind = getsys::kDoorSys;
+  fakes::CallerFacts local = John(getsys::kChainTxt);
+  local.switches = "LOCAL";
+  Start(local);
+  s.DropFileKind = getsys::kDoorSys;  // a kind that would write DOOR.SYS
   EXPECT_EQ(End("G"), 0);
   EXPECT_EQ(s.HangUpRequested, 0);
   EXPECT_FALSE(t.FileExists("DOOR.SYS"));
@@ -124,6 +119,7 @@ TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
 }
 
 TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
+  Start(John(getsys::kChainTxt));
   s.DropFileKind = getsys::kNoDropFile;
   EXPECT_EQ(End("N"), 0);
   EXPECT_NE(t.ScreenText().find("Error writing System File!!"),
@@ -132,7 +128,7 @@ TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
 }
 
 TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
-  s.DropFileKind = getsys::kChainTxt;
+  Start(John(getsys::kChainTxt));
   t.door.run.pendingErrorNumber = 62;
   t.door.run.pendingErrorLine = -3;
   End("N");
@@ -141,7 +137,9 @@ TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
 }
 
 TEST_F(EndDoorTest, CarrierLossWritesBackAndEndsWithZero) {
-  s.DropFileKind = getsys::kDoorSys;
+  Start(John(getsys::kDoorSys));
+  t.RemoveFile("DOOR.SYS");    // what stands there at the end is written back
+  s.BbsName = kPaddedBbsName;  // shown as it stands
   int code = t.RunToEnd([&] { HandleCarrierLoss(t.door); });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(t.FileExists("DOOR.SYS"));

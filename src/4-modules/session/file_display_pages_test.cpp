@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/status_line.h"
-#include "getsys/readers.h"
+#include "caller_session.h"
 #include "session/file_display.h"
-#include "session/start_door.h"
-#include "tarvel/door_clock.h"
 #include "test_door.h"
 
 namespace display {
@@ -28,28 +25,11 @@ std::string Sent(int first, int last) {
   return bytes;
 }
 
+// A remote ANSI colour caller shown a file of `lines` lines, who answers
+// its page prompts with `answers`.
 struct PagedRun {
   explicit PagedRun(int lines, const std::string& answers) {
-    tarvel::DoorState& s = t.door.state;
-    // Whole strings moved in (GCC 12 at -O3 misreads a literal's copy).
-    s.NewLine = std::string("\r\n");
-    s.EscChar = std::string("\x1b");
-    s.SpaceChar = std::string(" ");
-    s.BbsName = std::string("Demo BBS");
-    s.DropFileKind = getsys::kChainTxt;
-    s.LocalMode = 0;
-    s.LocalDisplay = -1;
-    s.AnsiMode = -1;
-    s.KeyboardTimeoutSeconds = 120;
-    s.TimeLeftMinutes = 60;
-    s.DoorStartMinute = tarvel::ClockMinute(t.door.pc.clock);
-    s.LogonMinute = s.DoorStartMinute;
-    s.CursorRow = 1;
-    s.CursorColumn = 1;
-    t.video.SetWindow(1, 23);
-    ShowStatusLine(t.door);
-    t.door.link.AssumeOpen();
-    t.door.link.Arm();
+    fakes::StartCaller(t);
     std::string file;
     for (int n = 1; n <= lines; ++n) file += LineText(n) + "\r\n";
     t.WriteFile("ART.ANS", file);

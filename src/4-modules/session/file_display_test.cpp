@@ -189,7 +189,7 @@ TEST_F(FileDisplayTest, BlocksStopOnAKeyAndWaitForOne) {
   };
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
-    fresh.door.state.LocalMode = 0;
+    fakes::PrepareRemoteCaller(fresh);
     fresh.WriteFile("DATA.BIN", std::string(1000, 'x'));
     fresh.serial.Type(c.callerTypes);
     if (!c.sysopTypes.empty()) fresh.console.Key(c.sysopTypes);

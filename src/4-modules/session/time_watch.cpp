@@ -75,7 +75,6 @@ void CheckTimeLimits(Door& door) {
     // been idle past the time-out by now: the link gave up at it.
     if (s.LocalMode == 0 && door.pc.serial.HeldTooLong()) EndOnTimeout(door);
     if (idle > s.KeyboardTimeoutSeconds) EndOnTimeout(door);
-    LimitOutputHold(door);
     if (s.MinutesLeft < 2) EndOnTimeUp(door);
     door.pc.video.Locate(s.CursorRow, s.CursorColumn);
     if (s.LocalMode == 0 && InRefreshWindow(idle)) RefreshSerialPort(door);

@@ -12,9 +12,9 @@
 #include <set>
 #include <string>
 
+#include "caller_session.h"
 #include "display/status_line.h"
 #include "dosio/clock.h"
-#include "getsys/readers.h"
 #include "serial/host_serial.h"
 #include "session/start_door.h"
 #include "tarvel/carrier_watch.h"
@@ -30,33 +30,25 @@ constexpr std::int32_t At(int hour, int minute, int second) {
   return (hour * 60 + minute) * 60 + second;
 }
 
-// A remote CHAIN.TXT caller (no drop file to write back) with an hour left,
-// the link open and the carrier-loss handler armed, as start-up leaves it.
+// The callers of these tests: on CHAIN.TXT (no drop file to write back),
+// on a plain terminal, with IRQ 5 on the command line unless `switches`
+// say otherwise.
+fakes::CallerFacts Caller(int minutesLeft = 60, bool atConsole = false,
+                          const std::string& switches = "/5") {
+  return {.atConsole = atConsole,
+          .minutesLeft = minutesLeft,
+          .colour = false,
+          .switches = switches};
+}
+
+// The caller as start-up leaves it: on the link, the carrier-loss handler
+// armed.
 class RemoteCall {
  public:
-  explicit RemoteCall(dosio::ClockReading start = {1993, 12, 24, 10, 0, 0, 0})
+  explicit RemoteCall(const fakes::CallerFacts& facts = Caller(),
+                      dosio::ClockReading start = {1993, 12, 24, 10, 0, 0, 0})
       : t(start) {
-    tarvel::DoorState& s = t.door.state;
-    s.NewLine = "\r\n";
-    s.EscChar = "\x1b";
-    s.BbsName = "Demo BBS";
-    s.DropFileKind = getsys::kChainTxt;
-    s.LocalMode = 0;
-    s.LocalDisplay = -1;
-    s.AnsiMode = 0;
-    s.BaudRate = "2400";
-    s.ComPort = 1;
-    s.IrqNumber = 5;
-    s.KeyboardTimeoutSeconds = 120;
-    s.TimeLeftMinutes = 60;
-    s.DoorStartMinute = tarvel::ClockMinute(t.door.pc.clock);
-    s.LogonMinute = s.DoorStartMinute;
-    s.LastActivitySeconds = Now();
-    s.CursorRow = 1;
-    s.CursorColumn = 1;
-    display::ShowStatusLine(t.door);
-    t.door.link.AssumeOpen();
-    t.door.link.Arm();
+    fakes::StartCaller(t, facts);
   }
 
   std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door.pc.clock); }
@@ -145,8 +137,7 @@ TEST(TimeWatch, TimeUpWhenOneMinuteIsLeft) {
   };
   for (const Case& c : {Case{10, 0, "10:09:01"}, Case{10, -10, "10:19:01"},
                         Case{10, 5, "10:04:01"}, Case{1, 0, "10:00:00"}}) {
-    RemoteCall call;
-    call.t.door.state.TimeLeftMinutes = c.timeLeft;
+    RemoteCall call(Caller(c.timeLeft));
     call.t.door.state.TimeAdjustMinutes = c.adjust;
     display::ShowStatusLine(call.t.door);
     std::int16_t leftAfterEightMinutes = -1;
@@ -184,11 +175,11 @@ TEST(TimeWatch, TimeAccountingAcrossMidnightAndWithAdjustments) {
            // held to the field's range instead of ending the run.
            Case{10, 0, 10, 5, 590, -10, 605, 5, 15, 32767, 32767},
        }) {
-    RemoteCall call({1993, 12, 24, c.startHour, c.startMinute, 0, 0});
+    RemoteCall call(Caller(c.timeLeft),
+                    {1993, 12, 24, c.startHour, c.startMinute, 0, 0});
     tarvel::DoorState& s = call.t.door.state;
     s.LogonMinute = c.logonMinute;
     s.TimeAdjustMinutes = c.adjust;
-    s.TimeLeftMinutes = c.timeLeft;
     if (c.nowHour < c.startHour) call.t.clock.Advance(24LL * 3600 * 1000);
     call.t.clock.Set(c.nowHour, c.nowMinute, 0);
     tarvel::UpdateTimeAccounting(call.t.door);
@@ -200,7 +191,7 @@ TEST(TimeWatch, TimeAccountingAcrossMidnightAndWithAdjustments) {
 }
 
 TEST(TimeWatch, IdleFromBeforeMidnightTimesOutAfterIt) {
-  RemoteCall call({1993, 12, 24, 23, 58, 0, 0});
+  RemoteCall call(Caller(), {1993, 12, 24, 23, 58, 0, 0});
   call.t.clock.Set(23, 59, 30);
   call.t.door.state.LastActivitySeconds = call.Now();
   std::int16_t nowMinute = 0, inDoor = 0;
@@ -224,8 +215,8 @@ bool InWindow(std::int32_t idle) {
 
 TEST(TimeWatch, PortRefreshOnlyInTheIdleWindows) {
   for (std::int16_t localMode : {0, 1}) {
-    RemoteCall call;
-    call.t.door.state.LocalMode = localMode;
+    RemoteCall call(Caller(60, localMode == 1));
+    ASSERT_EQ(call.t.door.state.LocalMode, localMode);
     std::set<std::int32_t> passes, refreshes;
     EXPECT_EQ(call.t.RunToEnd([&] {
       while (call.Idle() < 119) {
@@ -272,9 +263,8 @@ TEST(TimeWatch, RefreshWindowEdges) {
 }
 
 TEST(TimeWatch, RefreshReopensThroughTheFossilDriver) {
-  RemoteCall call;
-  call.t.door.state.UseFossil = 1;
-  call.t.door.state.FossilStatus = 0x1954;
+  RemoteCall call(Caller(60, false, "/FD"));
+  ASSERT_EQ(call.t.door.state.FossilStatus, 0x1954);
   std::int64_t before = call.t.clock.SteadyMs();
   tarvel::RefreshSerialPort(call.t.door);
   EXPECT_EQ(call.t.serial.closes, 1);
@@ -285,9 +275,7 @@ TEST(TimeWatch, RefreshReopensThroughTheFossilDriver) {
 }
 
 TEST(TimeWatch, FossilThatNoLongerAnswersEndsTheDoor) {
-  RemoteCall call;
-  call.t.door.state.UseFossil = 1;
-  call.t.door.state.FossilStatus = 0x1954;
+  RemoteCall call(Caller(60, false, "/FD"));
   call.t.serial.fossilAnswer = 0;
   EXPECT_EQ(call.t.RunToEnd([&] { tarvel::RefreshSerialPort(call.t.door); }),
             0);
