@@ -57,9 +57,10 @@ template <class Line, class Make>
 std::vector<Line> SplitInto(std::string_view bytes, Make make) {
   LineWalk walk(bytes);
   // Room for every line at once where the lines end with LF (CR LF or LF,
-  // nearly every line file); a file of lines ending with CR alone grows it.
+  // nearly every line file); a file of lines ending with CR alone grows it,
+  // and an empty one needs none.
   std::vector<Line> lines;
-  lines.reserve(walk.LineFeeds() + 1);
+  if (!bytes.empty()) lines.reserve(walk.LineFeeds() + 1);
   for (LineSpan line; walk.Next(line);) lines.push_back(make(bytes, line));
   return lines;
 }
