@@ -16,38 +16,11 @@ LineWalk::LineWalk(std::string_view bytes)
       cr_(NextOf('\r', 0)),
       lf_(NextOf('\n', 0)) {}
 
-std::size_t LineWalk::NextOf(char c, std::size_t from) const {
-  const void* found =
-      from < bytes_.size()
-          ? std::memchr(bytes_.data() + from, c, bytes_.size() - from)
-          : nullptr;
-  return found == nullptr
-             ? bytes_.size()
-             : static_cast<std::size_t>(static_cast<const char*>(found) -
-                                        bytes_.data());
-}
-
 std::size_t LineWalk::LineFeeds() const {
   std::size_t feeds = 0;
   for (std::size_t lf = lf_; lf < bytes_.size(); lf = NextOf('\n', lf + 1))
     ++feeds;
   return feeds;
-}
-
-bool LineWalk::Next(LineSpan& line) {
-  if (at_ >= bytes_.size()) return false;
-  std::size_t stop = std::min(cr_, lf_);
-  std::size_t after = stop;
-  if (stop < bytes_.size()) {
-    ++after;
-    if (bytes_[stop] == '\r' && after < bytes_.size() && bytes_[after] == '\n')
-      ++after;
-  }
-  line = {at_, stop - at_, after - stop};
-  at_ = after;
-  if (cr_ < at_) cr_ = NextOf('\r', at_);
-  if (lf_ < at_) lf_ = NextOf('\n', at_);
-  return true;
 }
 
 namespace {

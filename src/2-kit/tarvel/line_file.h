@@ -4,7 +4,9 @@
 // files, the screen files, the top-ten lists and the configuration file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,13 +48,38 @@ class LineWalk {
  public:
   // `bytes` must outlive the walk.
   explicit LineWalk(std::string_view bytes);
-  // The next line; false once the file has no more.
-  bool Next(LineSpan& line);
+  // The next line; false once the file has no more. Written here, so that
+  // a walk's places can stay in registers in the loop that calls it.
+  bool Next(LineSpan& line) {
+    if (at_ >= bytes_.size()) return false;
+    std::size_t stop = std::min(cr_, lf_);
+    std::size_t after = stop;
+    if (stop < bytes_.size()) {
+      ++after;
+      if (bytes_[stop] == '\r' && after < bytes_.size() &&
+          bytes_[after] == '\n')
+        ++after;
+    }
+    line = {at_, stop - at_, after - stop};
+    at_ = after;
+    if (cr_ < at_) cr_ = NextOf('\r', at_);
+    if (lf_ < at_) lf_ = NextOf('\n', at_);
+    return true;
+  }
   // How many LF characters the file has from the next line on.
   std::size_t LineFeeds() const;
 
  private:
-  std::size_t NextOf(char c, std::size_t from) const;
+  std::size_t NextOf(char c, std::size_t from) const {
+    const void* found =
+        from < bytes_.size()
+            ? std::memchr(bytes_.data() + from, c, bytes_.size() - from)
+            : nullptr;
+    return found == nullptr
+               ? bytes_.size()
+               : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                          bytes_.data());
+  }
 
   std::string_view bytes_;  // up to the file's Ctrl-Z
   std::size_t at_ = 0;      // the next line's start
