@@ -459,7 +459,9 @@ TEST(HostSerialTerminal, HeldOutputWaitsNoLongerThanTheLimit) {
     port->Send(std::string(1024 * 1024, 'x'));
     auto waited = std::chrono::steady_clock::now() - start;
     if (caller.joinable()) caller.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(hangUp ? 150 : 300));
+    // The link's clock counts whole milliseconds, so the limit may end up
+    // to one millisecond short of the test's finer clock.
+    EXPECT_GE(waited, std::chrono::milliseconds(hangUp ? 149 : 299));
     EXPECT_LT(waited, std::chrono::seconds(5));
     EXPECT_EQ(port->HeldTooLong(), !hangUp);
     EXPECT_EQ(port->CarrierEventRaised(), hangUp);
