@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
 #include "tmux_pane.h"
@@ -83,12 +84,9 @@ class ChatInTmux : public ::testing::Test {
   void SetUp() override {
     if (!fakes::HaveTmux()) GTEST_SKIP() << fakes::MissingTool("tmux");
     folder.CopyExample();  // a DOOR.SYS caller far above the ratio limit
-    std::vector<std::string> lines =
-        tarvel::SplitLines(folder.Read("DOOR.SYS"));
-    lines[0] = "COM1:";  // a caller on the line
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    folder.Write("DOOR.SYS", bytes);
+    // A caller on the line.
+    folder.Write("DOOR.SYS",
+                 fakes::WithLines(folder.Read("DOOR.SYS"), {{1, "COM1:"}}));
     // Well before the run, so that the write-back shows in the time.
     readTime = std::filesystem::last_write_time(folder.Path() / "DOOR.SYS") -
                std::chrono::hours(24);

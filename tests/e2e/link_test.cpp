@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "fixtures.h"
 #include "links.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
@@ -75,9 +76,7 @@ std::string DoorSys() {
   lines[43] = "09:30";
   lines[47] = "100";
   lines[48] = "50";
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
+  return fakes::CrLfLines(lines);
 }
 
 class LinkRun : public ::testing::TestWithParam<std::string> {

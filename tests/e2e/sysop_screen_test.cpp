@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "run_door.h"
-#include "tarvel/line_file.h"
 #include "tmux_pane.h"
 #include "tools.h"
 
@@ -47,12 +47,8 @@ class SysopScreenAfterTheEnd : public ::testing::Test {
   // A node of the example with its DOOR.SYS caller on `port`.
   static void Node(const ScratchFolder& folder, const std::string& port) {
     folder.CopyExample();
-    std::vector<std::string> lines =
-        tarvel::SplitLines(folder.Read("DOOR.SYS"));
-    lines[0] = port;
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    folder.Write("DOOR.SYS", bytes);
+    folder.Write("DOOR.SYS",
+                 fakes::WithLines(folder.Read("DOOR.SYS"), {{1, port}}));
   }
 
   // The sysop's terminal: a pane of this kind, idle while the door paints

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "caller_session.h"
+#include "fixtures.h"
 #include "formats/drop_files.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
@@ -77,9 +78,7 @@ class PcbNode {
   void SetPcbDatLine(std::size_t number, const std::string& text) {
     std::vector<std::string> lines = tarvel::SplitLines(Read("PCBOARD.DAT"));
     lines.at(number - 1) = text;
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    Write("PCBOARD.DAT", bytes);
+    Write("PCBOARD.DAT", fakes::CrLfLines(lines));
   }
 
   // Every file of the node, to compare before and after.

@@ -141,9 +141,7 @@ TEST(PcboardSysFailures, EachIsAClearReport) {
            [](auto&, auto& n) {
              std::vector<std::string> lines = SplitLines(n.Read("PCBOARD.DAT"));
              lines.resize(77);
-             std::string bytes;
-             for (const std::string& line : lines) bytes += line + "\r\n";
-             n.Write("PCBOARD.DAT", bytes);
+             n.Write("PCBOARD.DAT", fakes::CrLfLines(lines));
            },
            62, 51},
           {"no users file", [](auto&, auto& n) { n.Remove("USERS"); }, 53, 52},
