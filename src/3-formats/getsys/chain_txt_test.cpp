@@ -8,7 +8,6 @@
 
 #include "fixtures.h"
 #include "getsys/readers.h"
-#include "run_door.h"
 #include "session/end_door.h"
 #include "tarvel/line_file.h"
 #include "tarvel/time_accounting.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "door_files.h"
 #include "format_samples.h"
 #include "formats/drop_files.h"
 #include "getsys/readers.h"
-#include "run_door.h"
 #include "session/start_door.h"
 #include "tarvel/command_line.h"
 #include "tarvel/line_file.h"

@@ -10,7 +10,6 @@
 #include "formats/drop_files.h"
 #include "getsys/readers.h"
 #include "putsys/writers.h"
-#include "run_door.h"
 #include "session/end_door.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
