@@ -54,8 +54,8 @@ std::string Shown(const ScreenCells& cells) {
 // A BBS terminal takes what the door sends through the DOS ANSI driver and
 // answers the cursor-position request with where its cursor stands. A
 // plain one knows no ANSI: it shows each character, acts on CR, LF, BS,
-// BEL, TAB and the form feed (a clear screen), passes over every other
-// control byte (ESC and DEL included), and so shows the rest of a sequence as
+// BEL, TAB and the form feed (a clear screen) and passes over every other
+// control byte, ESC and DEL included, so the rest of a sequence shows as
 // text.
 class LinkTerminal {
  public:
@@ -70,7 +70,8 @@ class LinkTerminal {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     bool shown = false;
     while (Clock::now() < deadline) {
-      bool got = Read(shown ? kSettledMs : 50);
+      bool got =
+          Read(shown ? kSettledMs : static_cast<int>(kPollInterval.count()));
       if (shown && !got) return true;
       if (ended_) return false;
       shown = shows(screen_.Cells());
