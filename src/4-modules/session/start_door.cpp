@@ -93,9 +93,9 @@ void NoConfigurationFile(Door& door) {
   video.Print(kNotice);
   // Typed at a shell, or started by a script or a BBS: whoever started the
   // door is told.
-  TellStandardError(door, std::string(kNotice) +
-                              " (the first word of the command line names "
-                              "the door's configuration file)");
+  TellSysop(door, std::string(kNotice) +
+                      " (the first word of the command line names "
+                      "the door's configuration file)");
   dosio::DelaySeconds(door.pc, 3);
   EndProgram(door, 0);
 }
@@ -202,6 +202,10 @@ void OpenSerialPort(Door& door) {
                          .lineEnd = 1,
                          .centre = 1});
       dosio::DelaySeconds(door.pc, 5);
+      JournalNotice(door,
+                    "Fossil driver not initialized! (/FD names the BBS's "
+                    "connection on standard input and output, or "
+                    "TARVEL_FOSSIL's; none is open): the run ends");
       EndDoor(door, "Y");
     }
   } else {

@@ -15,6 +15,7 @@
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
 #include "dosio/host_dos.h"
+#include "dosio/host_journal.h"
 #include "dosio/host_pc.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
@@ -59,12 +60,6 @@ class Facts {
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
 
 std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
 
@@ -459,7 +454,7 @@ void TellDenial(Door& door, const Settings& settings, Facts& facts) {
 void TellDecision(Door& door, const Settings& settings, Facts& facts) {
   const DoorState& s = door.state;
   Decision decision = Decide(door, settings);
-  facts.Add("quotient", Number(decision.quotient) + " (" +
+  facts.Add("quotient", QuotientText(decision.quotient) + " (" +
                             std::to_string(s.DownloadKBytes) + " / " +
                             std::to_string(s.UploadKBytes) +
                             ", a counter of 0 counting as 1), limit " +
@@ -683,7 +678,11 @@ int RunCheck(const std::string& rawTail, std::string& text,
   DryRunDos dos(hostDos);
   DryRunDisk disk(hostDisk);
   UnopenedLink link;
-  Door door(dosio::Platform{clock, video, cons, console, dos, disk, link});
+  dosio::HostJournal hostJournal(
+      [&hostDos](const std::string& name) { return hostDos.GetEnv(name); });
+  DryRunJournal journal(hostJournal.Where());
+  Door door(
+      dosio::Platform{clock, video, cons, console, dos, disk, link, journal});
   tarvel::CommandLine line = tarvel::ParseCommandLine(rawTail);
   dosio::HostSwitches switches{.local = line.local,
                                .fossil = line.useFossil == 1};

@@ -32,8 +32,8 @@ struct DryRunPc {
   DryRunDos dry{t.dos};
   DryRunDisk dryDisk{t.disk};
   UnopenedLink link;
-  tarvel::Door door{
-      dosio::Platform{t.clock, t.video, t.cons, t.console, dry, dryDisk, link}};
+  tarvel::Door door{dosio::Platform{t.clock, t.video, t.cons, t.console, dry,
+                                    dryDisk, link, t.journal}};
 };
 
 // The self-check on the fake PC: the door's procedures on a dry run over

@@ -17,6 +17,7 @@
 #include "dosio/console.h"
 #include "dosio/disk.h"
 #include "dosio/dos.h"
+#include "dosio/journal.h"
 #include "serial/serial.h"
 
 namespace zembrol {
@@ -134,6 +135,22 @@ class DryRunDisk : public dosio::Disk {
   Redirection redirection_;
   std::vector<std::string> filesRead_;
   std::vector<Write> writes_;
+};
+
+// The host's journal, named but never written: the lines the door would
+// have sent are kept for the check to tell.
+class DryRunJournal : public dosio::Journal {
+ public:
+  explicit DryRunJournal(std::string where) : where_(std::move(where)) {}
+  std::string Where() const override { return where_; }
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ protected:
+  void Send(Level, const std::string& text) override { lines_.push_back(text); }
+
+ private:
+  std::string where_;
+  std::vector<std::string> lines_;
 };
 
 // A sysop's terminal that is never opened: the screen is kept in memory,
