@@ -360,12 +360,13 @@ void TellLink(Door& door, const UnopenedLink& link, const CheckHost& host,
                variable + "=stdio)");
   if (parsed) {
     using Telnet = serial::LinkName::Telnet;
-    facts.Add("link speaks", parsed->telnet == Telnet::kOn ? "telnet"
-                             : parsed->telnet == Telnet::kOff
-                                 ? "plain bytes"
-                                 : "on a socket, telnet once the peer sends a "
-                                   "telnet command (no offers before), else "
-                                   "plain bytes");
+    facts.Add("link speaks",
+              parsed->telnet == Telnet::kOn ? "telnet"
+              : parsed->telnet == Telnet::kOff
+                  ? "plain bytes"
+                  : "on a socket, telnet when the peer opens with "
+                    "a telnet client's negotiation (no offers "
+                    "before), else plain bytes");
   }
 }
 
