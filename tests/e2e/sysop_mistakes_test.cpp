@@ -302,8 +302,9 @@ const Mistake kMistakes[] = {
      .report = "zembrol: no link to the caller: /nonexistent/ttyS9: "
                "No such file or directory\n",
      .log = "",
-     .checkSays = "link device: missing",
-     .checkExitCode = 0},
+     .checkSays = "problem: the link's device /nonexistent/ttyS9 does not "
+                  "exist: the door would find no caller",
+     .checkExitCode = 1},
     {.what = "a posting flag in lower case",
      .config = Config(kDropFileLine, "y"),
      .environment = kNodeOne,

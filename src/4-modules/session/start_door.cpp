@@ -129,6 +129,20 @@ void PassKitLines(Door& door) {
       config.ReadLine(kReadConfig);
 }
 
+}  // namespace
+
+std::vector<std::string> LineOneTokens() {
+  std::vector<std::string> tokens;
+  for (const Token& token : kTokens) tokens.push_back(token.token);
+  return tokens;
+}
+
+bool IsNodeToken(const std::string& token) {
+  return token == "%PCBNODE%" || token == "%WCNODEID%";
+}
+
+namespace {
+
 // The variables of the tokens in a line that are not set.
 std::vector<std::string> UnsetTokenVariables(dosio::Dos& dos,
                                              const std::string& line) {

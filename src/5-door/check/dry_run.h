@@ -20,7 +20,7 @@
 #include "dosio/journal.h"
 #include "serial/serial.h"
 
-namespace zembrol {
+namespace check {
 
 // The host's clock, with waits that return at once: the time a wait would
 // have taken is added to the steady scale, so the door's delays end as
@@ -204,4 +204,4 @@ class UnopenedLink : public serial::SerialPort {
   std::size_t sentBytes_ = 0;
 };
 
-}  // namespace zembrol
+}  // namespace check
