@@ -578,14 +578,14 @@ struct Seen {
   const SysopTerminalTeller& sysopTerminal;
   const CheckHost& host;
   // The switches as start-up read them.
-  tarvel::CommandLine line;
+  tarvel::CommandLine line{};
   // The configuration's name as the command line gives it.
-  std::string config;
+  std::string config{};
   bool started = false;
   bool kitLinesRead = false;
-  std::optional<Settings> settings;
+  std::optional<Settings> settings{};
   int settingsLine = 0;
-  Ending ending;
+  Ending ending{};
 };
 
 // Line 1 of the configuration as it stands, or "" when it is not there.
