@@ -126,7 +126,9 @@ TEST_F(DoorSysRun, ADropFileChangedDuringTheRunIsLeftAsTheBbsLeftIt) {
     std::filesystem::remove(folder.Path() / "TARVEL.ERR");
     EXPECT_EQ(RunAnsweringPrompts(folder, {"ZEMBROL.CFG", "/5"}, c.change), 0);
     EXPECT_EQ(folder.Exists("DOOR.SYS"), c.left.has_value());
-    if (c.left) EXPECT_EQ(folder.Read("DOOR.SYS"), *c.left);
+    if (c.left) {
+      EXPECT_EQ(folder.Read("DOOR.SYS"), *c.left);
+    }
     EXPECT_NE(folder.Read("TARVEL.ERR")
                   .find("Tarvelin: DOOR.SYS was " + std::string(c.what) +
                         " during the run"),

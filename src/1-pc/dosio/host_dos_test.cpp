@@ -168,7 +168,9 @@ TEST(HostDos, AKillWhileAFileIsWrittenLeavesTheOldFileAndNoTemporary) {
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
       std::set<std::string> after = EntriesOf(t.Path());
-      if (existed) EXPECT_EQ(t.Read("DOOR.SYS"), "old\r\n");
+      if (existed) {
+        EXPECT_EQ(t.Read("DOOR.SYS"), "old\r\n");
+      }
       if (unnamedFiles) {
         EXPECT_EQ(after, before);
       } else {
