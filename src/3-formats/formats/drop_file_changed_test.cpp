@@ -1,6 +1,6 @@
 // A drop file changed under the door during the run (deleted, replaced by
 // the next caller's, rewritten in place) is left alone by the write-back,
-// which tells TARVEL.ERR and standard error instead; one that is as the
+// which tells TARVEL.ERR and the system journal instead; one that is as the
 // door read it is written back as ever.
 #include <gtest/gtest.h>
 
@@ -68,7 +68,8 @@ TEST(DropFileChanged, TheWriteBackLeavesAFileThatIsNoLongerTheOneItRead) {
       EXPECT_NE(log.find(c.told), std::string::npos) << log;
       EXPECT_TRUE(log.starts_with("Tarvelin: ")) << log;
       EXPECT_EQ(log.find("Tarvelin: ", 1), std::string::npos) << log;
-      EXPECT_NE(t.dos.standardError.find(c.told), std::string::npos);
+      EXPECT_NE(t.journal.Errors().find(c.told), std::string::npos)
+          << t.journal.Text();
     }
   }
 }

@@ -139,7 +139,8 @@ const char* ChangeOfDropFile(Door& door) {
 }
 
 // The sysop learns of it in TARVEL.ERR, in a line of its own beside the
-// error lines, and on standard error.
+// error lines, and as an error in the system journal and on standard error
+// where it is told (TellSysop).
 void TellDropFileChanged(Door& door, const char* change) {
   const std::string& path = door.state.DropFilePath;
   std::string what = std::string("was ") + change +
@@ -148,7 +149,7 @@ void TellDropFileChanged(Door& door, const char* change) {
   AppendErrorLog(door.pc, "Tarvelin: " + Visible(path) + " " + what + " ON " +
                               dosio::DateText(door.pc.clock) + " AT " +
                               dosio::TimeText(door.pc.clock));
-  TellStandardError(door, path, what);
+  TellSysop(door, path, what);
 }
 
 }  // namespace
