@@ -9,7 +9,6 @@
 #include "format_samples.h"
 #include "formats/drop_files.h"
 #include "getsys/readers.h"
-#include "run_door.h"
 #include "session/end_door.h"
 #include "test_door.h"
 
