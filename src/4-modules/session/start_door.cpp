@@ -57,8 +57,8 @@ void SetStartFields(Door& door) {
   s.EscChar = "\x1b";
   s.SpaceChar = " ";
   s.BackspaceChar = "\b";
-  s.DoorStartMinute = ClockMinute(door.pc.clock);
-  s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
+  s.DoorStartMinute = ClockMinute(door.runClock);
+  s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
   s.CursorRow = 1;
   s.CursorColumn = 1;
 }
