@@ -4,8 +4,10 @@
 //     system journal and never on standard error unless asked;
 //   - the example node's POSTMSTR, which the door runs for a denied caller:
 //     both messages reach the journal (logger) and local mail (sendmail).
-// logger and sendmail are fakes on PATH in the test's scratch folder that
-// write down what they were given.
+// The journal is a syslog socket of the test's own (TARVEL_JOURNAL names
+// it, as for the door), which the system's logger writes to; sendmail is a
+// fake on PATH in the test's scratch folder that writes down what it was
+// given, and so is logger where a test must see that it is not run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -46,19 +48,20 @@ void MakeRunnable(const ScratchFolder& root, const std::string& name,
                                std::filesystem::perms::owner_all);
 }
 
-// A scratch BBS: the door's folder with node 2's folder, fake logger and
-// sendmail that append their arguments (a line each) and their input to
-// logs of their own.
+// A scratch BBS: the door's folder with node 2's folder, a fake sendmail
+// (and with `fakeLogger` a fake logger) that appends its arguments and its
+// input to a log of its own.
 class Host {
  public:
-  Host() {
+  explicit Host(bool fakeLogger = false) {
     for (const char* tool : {"logger", "sendmail"})
-      MakeRunnable(root_, std::string("fakebin/") + tool,
-                   "#!/bin/sh\n"
-                   "{ printf 'ARGUMENTS'; printf ' [%s]' \"$@\"; echo;"
-                   " [ \"${0##*/}\" = sendmail ] && cat; } >>'" +
-                       (root_.Path() / (std::string(tool) + ".log")).string() +
-                       "'\n");
+      if (fakeLogger || std::string(tool) == "sendmail")
+        MakeRunnable(
+            root_, std::string("fakebin/") + tool,
+            "#!/bin/sh\n"
+            "{ printf 'ARGUMENTS'; printf ' [%s]' \"$@\"; echo;"
+            " [ \"${0##*/}\" = sendmail ] && cat; } >>'" +
+                (root_.Path() / (std::string(tool) + ".log")).string() + "'\n");
     std::filesystem::create_directories(root_.Path() / kDoorFolder / "node2");
   }
   const ScratchFolder& Root() const { return root_; }
@@ -111,20 +114,24 @@ TEST(NodeWrapper, MistakesGoToTheJournalAndStandardErrorOnlyWhenAsked) {
   for (const WrapperMistake& mistake : kWrapperMistakes) {
     for (const char* stderrSetting : {"", "on"}) {
       Host host;
+      fakes::JournalSocket journal;
       std::vector<std::string> command{Wrapper()};
       for (const std::string& word : mistake.arguments)
         command.push_back(word == "{folder}" ? host.Folder() : word);
-      std::map<std::string, std::string> environment{{"PATH", host.Path()}};
+      std::map<std::string, std::string> environment = journal.Environment();
+      environment["PATH"] = host.Path();
       if (*stderrSetting) environment["TARVEL_STDERR"] = stderrSetting;
       fakes::DoorRun run =
           fakes::RunProgram(host.Root().Path(), command, environment);
       EXPECT_EQ(run.exitCode, 1) << mistake.what;
-      std::string journal = host.Log("logger");
-      EXPECT_NE(journal.find("[-t] [zembrol]"), std::string::npos)
-          << mistake.what << ": " << journal;
-      EXPECT_NE(journal.find("[user.err]"), std::string::npos) << journal;
-      EXPECT_NE(journal.find(mistake.told), std::string::npos)
-          << mistake.what << ": " << journal;
+      const auto& messages = journal.Messages();
+      ASSERT_EQ(messages.size(), 1u) << mistake.what;
+      EXPECT_EQ(messages[0].priority, 11) << "a user error";
+      EXPECT_TRUE(messages[0].ident.starts_with("zembrol["))
+          << messages[0].ident;
+      EXPECT_TRUE(messages[0].text.starts_with("zembrol-node: "));
+      EXPECT_NE(messages[0].text.find(mistake.told), std::string::npos)
+          << mistake.what << ": " << messages[0].text;
       if (*stderrSetting) {
         EXPECT_NE(run.errors.find(mistake.told), std::string::npos)
             << mistake.what;
@@ -136,7 +143,7 @@ TEST(NodeWrapper, MistakesGoToTheJournalAndStandardErrorOnlyWhenAsked) {
 }
 
 TEST(NodeWrapper, JournalOffLeavesTheJournalAlone) {
-  Host host;
+  Host host(true);
   fakes::DoorRun run = fakes::RunProgram(
       host.Root().Path(), {Wrapper(), host.Folder(), "7", "stdio"},
       {{"PATH", host.Path()}, {"TARVEL_JOURNAL", "off"}});
@@ -205,10 +212,12 @@ TEST(ExamplePostmaster, DeniedCallersMessagesReachTheJournalAndTheMail) {
         std::string("../") + shared,
         root.Path() / kDoorFolder / "node2" / shared);
 
+  fakes::JournalSocket journalSocket;
   PtyPair pty;
   DoorLaunch launch;
   launch.program = Wrapper();
   launch.arguments = {host.Folder(), "2", "stdio"};
+  launch.environment = journalSocket.Environment();
   launch.environment["PATH"] = host.Path();
   launch.controllingTerminal = pty.SlaveName();
   DoorProcess door(root.Path(), launch);
@@ -221,7 +230,11 @@ TEST(ExamplePostmaster, DeniedCallersMessagesReachTheJournalAndTheMail) {
   EXPECT_EQ(door.Wait(kDoorMs), 0);
 
   const std::string caller_ = "JANE $(TOUCH HACKED);?[2J CALLER";
-  std::string journal = host.Log("logger");
+  // The messages are notices of the ident zembrol.
+  std::string journal;
+  for (const auto& message : journalSocket.Messages())
+    if (message.ident == "zembrol" && message.priority == 13)
+      journal += message.text + "\n";
   for (const std::string& line :
        {"message to " + caller_ +
             " from SYSOP, conference 7, \"Door Access\": Your downloads are "
@@ -230,11 +243,7 @@ TEST(ExamplePostmaster, DeniedCallersMessagesReachTheJournalAndTheMail) {
             " from SYSOP, conference 7, \"Door Access\": Upload first.",
         std::string("message to JOE SYSOP from BADBOY, conference 7, \"User "
                     "BUSTED!\": ")})
-    EXPECT_NE(journal.find(
-                  "ARGUMENTS [-t] [zembrol] [-p] [user.notice] [--] [" + line),
-              std::string::npos)
-        << line << "\n"
-        << journal;
+    EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
   EXPECT_EQ(journal.find('\x1b'), std::string::npos);
 
   std::string mail = host.Log("sendmail");

@@ -663,6 +663,7 @@ class BbsRun {
         std::filesystem::path(fakes::ZembrolBinary()).parent_path().string() +
         ":/usr/bin:/bin";
     DoorLaunch launch;
+    launch.environment = journal_.Environment();
     launch.environment["PATH"] = path;
     launch.environment["TERM"] = "ansi";
 
@@ -766,6 +767,7 @@ class BbsRun {
   const std::vector<std::string>& Row() const { return row_; }
   Caller& TheCaller() { return *caller_; }
   const ScratchFolder& Root() const { return root_; }
+  fakes::JournalSocket& Journal() { return journal_; }
   std::string Node(const std::string& name) const {
     return "bbs/doors/zembrol/node2/" + name;
   }
@@ -773,6 +775,7 @@ class BbsRun {
  private:
   const Bbs& bbs_;
   ScratchFolder root_;
+  fakes::JournalSocket journal_;
   std::vector<std::string> row_;
   PtyPair pty_;
   int log_ = -1;
@@ -854,8 +857,8 @@ TEST_P(TestedRecipe, DeniedCallerSeesTheScreenWhole) {
 }
 
 // A mistake (here the BBS wrote no drop file, as Synchronet does with its
-// default drop-file type) goes to the node's TARVEL.ERR, and nothing of the
-// report reaches the caller, in every row.
+// default drop-file type) goes to the node's TARVEL.ERR and to the system
+// journal, and nothing of the report reaches the caller, in every row.
 TEST_P(TestedRecipe, MistakeReachesTheSysopNeverTheCaller) {
   const Bbs& bbs = GetParam();
   BbsRun run(bbs);
@@ -868,6 +871,8 @@ TEST_P(TestedRecipe, MistakeReachesTheSysopNeverTheCaller) {
         << word << " in " << caller.Data();
   EXPECT_NE(run.Root().Read(run.Node("TARVEL.ERR")).find("ERROR #  53"),
             std::string::npos);
+  EXPECT_NE(run.Journal().Text().find("error 53"), std::string::npos)
+      << run.Journal().Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bbses, TestedRecipe, ::testing::ValuesIn(kBbses),
