@@ -12,6 +12,8 @@
 #   make windows  cross-builds the door's portable code and its unit tests
 #                 for Windows (build-windows/unit_tests.exe, mingw-w64);
 #                 make windows-test runs them under wine
+# JOBS is how many compilers and tests run at once (default: one for each
+# core, as nproc counts them): make test JOBS=4 on a shared machine.
 # Each target first runs scripts/install-deps with the package groups it
 # needs (DEPS_GROUPS): it installs what is missing when run as root and
 # otherwise says what to install and stops. INSTALL_DEPS=true skips that on
