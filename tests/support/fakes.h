@@ -17,7 +17,7 @@
 #include "dosio/clock.h"
 #include "dosio/console.h"
 #include "dosio/dos.h"
-#include "dosio/memory_disk.h"
+#include "memory_disk.h"
 #include "serial/serial.h"
 
 namespace fakes {
@@ -118,7 +118,7 @@ class FakeDos : public dosio::Dos {
 
 // The disk in memory (which fails where a test plants a fault), counting
 // what is read.
-class FakeDisk : public dosio::MemoryDisk {
+class FakeDisk : public MemoryDisk {
  public:
   int ReadFile(const std::string& path, std::string& bytes) override;
   int OpenReader(const std::string& path,

@@ -27,10 +27,10 @@ TEST(LineWriters, WriteFailureIsReportedAndTheFileKept) {
     return format.lines.table != nullptr;
   };
   struct Case {
-    dosio::MemoryDisk::Step step;
+    fakes::MemoryDisk::Step step;
     int error;
-  } cases[] = {{dosio::MemoryDisk::Step::kWrite, dosio::kDiskFull},
-               {dosio::MemoryDisk::Step::kRename, dosio::kPermissionDenied}};
+  } cases[] = {{fakes::MemoryDisk::Step::kWrite, dosio::kDiskFull},
+               {fakes::MemoryDisk::Step::kRename, dosio::kPermissionDenied}};
   for (const Case& c : cases) {
     for (const fakes::FormatSample* sample :
          fakes::RegistrySamples(writesLines)) {

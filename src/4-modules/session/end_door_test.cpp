@@ -200,7 +200,7 @@ TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
   t.door.state.DropFileKind = getsys::kDoorSys;
   t.door.state.DropFilePath = "DOOR.SYS";
   // The rename over the old file is refused, as a read-only folder does.
-  t.disk.Plant({.step = dosio::MemoryDisk::Step::kRename,
+  t.disk.Plant({.step = fakes::MemoryDisk::Step::kRename,
                 .path = "DOOR.SYS",
                 .error = dosio::kPermissionDenied});
   EXPECT_EQ(t.RunToEnd([&] { EndDoor(t.door, "N"); }), 0);

@@ -1,5 +1,5 @@
 // The disk in memory of dosio/memory_disk.h.
-#include "dosio/memory_disk.h"
+#include "memory_disk.h"
 
 #include <algorithm>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include "dosio/dos_path.h"
 #include "dosio/error_numbers.h"
 
-namespace dosio {
+namespace fakes {
 namespace {
 
 // A DOS path as the disk writes it: "/" and the names joined by "/" (the
@@ -16,7 +16,7 @@ namespace {
 std::string JoinedPath(std::string_view dosPath) {
   std::string joined;
   joined.reserve(dosPath.size() + 1);
-  DosNames names(dosPath);
+  dosio::DosNames names(dosPath);
   for (std::string_view name; names.Next(name);) (joined += '/') += name;
   if (joined.empty()) joined = "/";
   return joined;
@@ -38,7 +38,7 @@ std::string Parent(const std::string& resolved) {
 }
 
 // A file's bytes, handed out a piece at a time.
-class MemoryReader : public FileReader {
+class MemoryReader : public dosio::FileReader {
  public:
   explicit MemoryReader(std::string bytes) : bytes_(std::move(bytes)) {}
   int Read(std::size_t limit, std::string& bytes) override {
@@ -59,10 +59,10 @@ std::string MemoryDisk::ResolvePath(const std::string& dosPath) {
   // Most names stand on the disk as they are written.
   std::string exact = JoinedPath(dosPath);
   if (files_.count(exact) != 0 || folders_.count(exact) != 0) return exact;
-  return ResolveDosPath(
+  return dosio::ResolveDosPath(
       dosPath, "/",
       [&](const std::string& folder, std::string_view name) -> std::string {
-        std::string next = PathIn(folder, name);
+        std::string next = dosio::PathIn(folder, name);
         if (files_.count(next) == 0 && folders_.count(next) == 0)
           if (std::optional<std::string> other = MatchWithoutCase(next))
             return std::move(*other);
@@ -91,7 +91,7 @@ int MemoryDisk::ReadFile(const std::string& dosPath, std::string& bytes) {
 }
 
 int MemoryDisk::OpenReader(const std::string& dosPath,
-                           std::unique_ptr<FileReader>& reader) {
+                           std::unique_ptr<dosio::FileReader>& reader) {
   std::string bytes;
   // The disk's own read: a disk built on this one counts its reads itself.
   if (int error = MemoryDisk::ReadFile(dosPath, bytes)) return error;
@@ -142,7 +142,7 @@ int MemoryDisk::ReadAt(const std::string& dosPath, std::int64_t offset,
   if (int error = FileToUse(resolved, file)) return error;
   if (offset >= 0 && static_cast<std::uint64_t>(offset) < file->size())
     bytes = file->substr(static_cast<std::size_t>(offset), length);
-  return bytes.empty() && length > 0 ? kInputPastEnd : 0;
+  return bytes.empty() && length > 0 ? dosio::kInputPastEnd : 0;
 }
 
 int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
@@ -150,7 +150,7 @@ int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
   std::string resolved = ResolvePath(dosPath);
   std::string* file = nullptr;
   if (int error = FileToUse(resolved, file)) return error;
-  if (offset < 0) return kBadRecordNumber;
+  if (offset < 0) return dosio::kBadRecordNumber;
   if (int error = PlantedError(Step::kWrite, resolved)) return error;
   std::size_t at = static_cast<std::size_t>(offset);
   // As on the host, a write past the end fills the gap with NULs.
@@ -170,8 +170,8 @@ int MemoryDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
 
 int MemoryDisk::Remove(const std::string& dosPath) {
   std::string resolved = ResolvePath(dosPath);
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  if (files_.erase(resolved) == 0) return kFileNotFound;
+  if (IsFolder(resolved)) return dosio::kPathFileAccessError;
+  if (files_.erase(resolved) == 0) return dosio::kFileNotFound;
   return 0;
 }
 
@@ -239,9 +239,9 @@ std::string* MemoryDisk::File(const std::string& resolved) {
 }
 
 int MemoryDisk::FileToUse(const std::string& resolved, std::string*& file) {
-  if (IsFolder(resolved)) return kPathFileAccessError;
+  if (IsFolder(resolved)) return dosio::kPathFileAccessError;
   file = File(resolved);
-  return file == nullptr ? kFileNotFound : 0;
+  return file == nullptr ? dosio::kFileNotFound : 0;
 }
 
 bool MemoryDisk::IsFolder(const std::string& resolved) const {
@@ -249,9 +249,9 @@ bool MemoryDisk::IsFolder(const std::string& resolved) const {
 }
 
 int MemoryDisk::WriteError(const std::string& resolved) const {
-  if (IsFolder(resolved)) return kPathFileAccessError;
-  if (!IsFolder(Parent(resolved))) return kFileNotFound;
+  if (IsFolder(resolved)) return dosio::kPathFileAccessError;
+  if (!IsFolder(Parent(resolved))) return dosio::kFileNotFound;
   return 0;
 }
 
-}  // namespace dosio
+}  // namespace fakes

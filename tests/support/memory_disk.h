@@ -18,9 +18,9 @@
 #include "dosio/disk.h"
 #include "dosio/error_numbers.h"
 
-namespace dosio {
+namespace fakes {
 
-class MemoryDisk : public Disk {
+class MemoryDisk : public dosio::Disk {
  public:
   // The path as the disk keeps it: "/" and the components, each matched
   // without regard to case when the exact name is missing.
@@ -30,7 +30,7 @@ class MemoryDisk : public Disk {
   int ReadFile(const std::string& dosPath, std::string& bytes) override;
   // A reader of the file's bytes as they stand when it is opened.
   int OpenReader(const std::string& dosPath,
-                 std::unique_ptr<FileReader>& reader) override;
+                 std::unique_ptr<dosio::FileReader>& reader) override;
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
   int AppendFile(const std::string& dosPath, const std::string& bytes) override;
@@ -65,7 +65,7 @@ class MemoryDisk : public Disk {
     Step step = Step::kWrite;
     std::string path{};
     int nth = 1;
-    int error = kDiskFull;
+    int error = dosio::kDiskFull;
     bool after = false;
   };
   void Plant(const Fault& fault);
@@ -95,4 +95,4 @@ class MemoryDisk : public Disk {
   std::set<std::string> folders_{"/"};
 };
 
-}  // namespace dosio
+}  // namespace fakes
