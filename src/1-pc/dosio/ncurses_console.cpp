@@ -354,8 +354,8 @@ class NcursesConsole final : public LocalConsole {
     cchar_t stretch[kScreenColumns];
     for (int column = first; column < last; ++column) {
       const Cell& cell = shown[column];
-      wchar_t glyph[2] = {static_cast<wchar_t>(charset::Cp437Glyph(cell.character)),
-                          L'\0'};
+      wchar_t glyph[2] = {
+          static_cast<wchar_t>(charset::Cp437Glyph(cell.character)), L'\0'};
       short pair = 0;
       attr_t attributes = Attributes(cell.attribute, pair);
       curses_.setcchar(&stretch[column - first], glyph, attributes, pair,

@@ -5,7 +5,7 @@
 
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "formats/drop_files.h"
+#include "registry/drop_files.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
@@ -64,7 +64,7 @@ void ShowWriteError(dosio::Platform& pc) {
 void HangUp(Door& door) {
   DoorState& s = door.state;
   // The exit code tells the BBS the door hung up.
-  dosio::SetExitCode(door.pc, HangUpExitCode(s.DropFileKind));
+  dosio::SetExitCode(door.pc, registry::HangUpExitCode(s.DropFileKind));
   display::SendNewLines(door, 1);
   SendText(door, "Minutes Used:" + tarvel::SignedForm(s.MinutesUsed),
            {.foreground = 11, .lineEnd = 1});
@@ -97,7 +97,7 @@ void EndDoor(Door& door, const std::string& flag) {
     } else {
       if (upper == "Y") ShowFarewell(door);
       if (upper == "G") s.HangUpRequested = 1;
-      if (!WriteDropFileBack(door)) ShowWriteError(door.pc);
+      if (!registry::WriteDropFileBack(door)) ShowWriteError(door.pc);
       if (s.HangUpRequested == 1) HangUp(door);
     }
     door.link.Disarm();

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "caller_session.h"
+#include "dropfiles/readers.h"
 #include "format_samples.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "registry/drop_files.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
 
@@ -33,7 +33,7 @@ class EndDoorTest : public ::testing::Test {
 };
 
 TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
-  Start(John(getsys::kDoorSys));
+  Start(John(dropfiles::kDoorSys));
   t.RemoveFile("DOOR.SYS");  // what stands there at the end is written back
   EXPECT_EQ(End("N"), 0);
   EXPECT_TRUE(t.FileExists("DOOR.SYS"));
@@ -43,7 +43,7 @@ TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
 }
 
 TEST_F(EndDoorTest, FarewellCentredByTheDoorInPlainMode) {
-  Start(John(getsys::kChainTxt));
+  Start(John(dropfiles::kChainTxt));
   s.BbsName = kPaddedBbsName;
   EXPECT_EQ(End("y"), 0);
   // L = 27 for "Thank YOU FOR USING Zembrol": indent 26 (halves to even).
@@ -63,7 +63,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
   } cases[] = {{60, 1}, {5, 28}, {7, 26}};
   for (const Case& c : cases) {
     fakes::TestDoor u;
-    fakes::StartCaller(u, John(getsys::kChainTxt));
+    fakes::StartCaller(u, John(dropfiles::kChainTxt));
     u.door.state.ProgramName = std::string(c.nameLength, 'z');
     u.RunToEnd([&] { EndDoor(u.door, "Y"); });
     std::string expected = "\r\n" + std::string(c.indent, ' ') + "Thank you";
@@ -72,7 +72,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
 }
 
 TEST_F(EndDoorTest, FarewellCentredBySendTextInAnsiMode) {
-  Start(John(getsys::kChainTxt, true));
+  Start(John(dropfiles::kChainTxt, true));
   End("Y");
   EXPECT_NE(t.serial.sent.find("\x1b[2;26f"), std::string::npos)
       << t.serial.sent;
@@ -107,10 +107,10 @@ TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
 }
 
 TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
-  fakes::CallerFacts local = John(getsys::kChainTxt);
+  fakes::CallerFacts local = John(dropfiles::kChainTxt);
   local.switches = "LOCAL";
   Start(local);
-  s.DropFileKind = getsys::kDoorSys;  // a kind that would write DOOR.SYS
+  s.DropFileKind = dropfiles::kDoorSys;  // a kind that would write DOOR.SYS
   EXPECT_EQ(End("G"), 0);
   EXPECT_EQ(s.HangUpRequested, 0);
   EXPECT_FALSE(t.FileExists("DOOR.SYS"));
@@ -119,8 +119,8 @@ TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
 }
 
 TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
-  Start(John(getsys::kChainTxt));
-  s.DropFileKind = getsys::kNoDropFile;
+  Start(John(dropfiles::kChainTxt));
+  s.DropFileKind = dropfiles::kNoDropFile;
   EXPECT_EQ(End("N"), 0);
   EXPECT_NE(t.ScreenText().find("Error writing System File!!"),
             std::string::npos);
@@ -128,7 +128,7 @@ TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
 }
 
 TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
-  Start(John(getsys::kChainTxt));
+  Start(John(dropfiles::kChainTxt));
   t.door.run.pendingErrorNumber = 62;
   t.door.run.pendingErrorLine = -3;
   End("N");
@@ -137,7 +137,7 @@ TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
 }
 
 TEST_F(EndDoorTest, CarrierLossWritesBackAndEndsWithZero) {
-  Start(John(getsys::kDoorSys));
+  Start(John(dropfiles::kDoorSys));
   t.RemoveFile("DOOR.SYS");    // what stands there at the end is written back
   s.BbsName = kPaddedBbsName;  // shown as it stands
   int code = t.RunToEnd([&] { HandleCarrierLoss(t.door); });
@@ -197,7 +197,7 @@ TEST(ReportErrorFailures, UnwritableLogEndsWithoutASecondReport) {
 TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
   fakes::TestDoor t;
   t.WriteFile("DOOR.SYS", "old\r\n");
-  t.door.state.DropFileKind = getsys::kDoorSys;
+  t.door.state.DropFileKind = dropfiles::kDoorSys;
   t.door.state.DropFilePath = "DOOR.SYS";
   // The rename over the old file is refused, as a read-only folder does.
   t.disk.Plant({.step = fakes::MemoryDisk::Step::kRename,

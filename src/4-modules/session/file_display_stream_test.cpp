@@ -12,7 +12,7 @@
 
 #include "caller_session.h"
 #include "display/send_text.h"
-#include "getsys/readers.h"
+#include "dropfiles/readers.h"
 #include "session/file_display.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
@@ -114,7 +114,7 @@ TEST(FileDisplayStream, HangUpIsSeenBetweenReads) {
   for (bool whole : {false, true}) {
     fakes::TestDoor t;
     fakes::PrepareRemoteCaller(t);
-    t.door.state.DropFileKind = getsys::kChainTxt;
+    t.door.state.DropFileKind = dropfiles::kChainTxt;
     t.WriteFile("ZEMBROL.ANS", whole ? E + "[A" + bytes : bytes);
     std::string name = "ZEMBROL.ANS";
     t.serial.onSend = [&t](std::string_view) { t.serial.HangUp(); };

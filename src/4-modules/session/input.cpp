@@ -19,7 +19,7 @@
 #include "dosio/console.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
-#include "formats/drop_files.h"
+#include "registry/drop_files.h"
 #include "session/chat.h"
 #include "session/end_door.h"
 #include "session/time_watch.h"
@@ -74,7 +74,7 @@ void ToggleAndShowHelp(Door& door, std::int16_t& flag) {
 // take it; the status line is drawn again whatever the format.
 void ToggleSysopNext(Door& door, const char* mark) {
   DoorState& s = door.state;
-  if (CarriesNextCallMark(s.DropFileKind))
+  if (registry::CarriesNextCallMark(s.DropFileKind))
     s.SysopNextFlag = s.SysopNextFlag == mark ? " " : mark;
   if (s.LocalDisplay == -1) ShowStatusLine(door);
 }

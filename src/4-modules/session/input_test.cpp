@@ -10,9 +10,9 @@
 #include "caller_session.h"
 #include "display/status_line.h"
 #include "dosio/console.h"
+#include "dropfiles/readers.h"
 #include "format_samples.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "registry/drop_files.h"
 #include "session/start_door.h"
 #include "test_door.h"
 
@@ -316,9 +316,9 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
     const char* flag;
   };
   std::vector<Case> cases = {
-      {getsys::kPcboardSys, {dosio::scan::kAltX, dosio::scan::kAltX}, " "},
-      {getsys::kUsersSys, {dosio::scan::kAltX, dosio::scan::kAltN}, "N"},
-      {getsys::kDoorSys, {dosio::scan::kAltN}, " "},
+      {dropfiles::kPcboardSys, {dosio::scan::kAltX, dosio::scan::kAltX}, " "},
+      {dropfiles::kUsersSys, {dosio::scan::kAltX, dosio::scan::kAltN}, "N"},
+      {dropfiles::kDoorSys, {dosio::scan::kAltN}, " "},
   };
   // Every format of the registry: the mark only where the format has it.
   for (const fakes::FormatSample* sample : fakes::RegistrySamples())
@@ -337,7 +337,7 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
     EXPECT_EQ(fresh.RunToEnd([&] { GetInput(fresh.door, {}); }), -1);
     EXPECT_EQ(fresh.door.state.SysopNextFlag, c.flag) << c.kind;
     EXPECT_NE(fresh.video.At(24, 60).character, '#') << c.kind;
-    if (c.kind == getsys::kPcboardSys) {
+    if (c.kind == dropfiles::kPcboardSys) {
       EXPECT_EQ(fresh.video.At(24, 74).character, c.flag[0]);
     }
   }

@@ -9,9 +9,9 @@
 #include "dosio/clock.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
-#include "formats/drop_files.h"
-#include "getsys/conventions.h"
-#include "getsys/readers.h"
+#include "dropfiles/conventions.h"
+#include "dropfiles/readers.h"
+#include "registry/drop_files.h"
 #include "serial/link_name.h"
 #include "session/end_door.h"
 #include "tarvel/door.h"
@@ -75,7 +75,7 @@ void SetLocalDefaults(Door& door) {
   s.LocalMode = 1;
   s.NodeNumber = 1;
   s.LocalDisplay = -1;
-  getsys::LogonNow(door);
+  dropfiles::LogonNow(door);
   std::string date = dosio::DateText(door.pc.clock);
   s.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   s.BaudRate = "LOCAL";
@@ -250,7 +250,7 @@ void StartDoor(Door& door, const CommandLine& line) {
       s.ConfigFileName = Trim(s.ConfigFileName);
       if (s.ConfigFileName.empty()) NoConfigurationFile(door);
       ReadKitLines(door);
-      tarvel::SelectDropFile(door);
+      registry::SelectDropFile(door);
     }
     if (s.UserFirstName.empty()) {
       std::size_t blank = s.UserName.find(' ');

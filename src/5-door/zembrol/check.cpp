@@ -18,8 +18,8 @@
 #include "dosio/host_pc.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "dropfiles/readers.h"
+#include "registry/drop_files.h"
 #include "serial/link_name.h"
 #include "serial/system_console.h"
 #include "serial/system_file.h"
@@ -202,12 +202,13 @@ void TellWriteBack(Door& door, const DryRunDisk& disk, const CheckHost& host,
                    Facts& facts) {
   const DoorState& s = door.state;
   if (s.LocalMode == 1 || !host.writable) return;
-  const tarvel::DropFileFormat* format = tarvel::FormatOfKind(s.DropFileKind);
-  if (format == nullptr || !tarvel::WritesBack(*format)) return;
+  const registry::DropFileFormat* format =
+      registry::FormatOfKind(s.DropFileKind);
+  if (format == nullptr || !registry::WritesBack(*format)) return;
   std::string resolved = disk.WrittenPath(s.DropFilePath);
   std::string path = Absolute(resolved);
-  bool inPlace = s.DropFileKind == getsys::kPcboardSys ||
-                 s.DropFileKind == getsys::kUsersSys;
+  bool inPlace = s.DropFileKind == dropfiles::kPcboardSys ||
+                 s.DropFileKind == dropfiles::kUsersSys;
   bool writable = inPlace ? host.writable(resolved, false)
                           : host.writable(FolderOf(resolved), true);
   std::string what =
@@ -560,7 +561,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   bool kitLinesRead =
       started || (door.run.config && door.run.config->LastLine() >= 4);
   if (ending.ended && !started && !line.local && door.run.config &&
-      s.DropFileKind == getsys::kNoDropFile) {
+      s.DropFileKind == dropfiles::kNoDropFile) {
     ending.configLine = door.run.pendingErrorNumber == 0 ? 1
                         : door.run.pendingErrorNumber == 62
                             ? door.run.config->NextLine()
@@ -587,7 +588,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
                                            : " (missing)"));
     facts.Add("drop file on disk",
               tarvel::Visible(OnDisk(door, s.DropFilePath)));
-    const char* format = tarvel::DropFileFormatName(s.DropFileKind);
+    const char* format = registry::DropFileFormatName(s.DropFileKind);
     if (*format) facts.Add("format", format);
   }
   if (started) TellCaller(s, facts);
