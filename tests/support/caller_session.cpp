@@ -22,8 +22,8 @@ void RunStartUp(TestDoor& t, tarvel::Door& door, const std::string& dropFile,
   s.ProgramFileName = "Zembrol.EXE";
   s.ProgramVersion = "1.0";
   s.KeyboardTimeoutSeconds = 120;
-  tarvel::StartDoor(door, tarvel::ParseCommandLine(tarvel::TrimRight(
-                              "START.CFG " + facts.switches)));
+  session::StartDoor(door, tarvel::ParseCommandLine(tarvel::TrimRight(
+                               "START.CFG " + facts.switches)));
   s.AnsiMode = facts.colour ? -1 : 0;
   FakeSerial& link = t.serial;
   link.sent.clear();

@@ -11,7 +11,7 @@ TestDoor::TestDoor(dosio::ClockReading start)
       serial(clock),
       door(dosio::Platform{clock, video, cons, console, dos, disk, serial}) {
   // As start-up gives them, for tests that begin after it.
-  tarvel::SetLinkEndings(door);
+  session::SetLinkEndings(door);
 }
 
 void TestDoor::WriteFile(const std::string& name, const std::string& bytes) {

@@ -34,7 +34,7 @@ Outcome ReadAndWriteBack(const fakes::FormatSample& sample,
     outcome.reported = true;
   } else {
     t.door.state.LocalMode = 1;
-    t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); });
+    t.RunToEnd([&] { session::EndDoor(t.door, "N"); });
     outcome.reported = t.FileExists("TARVEL.ERR");
   }
   outcome.dropFile = t.ReadFile(sample.path);

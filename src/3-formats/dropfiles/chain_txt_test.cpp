@@ -144,7 +144,7 @@ TEST_F(ChainTxtTest, NeverWrittenBack) {
   t.door.run.commandLine = tarvel::ParseCommandLine("ZEMBROL.CFG");
   ReadChainTxt(t.door);
   s.SecurityLevel = 99;
-  EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0);
+  EXPECT_EQ(t.RunToEnd([&] { session::EndDoor(t.door, "N"); }), 0);
   EXPECT_EQ(t.ReadFile("CHAIN.TXT"), bytes);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
 }

@@ -158,7 +158,7 @@ TEST(GtUser, NeverWrittenBack) {
   std::string bytes = fakes::ExampleFile("GTUSER.BBS");
   ReadAt(t, bytes);
   t.door.state.SecurityLevel = 99;
-  EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0);
+  EXPECT_EQ(t.RunToEnd([&] { session::EndDoor(t.door, "N"); }), 0);
   EXPECT_EQ(t.ReadFile("GTUSER.BBS"), bytes);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
 }

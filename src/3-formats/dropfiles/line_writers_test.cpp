@@ -42,7 +42,7 @@ TEST(LineWriters, WriteFailureIsReportedAndTheFileKept) {
           << name;
       t.door.state.SecurityLevel += 1;  // something to write back
       t.disk.Plant({.step = c.step, .path = name, .error = c.error});
-      EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0) << name;
+      EXPECT_EQ(t.RunToEnd([&] { session::EndDoor(t.door, "N"); }), 0) << name;
       EXPECT_NE(t.ScreenText().find(tarvel::ErrorMessage(c.error)),
                 std::string::npos)
           << name;

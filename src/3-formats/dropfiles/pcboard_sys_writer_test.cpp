@@ -154,7 +154,7 @@ TEST_F(WritePcboardSysTest, HangUpOnNode2LogsOffAndTheNextRunEndsAtOnce) {
   Read();
   EXPECT_EQ(s.NodeNumber, 2);
   s.MinutesUsed = 17;
-  EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "G"); }), 62);
+  EXPECT_EQ(t.RunToEnd([&] { session::EndDoor(t.door, "G"); }), 62);
 
   EXPECT_EQ(node.Read("PCBOARD.SYS"), "-1 0-1 0 " + std::string(119, ' '));
   EXPECT_EQ(

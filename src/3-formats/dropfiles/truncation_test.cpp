@@ -30,7 +30,7 @@ int RunSelection(const FormatSample& format, const std::string& bytes) {
   int code = t.RunToEnd([&] { registry::SelectDropFile(t.door); });
   if (code == -1) {
     EXPECT_EQ(t.door.state.DropFileKind, format.kind);
-    EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0);
+    EXPECT_EQ(t.RunToEnd([&] { session::EndDoor(t.door, "N"); }), 0);
     EXPECT_FALSE(t.FileExists("TARVEL.ERR")) << t.ReadFile("TARVEL.ERR");
     return 0;
   }

@@ -79,7 +79,7 @@ TEST_F(UserInfoTest, ReplacesTheDoorSysValuesAndGoesBackUnchanged) {
 
   s.MinutesLeft = 45;
   s.LocalMode = 1;
-  EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "N"); }), 0);
+  EXPECT_EQ(t.RunToEnd([&] { session::EndDoor(t.door, "N"); }), 0);
   EXPECT_EQ(t.ReadFile("BBS/USERINFO.DAT"), bytes);
   EXPECT_EQ(t.ReadFile("BBS/DOOR.SYS"), PartnerDoorSys());
 }
@@ -114,7 +114,7 @@ TEST_F(UserInfoTest, HangUpMarksLine16AndExitsWithOne) {
   Select(bytes);
   s.LocalMode = 1;
   s.MinutesLeft = 40;
-  EXPECT_EQ(t.RunToEnd([&] { tarvel::EndDoor(t.door, "G"); }), 1);
+  EXPECT_EQ(t.RunToEnd([&] { session::EndDoor(t.door, "G"); }), 1);
   std::vector<std::string> back = SplitLines(t.ReadFile("BBS/USERINFO.DAT"));
   std::vector<std::string> lines = SplitLines(bytes);
   ASSERT_EQ(back.size(), 19u);

@@ -11,7 +11,7 @@
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 using display::SendText;
@@ -26,7 +26,7 @@ std::string FarewellIndent(const std::string& measured) {
   return std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ');
 }
 
-void SendFarewellLine(Door& door, const std::string& text,
+void SendFarewellLine(tarvel::Door& door, const std::string& text,
                       const std::string& measured, int foreground,
                       int lineEnd) {
   TextOptions options{
@@ -39,8 +39,8 @@ void SendFarewellLine(Door& door, const std::string& text,
   }
 }
 
-void ShowFarewell(Door& door) {
-  DoorState& s = door.state;
+void ShowFarewell(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   display::SendNewLines(door, 1);
   SendFarewellLine(door, "Thank you for using ^" + s.ProgramName + "^",
                    "Thank YOU FOR USING " + s.ProgramName, 14, 1);
@@ -56,13 +56,13 @@ void ShowWriteError(dosio::Platform& pc) {
   video.Bell();
   video.SetColour(7, 0);
   video.ClearWindow();
-  DrawErrorBanner(pc);
+  tarvel::DrawErrorBanner(pc);
   video.Print("Error writing System File!!");
   dosio::DelaySeconds(pc, 4);
 }
 
-void HangUp(Door& door) {
-  DoorState& s = door.state;
+void HangUp(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   // The exit code tells the BBS the door hung up.
   dosio::SetExitCode(door.pc, registry::HangUpExitCode(s.DropFileKind));
   display::SendNewLines(door, 1);
@@ -85,10 +85,10 @@ void HangUp(Door& door) {
 
 }  // namespace
 
-void EndDoor(Door& door, const std::string& flag) {
+void EndDoor(tarvel::Door& door, const std::string& flag) {
   door.run.ending = true;
-  UnderTrap(door, Module::kTarvel, [&] {
-    DoorState& s = door.state;
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
+    tarvel::DoorState& s = door.state;
     std::string upper = tarvel::Upper(flag);
     door.run.config.reset();
     if (door.run.commandLine.local) {
@@ -102,18 +102,19 @@ void EndDoor(Door& door, const std::string& flag) {
     }
     door.link.Disarm();
     if (door.run.pendingErrorNumber != 0)
-      AppendErrorLog(door.pc,
-                     EndDoorLogLine(door.pc.clock, door.run.pendingErrorNumber,
-                                    door.run.pendingErrorLine));
+      tarvel::AppendErrorLog(
+          door.pc,
+          tarvel::EndDoorLogLine(door.pc.clock, door.run.pendingErrorNumber,
+                                 door.run.pendingErrorLine));
     if (s.LocalMode == 0) door.link.Close();
   });
-  EndProgram(door, door.pc.dos.ExitCode());
+  tarvel::EndProgram(door, door.pc.dos.ExitCode());
 }
 
-void HandleCarrierLoss(Door& door) {
-  UnderTrap(door, Module::kTarvel, [&] {
+void HandleCarrierLoss(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
     door.link.Disarm();
-    DoorState& s = door.state;
+    tarvel::DoorState& s = door.state;
     if (s.LocalDisplay == -1) {
       // The handler is disarmed, so a send to the dead line cannot bring
       // the door back here.
@@ -130,12 +131,12 @@ void HandleCarrierLoss(Door& door) {
 }
 
 namespace {
-[[noreturn]] void EndOnHangUp(Door& door) { EndDoor(door, "N"); }
+[[noreturn]] void EndOnHangUp(tarvel::Door& door) { EndDoor(door, "N"); }
 }  // namespace
 
-void SetLinkEndings(Door& door) {
+void SetLinkEndings(tarvel::Door& door) {
   door.link.SetEndings(
       {.carrierLost = HandleCarrierLoss, .hungUp = EndOnHangUp});
 }
 
-}  // namespace tarvel
+}  // namespace session

@@ -10,7 +10,7 @@
 #include "tarvel/report_error.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 // The caller of these tests: JOHN on a plain terminal, on the link.
@@ -29,7 +29,7 @@ class EndDoorTest : public ::testing::Test {
     return t.RunToEnd([&] { EndDoor(t.door, flag); });
   }
   fakes::TestDoor t;
-  DoorState& s = t.door.state;
+  tarvel::DoorState& s = t.door.state;
 };
 
 TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
@@ -162,7 +162,8 @@ TEST(ReportError, BannerMessageAndLogLine) {
   fakes::TestDoor t;
   for (const Case& c : cases) {
     t.door.link.AssumeOpen();
-    int code = t.RunToEnd([&] { ReportError(t.door, c.number, c.line); });
+    int code =
+        t.RunToEnd([&] { tarvel::ReportError(t.door, c.number, c.line); });
     EXPECT_EQ(code, 0);
     EXPECT_NE(
         t.ScreenRow(20).find(std::string(c.message) + "  Aborting......."),
@@ -178,19 +179,19 @@ TEST(ReportError, BannerMessageAndLogLine) {
     EXPECT_NE(at, std::string::npos) << c.logged << "\n" << log;
   }
   EXPECT_TRUE(t.serial.sent.empty());
-  EXPECT_EQ(ErrorMessage(76), "Path not found");
+  EXPECT_EQ(tarvel::ErrorMessage(76), "Path not found");
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session
 
-namespace tarvel {
+namespace session {
 namespace {
 
 TEST(ReportErrorFailures, UnwritableLogEndsWithoutASecondReport) {
   fakes::TestDoor t;
   t.disk.Plant({.path = "TARVEL.ERR", .after = true});
-  EXPECT_EQ(t.RunToEnd([&] { ReportError(t.door, 53, 30); }), 0);
+  EXPECT_EQ(t.RunToEnd([&] { tarvel::ReportError(t.door, 53, 30); }), 0);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
 }
 
@@ -211,4 +212,4 @@ TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

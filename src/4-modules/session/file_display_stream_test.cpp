@@ -17,7 +17,7 @@
 #include "tarvel/line_file.h"
 #include "test_door.h"
 
-namespace display {
+namespace session {
 namespace {
 
 const std::string E = "\x1b";
@@ -30,7 +30,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 struct Expected {
   explicit Expected(const std::string& bytes, bool whole) {
     fakes::PrepareRemoteCaller(t);
-    ClearScreen(t.door);
+    display::ClearScreen(t.door);
     std::vector<std::string_view> lines = tarvel::SplitLineViews(bytes);
     cursorRow =
         whole ? static_cast<int>(std::clamp<std::size_t>(lines.size(), 1, 23))
@@ -128,4 +128,4 @@ TEST(FileDisplayStream, HangUpIsSeenBetweenReads) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace session

@@ -16,7 +16,7 @@
 #include "session/start_door.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 const std::string E = "\x1b";
@@ -40,7 +40,7 @@ class InputTest : public ::testing::Test {
   }
 
   fakes::TestDoor t;
-  DoorState& s = t.door.state;
+  tarvel::DoorState& s = t.door.state;
 };
 
 TEST_F(InputTest, OneKeyWithoutEcho) {
@@ -347,17 +347,17 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
 TEST_F(InputTest, F3F4AndF7ToggleTheirMarksOnTheHelpPage) {
   struct Case {
     char scan;
-    std::int16_t DoorState::*flag;
+    std::int16_t tarvel::DoorState::*flag;
     const char* key;
   };
   const Case cases[] = {
-      {dosio::scan::kF3, &DoorState::PrinterOn, "F3=Print"},
-      {dosio::scan::kF4, &DoorState::PageBell, "F4=Page"},
-      {dosio::scan::kF7, &DoorState::CallerAlarm, "F7=Alarm"}};
+      {dosio::scan::kF3, &tarvel::DoorState::PrinterOn, "F3=Print"},
+      {dosio::scan::kF4, &tarvel::DoorState::PageBell, "F4=Page"},
+      {dosio::scan::kF7, &tarvel::DoorState::CallerAlarm, "F7=Alarm"}};
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
     fakes::PrepareRemoteCaller(fresh);
-    DoorState& state = fresh.door.state;
+    tarvel::DoorState& state = fresh.door.state;
     state.*c.flag = 0;
     for (const char* mark : {"Y", "N"}) {
       fresh.console.Key(Key(c.scan), fresh.clock.SteadyMs() + 200);
@@ -546,4 +546,4 @@ TEST(TranslateKey, FirstTwoCharactersLittleEndian) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

@@ -529,7 +529,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   int settingsLine = 0;
   NameTheProgram(door);
   try {
-    tarvel::StartDoor(door, commandLine);
+    session::StartDoor(door, commandLine);
     started = true;
     tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
       if (door.run.config) settingsLine = door.run.config->NextLine();
@@ -551,7 +551,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   // variable out of range) has ended the start-up in its error report.
   tarvel::CommandLine line = commandLine;
   try {
-    tarvel::IrqNumberOf(door.pc.dos, line);
+    session::IrqNumberOf(door.pc.dos, line);
   } catch (const tarvel::RunTimeError&) {
     line = {};
   }

@@ -189,7 +189,7 @@ void NameTheProgram(Door& door) {
 
 void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
   NameTheProgram(door);
-  tarvel::StartDoor(door, line);
+  session::StartDoor(door, line);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);
@@ -197,13 +197,13 @@ void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
     Decision decision = Decide(door, settings);
     TellEmptyExemption(door, settings, decision);
     if (decision.verdict != Decision::Verdict::kDenied)
-      tarvel::EndDoor(door, "N");
+      session::EndDoor(door, "N");
     WriteNote(door);
     if (PostsMessages(settings)) PostMessages(door, settings);
     std::string screen = DenialScreenFile(door);
-    display::DisplayTextFile(door, screen, 1, 1);
+    session::DisplayTextFile(door, screen, 1, 1);
   });
-  tarvel::EndDoor(door, "N");
+  session::EndDoor(door, "N");
 }
 
 }  // namespace zembrol
