@@ -17,6 +17,7 @@
 #include "tarvel/door.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
@@ -102,9 +103,8 @@ void NoConfigurationFile(tarvel::Door& door) {
 }
 
 void OpenConfiguration(tarvel::Door& door, const std::string& name) {
-  std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(name, bytes), kOpenConfig, name);
-  door.run.config.emplace(std::move(bytes));
+  door.run.config.emplace(
+      tarvel::TakeLineFileBytes(door.pc.disk, name, kOpenConfig));
 }
 
 // Local mode reads no drop file, but the door's own settings follow the
