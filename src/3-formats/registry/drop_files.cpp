@@ -115,11 +115,10 @@ void TellNoFormat(tarvel::Door& door) {
   std::string names;
   for (const DropFileFormat& format : kFormats)
     names += std::string(names.empty() ? "" : ", ") + format.name;
-  tarvel::TellStandardError(
-      door, door.state.ConfigFileName,
-      "line 1 \"" + tarvel::Visible(door.state.DropFilePath) +
-          "\" names no drop-file format: it must end in one of " + names +
-          "; nothing is logged in TARVEL.ERR");
+  tarvel::TellSysop(door, door.state.ConfigFileName,
+                    "line 1 \"" + tarvel::Visible(door.state.DropFilePath) +
+                        "\" names no drop-file format: it must end in one of " +
+                        names + "; nothing is logged in TARVEL.ERR");
 }
 
 }  // namespace

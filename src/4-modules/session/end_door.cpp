@@ -126,12 +126,20 @@ void HandleCarrierLoss(tarvel::Door& door) {
       video.SetColour(11, 0);
       video.PrintLine(" Loading " + s.BbsName);
     }
+    tarvel::JournalNotice(door, "node " + std::to_string(s.NodeNumber) +
+                                    ", caller " + tarvel::Trim(s.UserName) +
+                                    ": carrier lost");
   });
   EndDoor(door, "N");
 }
 
 namespace {
-[[noreturn]] void EndOnHangUp(tarvel::Door& door) { EndDoor(door, "N"); }
+[[noreturn]] void EndOnHangUp(tarvel::Door& door) {
+  tarvel::JournalNotice(
+      door, "node " + std::to_string(door.state.NodeNumber) + ", caller " +
+                tarvel::Trim(door.state.UserName) + ": hung up");
+  EndDoor(door, "N");
+}
 }  // namespace
 
 void SetLinkEndings(tarvel::Door& door) {
