@@ -177,9 +177,9 @@ TEST(Information, HelpHasALineForEverySwitchAndVariableOfTheManualPage) {
   // LOCAL /FD /n * %IRQ% --help --version --check --drop-file; the four
   // node tokens,
   // PCBDAT, IRQ, TARVEL_COM<n>, TARVEL_FOSSIL, TARVEL_CHARSET,
-  // TARVEL_CONSOLE, PATH, SHELL, TERM.
+  // TARVEL_CONSOLE, TARVEL_JOURNAL, TARVEL_STDERR, PATH, SHELL, TERM.
   EXPECT_EQ(sections[0].names, 9u);
-  EXPECT_EQ(sections[1].names, 13u);
+  EXPECT_EQ(sections[1].names, 15u);
   // The link forms of TARVEL_COM<n>, one a line under it.
   for (const char* form : {"\n    /dev/", "\n    stdio ", "\n    fd:<k> ",
                            "\n    tcp:<host>:<port> ", ":raw", ":telnet"})
@@ -272,6 +272,8 @@ TEST(ManualPage, RendersWithoutWarningsWithEverySection) {
                            "TARVEL_FOSSIL",
                            "TARVEL_CHARSET",
                            "TARVEL_CONSOLE",
+                           "TARVEL_JOURNAL",
+                           "TARVEL_STDERR",
                            "NOWAY.TXT",
                            "Zembrol.IMP",
                            "ZEMBROL.ANS",
