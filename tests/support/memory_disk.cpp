@@ -1,4 +1,4 @@
-// The disk in memory of dosio/memory_disk.h.
+// The disk in memory of memory_disk.h.
 #include "memory_disk.h"
 
 #include <algorithm>
