@@ -649,7 +649,7 @@ TEST(HostSerialPurge, DropsWhatCameBeforeAndKeepsWhatComesAfter) {
     ASSERT_EQ(port->Problem(), "") << c.what;
     WriteAll(c.caller, "early");
     // The port takes the first bytes in; more wait on the line.
-    pollfd polled{port->PollFd(), POLLIN, 0};
+    pollfd polled{port->ReadHandle().Descriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&polled, 1, 2000), 1) << c.what;
     ASSERT_TRUE(port->ByteWaiting()) << c.what;
     WriteAll(c.caller, "later");
