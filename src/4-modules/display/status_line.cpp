@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "dosio/clock.h"
 #include "dosio/video.h"
@@ -224,20 +225,7 @@ constexpr char kArrowUp = 24;
 constexpr char kArrowDown = 25;
 constexpr char kArrowRight = 26;
 
-constexpr std::string_view kFunctionKeys =
-    "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  "
-    "F10=Chat";
-
-// The marks between the brackets of row 25, each for one flag.
-struct FlagMark {
-  int column;
-  std::int16_t DoorState::*flag;
-};
-constexpr FlagMark kFlagMarks[] = {{12, &DoorState::PrinterOn},
-                                   {24, &DoorState::PageBell},
-                                   {47, &DoorState::CallerAlarm}};
-
-void DrawHelpPage(Door& door) {
+void DrawHelpPage(Door& door, std::string_view functionKeys) {
   DoorState& s = door.state;
   dosio::VideoMemory& video = door.pc.video;
   BeginSysopRows(video);
@@ -255,9 +243,7 @@ void DrawHelpPage(Door& door) {
   }
   Put(video, kStatusRow, next, keys, kBar);
   // The key list is too long for the one column left on row 24.
-  Put(video, kLastRow, 1, kFunctionKeys, kBar);
-  for (const FlagMark& mark : kFlagMarks)
-    Put(video, kLastRow, mark.column, s.*mark.flag == -1 ? "Y" : "N", kBar);
+  Put(video, kLastRow, 1, functionKeys, kBar);
 
   EndSysopRows(door);
 }
@@ -273,12 +259,12 @@ void ShowStatusLine(Door& door) {
   });
 }
 
-void ToggleSysopHelp(Door& door) {
+void ToggleSysopHelp(Door& door, std::string_view functionKeys) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
     DoorState& s = door.state;
     if (s.HelpPageShown == 0) {
       s.HelpPageShown = 1;
-      if (s.LocalDisplay == -1) DrawHelpPage(door);
+      if (s.LocalDisplay == -1) DrawHelpPage(door, functionKeys);
     } else if (s.HelpPageShown == 1) {
       s.HelpPageShown = 0;
       if (s.LocalDisplay == -1) ShowStatusLine(door);

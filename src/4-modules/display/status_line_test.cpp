@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace {
 constexpr std::uint8_t kBar = 0x70;        // black on light grey
 constexpr std::uint8_t kNode = 0x4E;       // yellow on red
 constexpr std::uint8_t kBlinkMark = 0xF0;  // blinking black on light grey
+
+// The function keys as the door's key table words them; the page draws
+// whatever line it is given.
+constexpr std::string_view kFunctionKeys =
+    "  F3=Print[N]  F4=Page[Y]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display"
+    "  F10=Chat";
 
 // An 80-column row of blanks with texts placed at their columns.
 std::string Row(const std::vector<std::pair<int, std::string>>& pieces) {
@@ -207,9 +214,6 @@ TEST_F(StatusLine, LongUserNameRunsOnAndIsOverwritten) {
 }
 
 TEST_F(StatusLine, HelpPageForDoorSysAndForPcboardSys) {
-  const std::string functionKeys =
-      "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display"
-      "  F10=Chat";
   struct Case {
     std::int16_t kind;
     std::string row24;
@@ -225,10 +229,10 @@ TEST_F(StatusLine, HelpPageForDoorSysAndForPcboardSys) {
   for (const Case& c : cases) {
     t.door.state.DropFileKind = c.kind;
     t.door.state.HelpPageShown = 0;
-    display::ToggleSysopHelp(t.door);
+    display::ToggleSysopHelp(t.door, kFunctionKeys);
     EXPECT_EQ(t.door.state.HelpPageShown, 1);
     EXPECT_EQ(t.ScreenRow(24), c.row24) << c.kind;
-    EXPECT_EQ(t.ScreenRow(25), functionKeys + " ") << c.kind;
+    EXPECT_EQ(t.ScreenRow(25), std::string(kFunctionKeys) + " ") << c.kind;
     EXPECT_EQ(Attribute(24, 2), kNode);
     EXPECT_EQ(Attribute(24, 3), kBar);
     EXPECT_EQ(Attribute(25, 12), kBar);
@@ -239,32 +243,11 @@ TEST_F(StatusLine, HelpPageForDoorSysAndForPcboardSys) {
 }
 
 TEST_F(StatusLine, HomeAgainBringsTheStatusLineBack) {
-  display::ToggleSysopHelp(t.door);
-  display::ToggleSysopHelp(t.door);
+  display::ToggleSysopHelp(t.door, kFunctionKeys);
+  display::ToggleSysopHelp(t.door, kFunctionKeys);
   EXPECT_EQ(t.door.state.HelpPageShown, 0);
   EXPECT_EQ(Text(24, 3, 19), "(2400E) TEST CALLER");
   EXPECT_EQ(Text(25, 60, 9), "HOME=Help");
-}
-
-TEST_F(StatusLine, FunctionKeysShowTheirNewFlagOnTheHelpPage) {
-  struct Case {
-    std::int16_t tarvel::DoorState::*flag;
-    int column;
-  };
-  for (const Case& c : {Case{&tarvel::DoorState::PrinterOn, 12},
-                        Case{&tarvel::DoorState::PageBell, 24},
-                        Case{&tarvel::DoorState::CallerAlarm, 47}}) {
-    // What F3, F4 and F7 do after the flag changed: forget the page and
-    // toggle the help in, which shows the new mark.
-    for (std::int16_t flag : {-1, 0}) {
-      t.door.state.*c.flag = flag;
-      t.door.state.HelpPageShown = 0;
-      display::ToggleSysopHelp(t.door);
-      EXPECT_EQ(Text(25, c.column - 1, 3), flag == -1 ? "[Y]" : "[N]")
-          << c.column;
-    }
-    t.door.state.*c.flag = 0;
-  }
 }
 
 TEST_F(StatusLine, LocalDisplayOffDrawsNothingButStillCounts) {
@@ -275,10 +258,10 @@ TEST_F(StatusLine, LocalDisplayOffDrawsNothingButStillCounts) {
   EXPECT_EQ(t.ScreenText(), before);
   EXPECT_EQ(t.door.state.MinutesLeft, 55);
 
-  display::ToggleSysopHelp(t.door);
+  display::ToggleSysopHelp(t.door, kFunctionKeys);
   EXPECT_EQ(t.door.state.HelpPageShown, 1);
   EXPECT_EQ(t.ScreenText(), before);
-  display::ToggleSysopHelp(t.door);
+  display::ToggleSysopHelp(t.door, kFunctionKeys);
   EXPECT_EQ(t.door.state.HelpPageShown, 0);
   EXPECT_EQ(t.ScreenText(), before);
 }

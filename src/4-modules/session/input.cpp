@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/send_text.h"
@@ -63,11 +65,14 @@ constexpr std::int16_t ExtendedCode(char scanCode) {
 // A flag of the door-state record toggled: -1 becomes 0, anything else -1.
 void Toggle(std::int16_t& flag) { flag = flag == -1 ? 0 : -1; }
 
+// Home: the help page in or out, its last row built from the key table.
+void ToggleHelpPage(tarvel::Door& door);
+
 // The flags of F3, F4 and F7: toggled, then the help page is shown fresh.
 void ToggleAndShowHelp(tarvel::Door& door, std::int16_t& flag) {
   Toggle(flag);
   door.state.HelpPageShown = 0;
-  display::ToggleSysopHelp(door);
+  ToggleHelpPage(door);
 }
 
 // Alt-N and Alt-X: only the formats that carry the sysop's next-call mark
@@ -113,6 +118,10 @@ void ToggleLocalDisplay(tarvel::Door& door) {
 struct SysopKey {
   std::int16_t code;
   KeyOutcome (*act)(tarvel::Door&);
+  // What the help page's last row shows for the key (nothing for a key
+  // without a label), and the flag shown after it as [Y] or [N].
+  std::string_view label = {};
+  std::int16_t tarvel::DoorState::*mark = nullptr;
 };
 
 // The sysop's keys, which only the local keyboard can give.
@@ -143,41 +152,47 @@ constexpr SysopKey kSysopKeys[] = {
      }},
     {ExtendedCode(dosio::scan::kHome),
      [](tarvel::Door& door) {
-       display::ToggleSysopHelp(door);
+       ToggleHelpPage(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kF3),
      [](tarvel::Door& door) {
        ToggleAndShowHelp(door, door.state.PrinterOn);
        return KeyOutcome::kGoOn;
-     }},
+     },
+     "F3=Print", &tarvel::DoorState::PrinterOn},
     {ExtendedCode(dosio::scan::kF4),
      [](tarvel::Door& door) {
        ToggleAndShowHelp(door, door.state.PageBell);
        return KeyOutcome::kGoOn;
-     }},
+     },
+     "F4=Page", &tarvel::DoorState::PageBell},
     {ExtendedCode(dosio::scan::kF5),
      [](tarvel::Door& door) {
        SysopShell(door);
        return KeyOutcome::kGoOn;
-     }},
+     },
+     "F5=Shell"},
     {ExtendedCode(dosio::scan::kF7),
      [](tarvel::Door& door) {
        ToggleAndShowHelp(door, door.state.CallerAlarm);
        return KeyOutcome::kGoOn;
-     }},
+     },
+     "F7=Alarm", &tarvel::DoorState::CallerAlarm},
     {ExtendedCode(dosio::scan::kF8),
-     [](tarvel::Door& door) -> KeyOutcome { EndDoor(door, "Y"); }},
+     [](tarvel::Door& door) -> KeyOutcome { EndDoor(door, "Y"); }, "F8=Dump"},
     {ExtendedCode(dosio::scan::kF9),
      [](tarvel::Door& door) {
        ToggleLocalDisplay(door);
        return KeyOutcome::kGoOn;
-     }},
+     },
+     "F9=Display"},
     {ExtendedCode(dosio::scan::kF10),
      [](tarvel::Door& door) {
        if (door.state.ChatActive == 0) SysopChat(door);
        return KeyOutcome::kGoOn;
-     }},
+     },
+     "F10=Chat"},
     {ExtendedCode(dosio::scan::kAltX),
      [](tarvel::Door& door) {
        ToggleSysopNext(door, "X");
@@ -196,6 +211,22 @@ constexpr SysopKey kSysopKeys[] = {
        return KeyOutcome::kReturn;
      }},
 };
+
+// The help page's last row: each key that has a label, with its flag.
+std::string FunctionKeyLine(const tarvel::DoorState& s) {
+  std::string line;
+  for (const SysopKey& key : kSysopKeys) {
+    if (key.label.empty()) continue;
+    line += "  ";
+    line += key.label;
+    if (key.mark != nullptr) line += s.*key.mark == -1 ? "[Y]" : "[N]";
+  }
+  return line;
+}
+
+void ToggleHelpPage(tarvel::Door& door) {
+  display::ToggleSysopHelp(door, FunctionKeyLine(door.state));
+}
 
 KeyOutcome ApplySysopKey(tarvel::Door& door) {
   for (const SysopKey& key : kSysopKeys)

@@ -373,6 +373,43 @@ TEST_F(InputTest, F3F4AndF7ToggleTheirMarksOnTheHelpPage) {
   }
 }
 
+// Home shows the help page; its last row is the sysop's function keys with
+// each flag's mark between brackets, byte for byte, in light grey.
+TEST_F(InputTest, HomeShowsTheFunctionKeysWithTheirFlags) {
+  struct Case {
+    std::int16_t tarvel::DoorState::*flag;  // set to -1, the others 0
+    std::string row25;
+  };
+  const Case cases[] = {
+      {nullptr,
+       "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  "
+       "F9=Display  F10=Chat "},
+      {&tarvel::DoorState::PrinterOn,
+       "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  "
+       "F9=Display  F10=Chat "},
+      {&tarvel::DoorState::PageBell,
+       "  F3=Print[N]  F4=Page[Y]  F5=Shell  F7=Alarm[N]  F8=Dump  "
+       "F9=Display  F10=Chat "},
+      {&tarvel::DoorState::CallerAlarm,
+       "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  "
+       "F9=Display  F10=Chat "},
+  };
+  for (const Case& c : cases) {
+    fakes::TestDoor fresh;
+    fakes::PrepareRemoteCaller(fresh);
+    tarvel::DoorState& state = fresh.door.state;
+    state.PrinterOn = state.PageBell = state.CallerAlarm = 0;
+    if (c.flag != nullptr) state.*c.flag = -1;
+    fresh.console.Key(Key(dosio::scan::kHome), fresh.clock.SteadyMs() + 200);
+    fresh.serial.Type("\r", fresh.clock.SteadyMs() + 400);
+    EXPECT_EQ(fresh.RunToEnd([&] { GetInput(fresh.door, {}); }), -1);
+    EXPECT_EQ(state.HelpPageShown, 1);
+    EXPECT_EQ(fresh.ScreenRow(25), c.row25);
+    for (int column = 1; column <= 80; ++column)
+      EXPECT_EQ(fresh.video.At(25, column).attribute, 0x70) << column;
+  }
+}
+
 TEST_F(InputTest, EscEndsTheInputOnlyInAChat) {
   t.console.Key(E, At(10, 0, 1));
   t.serial.Type("x\r", At(10, 0, 2));
