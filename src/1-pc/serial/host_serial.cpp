@@ -64,14 +64,16 @@ bool Usable(int fd, bool forReading, std::string& problem) {
 }
 
 std::unique_ptr<Line> TakeDescriptors(int input, int output,
+                                      const ModemLinesFor& modemLines,
                                       std::string& problem) {
   if (!Usable(input, true, problem) || !Usable(output, false, problem))
     return nullptr;
-  return Line::Make(input, output, false);
+  return Line::Make(input, output, false, modemLines);
 }
 
 std::unique_ptr<Line> OpenDevice(const std::string& path,
                                  const SystemConsolePaths& console,
+                                 const ModemLinesFor& modemLines,
                                  std::string& problem) {
   // Not even opened: an open raises a modem line's DTR, and the console
   // may report carrier with nobody there.
@@ -89,17 +91,19 @@ std::unique_ptr<Line> OpenDevice(const std::string& path,
     problem = path + ": not a connection";
     return nullptr;
   }
-  return Line::Make(fd, fd, true);
+  return Line::Make(fd, fd, true, modemLines);
 }
 
 std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
                                const SystemConsolePaths& console,
+                               const ModemLinesFor& modemLines,
                                std::string& problem) {
   switch (name.kind) {
     case LinkName::Kind::kStdio:
-      return TakeDescriptors(STDIN_FILENO, STDOUT_FILENO, problem);
+      return TakeDescriptors(STDIN_FILENO, STDOUT_FILENO, modemLines, problem);
     case LinkName::Kind::kDescriptor:
-      return TakeDescriptors(name.descriptor, name.descriptor, problem);
+      return TakeDescriptors(name.descriptor, name.descriptor, modemLines,
+                             problem);
     case LinkName::Kind::kTcp: {
       int fd = ConnectTcp(name.host, name.port, problem);
       if (fd < 0) {
@@ -109,7 +113,7 @@ std::unique_ptr<Line> OpenLine(const std::string& text, const LinkName& name,
       return Line::Make(fd, fd, true);
     }
     case LinkName::Kind::kDevice:
-      return OpenDevice(name.device, console, problem);
+      return OpenDevice(name.device, console, modemLines, problem);
   }
   return nullptr;
 }
@@ -134,8 +138,11 @@ std::unique_ptr<TelnetCodec> TelnetFor(const LinkName& name, const Line& line) {
 }  // namespace
 
 HostSerialPort::HostSerialPort(Environment environment,
-                               SystemConsolePaths console)
-    : environment_(std::move(environment)), console_(std::move(console)) {}
+                               SystemConsolePaths console,
+                               ModemLinesFor modemLines)
+    : environment_(std::move(environment)),
+      console_(std::move(console)),
+      modemLines_(std::move(modemLines)) {}
 
 HostSerialPort::~HostSerialPort() {
   Close();
@@ -151,7 +158,7 @@ void HostSerialPort::Acquire(const std::string& name) {
     problem_ = "\"" + name + "\" names no connection";
     return;
   }
-  line_ = OpenLine(name, *parsed, console_, problem_);
+  line_ = OpenLine(name, *parsed, console_, modemLines_, problem_);
   if (line_) {
     try {
       telnet_ = TelnetFor(*parsed, *line_);

@@ -31,6 +31,7 @@
 #include "serial/hangup_signals.h"
 #include "serial/line.h"
 #include "serial/link_name.h"
+#include "serial/modem_lines.h"
 #include "serial/serial.h"
 #include "serial/system_console.h"
 #include "serial/telnet_codec.h"
@@ -51,9 +52,11 @@ class HostSerialPort : public SerialPort {
   static constexpr std::size_t kPurgeLimit = 64 * 1024;
 
   // `console` tells where the host names its system's console, which is
-  // never taken for the link.
+  // never taken for the link; `modemLines` gives a terminal device's modem
+  // lines (the device's own when empty).
   explicit HostSerialPort(Environment environment,
-                          SystemConsolePaths console = {});
+                          SystemConsolePaths console = {},
+                          ModemLinesFor modemLines = {});
   ~HostSerialPort() override;
 
   // FOSSIL mode: `status` receives kFossilSignature when the connection is
@@ -97,6 +100,7 @@ class HostSerialPort : public SerialPort {
 
   Environment environment_;
   SystemConsolePaths console_;
+  ModemLinesFor modemLines_;
   std::optional<HangupSignals> signals_;
   std::string name_;  // the held connection's name
   std::unique_ptr<Line> line_;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_modem.h"
 #include "run_door.h"
 
 namespace serial {
@@ -96,7 +97,7 @@ void WriteAll(int fd, const std::string& bytes) {
 class Port {
  public:
   explicit Port(std::map<std::string, std::string> variables,
-                SystemConsolePaths console = {})
+                SystemConsolePaths console = {}, ModemLinesFor modemLines = {})
       : variables_(std::move(variables)),
         port_(
             [this](const std::string& name) -> std::optional<std::string> {
@@ -104,7 +105,7 @@ class Port {
               if (found == variables_.end()) return std::nullopt;
               return found->second;
             },
-            std::move(console)) {}
+            std::move(console), std::move(modemLines)) {}
   int Open(int fossil = 0, int port = 1) {
     int status = 0;
     port_.Open(port, status, 3, fossil);
@@ -532,6 +533,28 @@ TEST(HostSerialTerminal, PtyHasCarrierUntilItHangsUp) {
   EXPECT_EQ(port->ByteWaiting(), 0);
   EXPECT_TRUE(port->CarrierEventRaised());
   EXPECT_EQ(port->CarrierLost(), 1);
+}
+
+// A serial device with modem lines (a pty standing in for it, with a modem
+// of the test's own): the carrier is DCD. While DCD is up the caller is
+// there; when it drops the call has ended, as a hang-up, though the device
+// is still open. DTR is the modem's line to drop, not the end of the line.
+TEST(HostSerialTerminal, ModemDroppingDcdIsTheCarrierGoing) {
+  Pty pty;
+  fakes::FakeModem modem;
+  Port port({{"TARVEL_COM1", pty.slaveName}}, {}, modem.Lines());
+  port.Open();
+  EXPECT_EQ(port->CarrierLost(), 0);
+  EXPECT_GT(modem.reads, 0);
+  port->SetDtr(0);
+  EXPECT_EQ(modem.bits & TIOCM_DTR, 0);
+  EXPECT_EQ(port->CarrierLost(), 0);
+  port->SetDtr(1);
+  EXPECT_NE(modem.bits & TIOCM_DTR, 0);
+  modem.DropCarrier();
+  EXPECT_EQ(port->CarrierLost(), 1);
+  EXPECT_EQ(port->ByteWaiting(), 0);
+  EXPECT_TRUE(port->CarrierEventRaised());
 }
 
 TEST(HostSerialTerminal, PassOfTheInputLoopReadsAnEmptyLineOnceUntilAWait) {

@@ -43,8 +43,10 @@ std::int64_t MonotonicMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::unique_ptr<Line> Line::Make(int inputFd, int outputFd, bool owned) {
-  if (::isatty(inputFd)) return MakeTtyLine(inputFd, outputFd, owned);
+std::unique_ptr<Line> Line::Make(int inputFd, int outputFd, bool owned,
+                                 const ModemLinesFor& modemLines) {
+  if (::isatty(inputFd))
+    return MakeTtyLine(inputFd, outputFd, owned, modemLines);
   return MakeStreamLine(inputFd, outputFd, owned);
 }
 

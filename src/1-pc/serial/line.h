@@ -16,13 +16,18 @@
 #include <string>
 #include <string_view>
 
+#include "serial/modem_lines.h"
+
 namespace serial {
 
 class Line {
  public:
   // A line on these descriptors (they may be the same); `owned` closes them
   // when the Line goes. A TtyLine when the input is a terminal.
-  static std::unique_ptr<Line> Make(int inputFd, int outputFd, bool owned);
+  // `modemLines` gives a terminal device's modem lines (the host's own
+  // when empty).
+  static std::unique_ptr<Line> Make(int inputFd, int outputFd, bool owned,
+                                    const ModemLinesFor& modemLines = {});
 
   virtual ~Line();
   Line(const Line&) = delete;
@@ -101,7 +106,8 @@ class Line {
 std::int64_t MonotonicMs();
 
 // Line::Make's two kinds, for its use.
-std::unique_ptr<Line> MakeTtyLine(int inputFd, int outputFd, bool owned);
+std::unique_ptr<Line> MakeTtyLine(int inputFd, int outputFd, bool owned,
+                                  const ModemLinesFor& modemLines);
 std::unique_ptr<Line> MakeStreamLine(int inputFd, int outputFd, bool owned);
 
 }  // namespace serial

@@ -10,9 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "serial/line.h"
+#include "serial/modem_lines.h"
 
 namespace serial {
 namespace {
@@ -20,10 +23,21 @@ namespace {
 // How often a wait for a full line looks at DCD again.
 constexpr int kCarrierRecheckMs = 1000;
 
-bool HasModemLines(int fd) {
-  int bits = 0;
-  return ::ioctl(fd, TIOCMGET, &bits) == 0;
-}
+class DeviceModemLines : public ModemLines {
+ public:
+  explicit DeviceModemLines(int fd) : fd_(fd) {}
+  std::optional<int> Status() override {
+    int bits = 0;
+    if (::ioctl(fd_, TIOCMGET, &bits) != 0) return std::nullopt;
+    return bits;
+  }
+  void Set(int bits, bool on) override {
+    ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
+  }
+
+ private:
+  int fd_;
+};
 
 // The same terminal device behind two descriptors.
 bool SameDevice(int a, int b) {
@@ -52,8 +66,11 @@ termios RawSettings(termios settings, int handshake, bool modemLines) {
 
 class TtyLine : public Line {
  public:
-  TtyLine(int inputFd, int outputFd, bool owned)
-      : Line(inputFd, outputFd, owned), modemLines_(HasModemLines(inputFd)) {
+  TtyLine(int inputFd, int outputFd, bool owned,
+          std::unique_ptr<ModemLines> modem)
+      : Line(inputFd, outputFd, owned),
+        modem_(std::move(modem)),
+        modemLines_(modem_->Status().has_value()) {
     terminals_.push_back({inputFd, {}, false});
     if (::isatty(outputFd) && !SameDevice(inputFd, outputFd))
       terminals_.push_back({outputFd, {}, false});
@@ -83,9 +100,9 @@ class TtyLine : public Line {
 
   bool CarrierDetect() override {
     if (!modemLines_) return true;
-    int bits = 0;
-    if (::ioctl(InputFd(), TIOCMGET, &bits) != 0) return false;
-    return (bits & TIOCM_CAR) != 0;
+    std::optional<int> bits = modem_->Status();
+    if (!bits) return false;
+    return (*bits & TIOCM_CAR) != 0;
   }
 
   void SetDtr(int flag) override {
@@ -94,8 +111,7 @@ class TtyLine : public Line {
       if (flag == 0) MarkHungUp();
       return;
     }
-    int bits = TIOCM_DTR;
-    ::ioctl(InputFd(), flag == 0 ? TIOCMBIC : TIOCMBIS, &bits);
+    modem_->Set(TIOCM_DTR, flag != 0);
   }
 
  protected:
@@ -109,14 +125,22 @@ class TtyLine : public Line {
     termios settings;
     bool saved;
   };
+  std::unique_ptr<ModemLines> modem_;
   bool modemLines_;
   std::vector<Terminal> terminals_;
 };
 
 }  // namespace
 
-std::unique_ptr<Line> MakeTtyLine(int inputFd, int outputFd, bool owned) {
-  return std::make_unique<TtyLine>(inputFd, outputFd, owned);
+std::unique_ptr<ModemLines> HostModemLines(int fd) {
+  return std::make_unique<DeviceModemLines>(fd);
+}
+
+std::unique_ptr<Line> MakeTtyLine(int inputFd, int outputFd, bool owned,
+                                  const ModemLinesFor& modemLines) {
+  return std::make_unique<TtyLine>(
+      inputFd, outputFd, owned,
+      modemLines ? modemLines(inputFd) : HostModemLines(inputFd));
 }
 
 }  // namespace serial

@@ -17,6 +17,7 @@
 #include "caller_session.h"
 #include "display/status_line.h"
 #include "dosio/clock.h"
+#include "fake_modem.h"
 #include "serial/host_serial.h"
 #include "session/input.h"
 #include "session/start_door.h"
@@ -372,6 +373,42 @@ TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
   ASSERT_EQ(::tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(master);
+  ::close(slave);
+}
+
+// A caller on a serial device whose modem loses the carrier: the door,
+// waiting at a prompt on the real line, sees DCD drop and ends as for any
+// hang-up, with the exit code and the screen of a lost carrier.
+TEST(TimeWatch, SerialCallersLostCarrierEndsTheDoorAsAHangUp) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  fakes::FakeModem modem;
+  fakes::TestDoor t;
+  t.dos.environment["TARVEL_COM1"] = name;
+  auto port = std::make_unique<serial::HostSerialPort>(
+      [&t](const std::string& variable) { return t.dos.GetEnv(variable); },
+      serial::SystemConsolePaths{}, modem.Lines());
+  tarvel::Door door(dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,
+                                    t.disk, *port, t.journal});
+  fakes::StartCaller(t, door, {});
+  ASSERT_TRUE(door.link.IsOpen());
+  ASSERT_EQ(door.state.LocalDisplay, -1);
+  const std::int64_t dropAt = t.clock.SteadyMs() + 3000;
+  t.clock.AddWakeSource([&]() -> std::optional<std::int64_t> {
+    if (t.clock.SteadyMs() < dropAt) return dropAt;
+    modem.DropCarrier();
+    return std::nullopt;
+  });
+  EXPECT_EQ(t.RunToEnd([&] { session::GetInput(door, {}); }), 0);
+  // Seen by the pass of the next clock second at the latest.
+  EXPECT_GE(t.clock.SteadyMs(), dropAt);
+  EXPECT_LE(t.clock.SteadyMs(), dropAt + 1000);
+  EXPECT_NE(t.ScreenText().find("Carrier lost ..."), std::string::npos);
+  EXPECT_NE(t.journal.Notices().find("carrier lost"), std::string::npos);
+  EXPECT_FALSE(door.link.IsOpen());
+  port.reset();
   ::close(master);
   ::close(slave);
 }
