@@ -1,5 +1,5 @@
 # Thin wrapper around CMake.
-#   make          builds build/zembrol
+#   make          builds build/zembrol and its manual page (not the tests)
 #   make test     builds and runs every test, then lists the skipped ones
 #   make demo     runs the door on a scratch copy of example/
 #   make install  installs the door, its manual page and the example node
@@ -48,6 +48,7 @@ configure:
 	fi
 
 test: all
+	cmake --build $(BUILD) -j $(JOBS) --target zembrol_tests
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
 	  || status=$$?; scripts/skipped-tests $(BUILD); exit $$status
 
@@ -68,11 +69,11 @@ static: all
 	cmake --build $(BUILD) -j $(JOBS) --target zembrol_static
 	@echo "static door: $(BUILD)/static/zembrol"
 
-# A build folder configured before libbenchmark-dev came is configured
-# again, so that it finds the library.
+# The build folder is configured again first, so that one configured
+# before libbenchmark-dev came finds the library.
 bench: all
-	@test -x $(BUILD)/zembrol_bench || { cmake $(BUILD) >/dev/null && \
-	  cmake --build $(BUILD) -j $(JOBS); }
+	@cmake $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zembrol_bench
 	./bench/figures.sh $(BUILD)
 
 format:

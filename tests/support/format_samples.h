@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/drop_files.h"
@@ -66,7 +67,7 @@ const std::vector<FormatSample>& FormatSamples();
 // The sample of a kind, or nullptr.
 const FormatSample* SampleOf(std::int16_t kind);
 // The sample whose drop file is `path` ("DORINFO1.DEF").
-const FormatSample& SampleAt(const std::string& path);
+const FormatSample& SampleAt(std::string_view path);
 
 // The samples of the registry's formats in its order, of those `keep`
 // keeps (all without it); a format without test data fails the test.
