@@ -4,6 +4,8 @@
 #   make demo     runs the door on a scratch copy of example/
 #   make install  installs the door, its manual page and the example node
 #                 under PREFIX (default /usr/local), below DESTDIR if given
+#   make uninstall  removes what make install put with the same PREFIX and
+#                 DESTDIR (from the same build folder), and nothing else
 #   make package  builds the Debian package in the build folder;
 #                 MAINTAINER="Name <address>" names its maintainer
 #   make static   builds the statically linked door as build/static/zembrol
@@ -19,15 +21,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
-# The Debian package's maintainer (a placeholder unless the builder names one).
-MAINTAINER ?= Zembrol developers <zembrol@example.org>
+# The Debian package's maintainer (debian/control's placeholder unless the
+# builder names one).
+MAINTAINER ?=
 INSTALL_DEPS ?= scripts/install-deps
 DEPS_GROUPS = build
 test: DEPS_GROUPS += test
 package: DEPS_GROUPS += package
 bench: DEPS_GROUPS += bench
 
-.PHONY: all configure test demo install package static format clean bench
+.PHONY: all configure test demo install uninstall package static format clean bench
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -57,6 +60,10 @@ demo: all
 
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	cmake -DZEMBROL_UNINSTALL=ON -DBUILD="$(BUILD)" -DPREFIX="$(PREFIX)" \
+	  -DDESTDIR="$(DESTDIR)" -P packaging/manifest.cmake
 
 package: all
 	@cmake -DZEMBROL_MAINTAINER="$(MAINTAINER)" $(BUILD) >/dev/null
