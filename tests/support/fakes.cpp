@@ -22,8 +22,11 @@ FakeClock::FakeClock(dosio::ClockReading start)
 
 dosio::ClockReading FakeClock::Now() {
   using namespace std::chrono;
-  std::int64_t days = originDays_ + nowMs_ / 86400000;
-  std::int64_t ms = nowMs_ % 86400000;
+  constexpr std::int64_t kDayMs = 86400000;
+  std::int64_t wall = nowMs_ + stepMs_;
+  // Whole days and the time into the last of them, also before the start.
+  std::int64_t days = originDays_ + wall / kDayMs - (wall % kDayMs < 0 ? 1 : 0);
+  std::int64_t ms = (wall % kDayMs + kDayMs) % kDayMs;
   year_month_day date{sys_days(std::chrono::days(days))};
   dosio::ClockReading r;
   r.year = int(date.year());
@@ -36,9 +39,30 @@ dosio::ClockReading FakeClock::Now() {
   return r;
 }
 
+void FakeClock::Advance(std::int64_t ms) { MoveTo(nowMs_ + ms); }
+
 void FakeClock::Set(int hour, int minute, int second) {
-  std::int64_t day = nowMs_ / 86400000;
-  nowMs_ = day * 86400000 + ((hour * 60LL + minute) * 60 + second) * 1000;
+  dosio::ClockReading now = Now();
+  std::int64_t into =
+      ((now.hour * 60LL + now.minute) * 60 + now.second) * 1000 +
+      now.millisecond;
+  std::int64_t wanted = ((hour * 60LL + minute) * 60 + second) * 1000;
+  MoveTo(nowMs_ + wanted - into);
+}
+
+void FakeClock::StepTimeOfDay(std::int64_t ms, std::optional<std::int64_t> at) {
+  steps_.emplace_back(at.value_or(nowMs_), ms);
+  MoveTo(nowMs_);
+}
+
+void FakeClock::MoveTo(std::int64_t ms) {
+  nowMs_ = ms;
+  std::erase_if(steps_,
+                [this](const std::pair<std::int64_t, std::int64_t>& step) {
+                  if (step.first > nowMs_) return false;
+                  stepMs_ += step.second;
+                  return true;
+                });
 }
 
 bool FakeClock::Wait(int ms, std::span<const int>) {
@@ -52,7 +76,7 @@ bool FakeClock::Wait(int ms, std::span<const int>) {
     }
   }
   waitedMs_ += until - nowMs_;
-  nowMs_ = until;
+  MoveTo(until);
   return early;
 }
 

@@ -30,16 +30,33 @@ class FakeClock : public dosio::Clock {
   std::int64_t SteadyMs() override { return nowMs_; }
   bool Wait(int ms, std::span<const int> fds) override;
 
-  void Advance(std::int64_t ms) { nowMs_ += ms; }
+  // Time passes: the steady clock and the time of day move together.
+  void Advance(std::int64_t ms);
+  // Time passes (or goes back) to hh:mm:ss of the present day of the time
+  // of day; both clocks move by the same amount.
   void Set(int hour, int minute, int second);
+  // The time of day alone is stepped by `ms` (back when negative), as an
+  // NTP correction or a change of daylight saving time steps it; the
+  // steady clock runs on as it did. At `atMs` of the steady clock when
+  // given, else now.
+  void StepTimeOfDay(std::int64_t ms, std::optional<std::int64_t> atMs = {});
   // Something that will happen at a virtual time: a wait ends there early.
   void AddWakeSource(std::function<std::optional<std::int64_t>()> next);
   std::int64_t WaitedMs() const { return waitedMs_; }
 
  private:
+  // Moves the steady clock to `ms`, taking the steps due by then.
+  void MoveTo(std::int64_t ms);
+
   std::int64_t originDays_;  // days since 1970-01-01 of the start date
-  std::int64_t nowMs_;       // milliseconds since the start date's midnight
+  // The steady clock: milliseconds since the start date's midnight.
+  std::int64_t nowMs_;
+  // What the time of day stands ahead of the steady clock (behind when
+  // negative), the steps taken so far added up.
+  std::int64_t stepMs_ = 0;
   std::int64_t waitedMs_ = 0;
+  // Steps of the time of day still to come: steady moment, amount.
+  std::vector<std::pair<std::int64_t, std::int64_t>> steps_;
   std::vector<std::function<std::optional<std::int64_t>()>> wakeSources_;
 };
 

@@ -2,6 +2,7 @@
 #include "run_door.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -22,6 +23,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "machine_guard.h"
+
 namespace fakes {
 
 ScratchFolder::ScratchFolder() {
@@ -31,6 +34,10 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
+  // A link out of the folder would let a write-back of the test reach a
+  // file of the machine: every test keeps its links inside.
+  for (const std::string& link : LinksLeavingFolder(path_))
+    ADD_FAILURE() << "the scratch folder holds a link out of it: " << link;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

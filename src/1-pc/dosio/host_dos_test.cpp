@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -193,16 +196,35 @@ int WithinTwoSeconds(const std::function<int()>& operation) {
   return result;
 }
 
+// Everything that is no regular file is made in the test's own folder: a
+// FIFO, a socket, a folder, a link to the FIFO and, where the test may make
+// device nodes (as root), a node of the zero device under its own name. A
+// write that got through would replace only that node, never the machine's
+// /dev/zero.
 TEST(HostDos, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
   fakes::CurrentFolder t;
   std::filesystem::path folder = t.Path();
+  std::vector<std::string> names{"FIFO.SYS", "SOCKET.ANS", "LINKED.SYS",
+                                 "FOLDER.SYS"};
   ASSERT_EQ(::mkfifo((folder / "FIFO.SYS").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", folder / "ZERO.ANS");
+  int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = (folder / "SOCKET.ANS").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(
+      ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+  ASSERT_EQ(::listen(listening, 1), 0);
   std::filesystem::create_symlink("FIFO.SYS", folder / "LINKED.SYS");
   std::filesystem::create_directory(folder / "FOLDER.SYS");
+  if (::mknod((folder / "ZERO.ANS").c_str(), S_IFCHR | 0600, ::makedev(1, 5)) ==
+      0)
+    names.push_back("ZERO.ANS");
   HostDisk disk;
-  for (const char* name :
-       {"FIFO.SYS", "ZERO.ANS", "LINKED.SYS", "FOLDER.SYS"}) {
+  for (const std::string& name : names) {
     std::string bytes;
     std::unique_ptr<FileReader> reader;
     std::int64_t size = -1;
@@ -226,16 +248,21 @@ TEST(HostDos, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
     EXPECT_EQ(disk.FileSize(name, size), 75) << name;
     EXPECT_TRUE(disk.Exists(name)) << name;  // it is there, only no file
   }
+  ::close(listening);
   // Each stays what it was, and nothing was left beside them.
   EXPECT_TRUE(std::filesystem::is_fifo(folder / "FIFO.SYS"));
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "ZERO.ANS"));
+  EXPECT_TRUE(std::filesystem::is_socket(folder / "SOCKET.ANS"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "LINKED.SYS"));
   EXPECT_TRUE(std::filesystem::is_directory(folder / "FOLDER.SYS"));
-  int entries = 0;
+  if (names.size() == 5) {
+    EXPECT_TRUE(std::filesystem::is_character_file(folder / "ZERO.ANS"));
+  }
+  std::size_t entries = 0;
   for (auto& entry : std::filesystem::directory_iterator(folder)) {
     (void)entry;
     ++entries;
   }
-  EXPECT_EQ(entries, 4);
+  EXPECT_EQ(entries, names.size());
 }
 
 TEST(HostDos, ReaderTakesAFileAPieceAtATime) {

@@ -52,6 +52,8 @@ CursorReportParser::Fit CursorReportParser::Take(char byte) {
 
 void CursorReportParser::Clear() { stage_ = Stage::kIdle; }
 
+bool CursorReportParser::InReport() const { return stage_ != Stage::kIdle; }
+
 void CursorReportFilter::Take(char byte) {
   if (next_ == keys_.size()) {
     keys_.clear();
@@ -74,6 +76,14 @@ void CursorReportFilter::Take(char byte) {
       held_.clear();
       return;
   }
+}
+
+void CursorReportFilter::Continue(const CursorReportParser& begun) {
+  if (!begun.InReport()) return;
+  // What this filter held began a report that now never ends.
+  keys_ += held_;
+  held_.clear();
+  report_ = begun;
 }
 
 char CursorReportFilter::NextKey() { return keys_[next_++]; }

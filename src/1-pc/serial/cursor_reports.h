@@ -13,7 +13,10 @@
 // caller sends is, in the order it came. A byte that may begin a report (an
 // ESC, then "[", digits, ";", digits) is held until the report is complete
 // or turns out to be none (an arrow key's ESC "[" "A"); then the held bytes
-// are keys as they came. What is held is a report's length at most.
+// are keys as they came. What is held is a report's length at most. A
+// report that another reader began (the wait for the terminal's answer,
+// which gave up in its middle) is carried on here: its rest is no key
+// either, however late it comes.
 //
 // Neither does I/O: bytes in, keys or reports out.
 #pragma once
@@ -40,6 +43,8 @@ class CursorReportParser {
   Fit Take(char byte);
   // Forgets a report begun.
   void Clear();
+  // Bytes taken stand in a report begun (and not yet whole).
+  bool InReport() const;
   // The last whole report's row and column.
   int Row() const { return row_; }
   int Column() const { return column_; }
@@ -66,6 +71,12 @@ class CursorReportFilter {
   char NextKey();
   // Forgets what is held and ready (the caller's input is purged).
   void Clear();
+  // Carries on the report that `begun` stands in the middle of, as if this
+  // filter had taken its bytes: the rest of it is dropped when it comes.
+  // Those bytes were the other reader's, so none is held here: should
+  // the report turn out to be none, only the bytes taken here are keys. A
+  // parser in no report leaves the filter as it is.
+  void Continue(const CursorReportParser& begun);
 
  private:
   CursorReportParser report_;

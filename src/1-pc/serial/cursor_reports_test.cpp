@@ -132,5 +132,34 @@ TEST(CursorReportFilter, HoldsTheStartOfAReportUntilItIsDecided) {
   EXPECT_FALSE(filter.KeyWaiting());
 }
 
+TEST(CursorReportFilter, CarriesOnAReportAnotherReaderBegan) {
+  struct Case {
+    std::string begun;  // what the other reader took
+    std::string rest;   // what the filter takes after it
+    std::string keys;
+  } cases[] = {
+      {"\x1b[12;", "41R", ""},          // the report's rest is dropped
+      {"\x1b[12;", "41Ryes", "yes"},    // and what follows is keys
+      {"\x1b[1", "2;41R\r", "\r"},      // cut in the row
+      {"\x1b", "[12;41R", ""},          // cut after the ESC
+      {"\x1b[12;", "4x", "4x"},         // no report after all: what came after
+      {"\x1b[12;", "\x1b[3;4Rq", "q"},  // another report cuts it off
+      {"\x1b[12;41R", "41R", "41R"},    // whole: nothing to carry on
+      {"", "41R", "41R"},               // none begun
+  };
+  for (const Case& c : cases) {
+    CursorReportParser begun;
+    for (char byte : c.begun) begun.Take(byte);
+    CursorReportFilter filter;
+    filter.Continue(begun);
+    std::string keys;
+    for (char byte : c.rest) {
+      filter.Take(byte);
+      while (filter.KeyWaiting()) keys += filter.NextKey();
+    }
+    EXPECT_EQ(keys, c.keys) << c.begun << " then " << c.rest;
+  }
+}
+
 }  // namespace
 }  // namespace serial

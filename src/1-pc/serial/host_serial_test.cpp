@@ -8,6 +8,8 @@
 #include <pthread.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +21,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "run_door.h"
 
 namespace serial {
 namespace {
@@ -532,37 +536,52 @@ TEST(HostSerialTerminal, PtyWithoutDtrEndsTheCallOnDtrDrop) {
   EXPECT_EQ(ReadFor(pty.master, 100), "");
 }
 
+// A device that is no terminal is a node of the null device made in the
+// test's own folder (where the test may make one, as root), never the
+// machine's /dev/null.
 TEST(HostSerialOpen, FossilAnswersOnlyForAUsableConnection) {
   SocketPair link;
   Pty pty;
-  int closed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ::close(closed);
-  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  char file[] = "/tmp/zembrol-serial-XXXXXX";
-  int regular = ::mkstemp(file);
+  fakes::ScratchFolder folder;
+  int unused[2];
+  ASSERT_EQ(::pipe(unused), 0);
+  ::close(unused[0]);
+  ::close(unused[1]);
+  int closed = unused[0];
+  std::string file = (folder.Path() / "REGULAR").string();
+  folder.Write("REGULAR", "");
+  int regular = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(regular, 0);
   struct Case {
     std::string name;
     int status;
-  } cases[] = {
+  };
+  std::vector<Case> cases{
       {Fd(link.Door()), kFossilSignature},
       {Fd(pty.slave), kFossilSignature},
       {pty.slaveName, kFossilSignature},
       {Fd(closed), 0},
-      {Fd(null), 0},
       {Fd(regular), 0},
-      {"/dev/null", 0},
-      {"/nonexistent/ttyS9", 0},
+      {(folder.Path() / "MISSING/ttyS9").string(), 0},
       {"fd:nonsense", 0},
       {"tcp:127.0.0.1:1", 0},
   };
+  std::string device = (folder.Path() / "NULL").string();
+  int null = -1;
+  if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0) {
+    null = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    cases.push_back({Fd(null), 0});
+    cases.push_back({device, 0});
+  }
   for (const Case& c : cases) {
     Port port(std::map<std::string, std::string>{{"TARVEL_FOSSIL", c.name}});
     EXPECT_EQ(port.Open(1), c.status) << c.name;
     EXPECT_EQ(port->Problem().empty(), c.status != 0) << c.name;
   }
-  ::close(null);
+  if (null >= 0) ::close(null);
   ::close(regular);
-  ::unlink(file);
+  EXPECT_EQ(folder.Read("REGULAR"), "");  // nothing was sent to it
 }
 
 TEST(HostSerialOpen, UartLinkThatCannotBeHadHasNoCarrier) {

@@ -6,14 +6,15 @@
 
 namespace tarvel {
 
-Door::Door(dosio::Platform platform) : pc(platform), link(platform.serial) {}
+Door::Door(dosio::Platform platform)
+    : pc(platform), runClock(platform.clock), link(platform.serial) {}
 
 void WaitForActivity(Door& door) {
   BeforeWait(door);
   door.pc.console.Present(door.pc.video);
   int fds[2] = {door.pc.console.PollFd(),
                 door.state.LocalMode == 0 ? door.pc.serial.PollFd() : -1};
-  int ms = 1000 - door.pc.clock.Now().millisecond;
+  int ms = static_cast<int>(1000 - (door.runClock.Ms() % 1000 + 1000) % 1000);
   door.pc.clock.Wait(ms, fds);
 }
 

@@ -12,6 +12,7 @@
 #include "dosio/platform.h"
 #include "serial/cursor_reports.h"
 #include "tarvel/command_line.h"
+#include "tarvel/door_clock.h"
 #include "tarvel/door_state.h"
 #include "tarvel/line_file.h"
 #include "tarvel/link.h"
@@ -52,12 +53,15 @@ struct Door {
   RunState run;
   // The services of the PC; the Door borrows them.
   dosio::Platform pc;
+  // The clock the time that passes is counted on (tarvel/door_clock.h),
+  // begun with the Door.
+  RunClock runClock;
   // The caller's link: whether it is open and the carrier-loss handler armed.
   Link link;
 };
 
-// Paints the local screen and waits until the next clock second begins or
-// a byte or key arrives (the fake clock advances instead).
+// Paints the local screen and waits until the next second of the run's
+// clock begins or a byte or key arrives (the fake clock advances instead).
 void WaitForActivity(Door& door);
 
 // The one end of the program: the local screen brought up to date, and

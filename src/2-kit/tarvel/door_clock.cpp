@@ -6,15 +6,40 @@
 
 namespace tarvel {
 
-std::int32_t SecondsSinceMidnight(dosio::Clock& clock) {
-  std::string time = dosio::TimeText(clock);
-  return Int32Value(time.substr(0, 2), 0) * 3600 +
-         Int32Value(time.substr(3, 2), 0) * 60 +
-         Int32Value(time.substr(6, 2), 0);
+namespace {
+
+constexpr std::int64_t kMsPerSecond = 1000;
+
+// The whole units of `ms` within a cycle of `cycle` units, also for a
+// count before the start (a test's clock may be set back).
+std::int64_t UnitsInCycle(std::int64_t ms, std::int64_t unitMs,
+                          std::int64_t cycle) {
+  std::int64_t units = ms / unitMs - (ms % unitMs < 0 ? 1 : 0);
+  return (units % cycle + cycle) % cycle;
 }
 
-std::int16_t ClockMinute(dosio::Clock& clock) {
-  return MinuteOfHhMm(ClockHhMm(clock), 0);
+}  // namespace
+
+RunClock::RunClock(dosio::Clock& clock)
+    : clock_(clock), startSteadyMs_(clock.SteadyMs()) {
+  dosio::ClockReading now = clock.Now();
+  startDayMs_ =
+      ((now.hour * 60LL + now.minute) * 60 + now.second) * kMsPerSecond +
+      now.millisecond;
+}
+
+std::int64_t RunClock::Ms() const {
+  return startDayMs_ + (clock_.SteadyMs() - startSteadyMs_);
+}
+
+std::int32_t SecondsSinceMidnight(const RunClock& clock) {
+  return static_cast<std::int32_t>(
+      UnitsInCycle(clock.Ms(), kMsPerSecond, kSecondsPerDay));
+}
+
+std::int16_t ClockMinute(const RunClock& clock) {
+  return static_cast<std::int16_t>(
+      UnitsInCycle(clock.Ms(), 60 * kMsPerSecond, kMinutesPerDay));
 }
 
 std::string ClockHhMm(dosio::Clock& clock) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "dosio/disk.h"
@@ -76,11 +77,48 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
+int ReadLineFileBytes(dosio::Disk& disk, const std::string& path,
+                      std::string& bytes) {
+  bytes.clear();
+  std::unique_ptr<dosio::FileReader> reader;
+  if (int error = disk.OpenReader(path, reader); error != 0) return error;
+  // One byte past the bound tells a file that is too large; no more of it
+  // is read.
+  for (;;) {
+    std::size_t before = bytes.size();
+    if (int error = reader->Read(kMostLineFileBytes + 1 - before, bytes);
+        error != 0) {
+      bytes.clear();
+      return error;
+    }
+    if (bytes.size() > kMostLineFileBytes) {
+      bytes.clear();
+      bytes.shrink_to_fit();
+      return kOutOfMemory;
+    }
+    if (bytes.size() == before) return 0;
+  }
+}
+
+std::string TakeLineFileBytes(dosio::Disk& disk, const std::string& path,
+                              int place) {
+  std::string bytes;
+  int error = ReadLineFileBytes(disk, path, bytes);
+  if (error == kOutOfMemory) {
+    RunTimeError tooLarge(error, place, path);
+    tooLarge.detail = "larger than the " +
+                      std::to_string(kMostLineFileBytes >> 20) +
+                      " MiB a line file may have, far past any a BBS writes; "
+                      "the door read no more of it and left it as it is";
+    throw tooLarge;
+  }
+  Check(error, place, path);
+  return bytes;
+}
+
 std::vector<std::string> ReadFileLines(dosio::Disk& disk,
                                        const std::string& path, int place) {
-  std::string bytes;
-  Check(disk.ReadFile(path, bytes), place, path);
-  return SplitLines(bytes);
+  return SplitLines(TakeLineFileBytes(disk, path, place));
 }
 
 std::vector<std::string> ReadLineFile(dosio::Disk& disk,

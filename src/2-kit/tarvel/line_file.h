@@ -87,6 +87,24 @@ class LineWalk {
   std::size_t lf_;
 };
 
+// The most bytes of a line file that the door reads whole: a drop file, the
+// door's configuration, PCBOARD.DAT. The real ones are a few KiB (a
+// DOOR.SYS is under 4 KiB); one past this bound is no BBS's, and is refused
+// unread, left as it is, rather than held in memory at several times its
+// size. Screen files are streamed, and record files read by their records,
+// so neither has this bound.
+inline constexpr std::size_t kMostLineFileBytes = std::size_t{1} << 20;
+
+// Reads a whole line file into `bytes`, at most kMostLineFileBytes of it:
+// answers 0, the disk's error number, or kOutOfMemory for a larger file
+// (`bytes` is then empty).
+int ReadLineFileBytes(dosio::Disk& disk, const std::string& path,
+                      std::string& bytes);
+// The same, raising the error at `place` as the file's: for a file past
+// the bound, with a detail that tells so.
+std::string TakeLineFileBytes(dosio::Disk& disk, const std::string& path,
+                              int place);
+
 // Every line of a text file, as it stands. A file that cannot be read
 // raises its error at `place`.
 std::vector<std::string> ReadFileLines(dosio::Disk& disk,

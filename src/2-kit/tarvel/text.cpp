@@ -2,6 +2,7 @@
 #include "tarvel/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -162,10 +163,23 @@ constexpr InvisibleSequence kInvisibleSequences[] = {
     {"\xFE\xFF", "a UTF-16 byte-order mark"},
 };
 
+// The bytes that can begin an invisible character: the controls and the
+// first bytes of the sequences. Nearly every byte of a line is none of
+// them, and is passed over at one look.
+constexpr std::array<bool, 256> kMayBeginInvisible = [] {
+  std::array<bool, 256> may{};
+  for (int byte = 0; byte < 0x20; ++byte) may[byte] = true;
+  may[0x7F] = true;
+  for (const InvisibleSequence& sequence : kInvisibleSequences)
+    may[static_cast<unsigned char>(sequence.bytes[0])] = true;
+  return may;
+}();
+
 // The invisible character at `at`, if one starts there.
 std::optional<InvisibleCharacter> InvisibleAt(std::string_view line,
                                               std::size_t at) {
   auto byte = static_cast<unsigned char>(line[at]);
+  if (!kMayBeginInvisible[byte]) return std::nullopt;
   if (byte == '\t') return InvisibleCharacter{at + 1, "\t", "a tab"};
   if (byte < 0x20 || byte == 0x7F)
     return InvisibleCharacter{at + 1, std::string(1, line[at]),

@@ -1,7 +1,7 @@
 // The minute counts of tarvel/time_accounting.h. The minutes are counted on
-// the clock's minute of day (a run that passes midnight counts on past
-// 1440), read from the door's clock, so the virtual clock of the tests drives
-// them exactly.
+// the run's clock's minute of day (a run that passes midnight counts on past
+// 1440), which only the time that passed moves (tarvel/door_clock.h), and
+// which the virtual clock of the tests drives exactly.
 #include "tarvel/time_accounting.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ void LimitOutputHold(Door& door) {
   std::int32_t idle = s.LastActivitySeconds < 1
                           ? 0
                           : ElapsedSeconds(s.LastActivitySeconds,
-                                           SecondsSinceMidnight(door.pc.clock));
+                                           SecondsSinceMidnight(door.runClock));
   // The time-out comes once the idle seconds are past it.
   std::int32_t left = timeout + 1 - idle;
   door.pc.serial.LimitHold(std::max<std::int32_t>(left, 0) * 1000LL);
@@ -54,7 +54,7 @@ void LimitOutputHold(Door& door) {
 void UpdateTimeAccounting(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
-    int now = ClockMinute(door.pc.clock);
+    int now = ClockMinute(door.runClock);
     if (now < s.DoorStartMinute) now += kMinutesPerDay;
     s.NowMinute = tarvel::ToInt16(now, kNowMinute);
     s.MinutesInDoor = tarvel::ToInt16(

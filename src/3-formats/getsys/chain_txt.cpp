@@ -99,7 +99,7 @@ void ReadChainTxt(Door& door) {
   // gives no logon time.
   s.LogonMinute = s.LogonSeconds > 0 && s.LogonSeconds < tarvel::kSecondsPerDay
                       ? static_cast<std::int16_t>(s.LogonSeconds / 60)
-                      : tarvel::ClockMinute(door.pc.clock);
+                      : tarvel::ClockMinute(door.runClock);
 }
 
 }  // namespace getsys

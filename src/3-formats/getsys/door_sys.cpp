@@ -184,9 +184,8 @@ void ReadDoorSys(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDoorSys;
   CheckDropFile(door, s.DropFilePath, kDoorSysReport);
-  std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(s.DropFilePath, bytes), kDoorSysReport);
-  door.run.dropFile.Keep(std::move(bytes));
+  door.run.dropFile.Keep(
+      tarvel::TakeLineFileBytes(door.pc.disk, s.DropFilePath, kDoorSysReport));
   bool shortForm = IsShortForm(door.run.dropFile);
   TakeLineFileByTable(door, shortForm ? DoorSysShortTable() : DoorSysTable(),
                       true);

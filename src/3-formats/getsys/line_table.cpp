@@ -113,9 +113,7 @@ void TakeLineFileByTable(Door& door, const LineTable& table, bool strip) {
 
 void ReadLineFileByTable(Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place) {
-  std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(path, bytes), place, path);
-  door.run.dropFile.Keep(std::move(bytes));
+  door.run.dropFile.Keep(tarvel::TakeLineFileBytes(door.pc.disk, path, place));
   TakeLineFileByTable(door, table, strip);
 }
 

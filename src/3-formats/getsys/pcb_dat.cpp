@@ -42,9 +42,8 @@ void ReadPcbDat(tarvel::Door& door) {
   }
   // A long file of which three lines count: they are read in place, the
   // file walked up to the last of them.
-  std::string bytes;
-  tarvel::Check(door.pc.disk.ReadFile(s.PcbDatPath, bytes), kPcbDatPlace,
-                s.PcbDatPath);
+  std::string bytes =
+      tarvel::TakeLineFileBytes(door.pc.disk, s.PcbDatPath, kPcbDatPlace);
   std::string_view lines[kExitToDosLine];
   tarvel::LineWalk walk(bytes);
   std::size_t count = 0;

@@ -5,6 +5,7 @@
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
@@ -68,7 +69,7 @@ void CheckDropFile(Door& door, const std::string& path, int reportNumber) {
   // configured drop file what its line may have lost.
   std::string why;
   std::string bytes;
-  int error = door.pc.disk.ReadFile(path, bytes);
+  int error = tarvel::ReadLineFileBytes(door.pc.disk, path, bytes);
   if (error != 0 && error != tarvel::kFileNotFound)
     why = "it is there but cannot be read: " + tarvel::FileErrorCause(error);
   if (path.size() > kLongestDosPath)

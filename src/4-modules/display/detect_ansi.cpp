@@ -56,6 +56,8 @@ class ReplyWatch {
   // The reply's row and column; meaningful once it is complete.
   int Row() const { return reply_.Row(); }
   int Column() const { return reply_.Column(); }
+  // Where in a reply the watch stopped.
+  const serial::CursorReportParser& Reply() const { return reply_; }
 
  private:
   using Fit = serial::CursorReportParser::Fit;
@@ -86,6 +88,12 @@ void AwaitReply(Door& door, ReplyWatch& watch) {
     tarvel::BeforeWait(door);
     door.pc.clock.Wait(static_cast<int>(left), fds);
   }
+}
+
+// A reply the wait gave up in the middle of (the terminal sends it slowly)
+// is carried on by the caller's keys: its rest, when it comes, is no key.
+void HandOnReply(Door& door, const ReplyWatch& watch) {
+  door.run.callerKeys.Continue(watch.Reply());
 }
 
 // The caller's cursor to (row, column).
@@ -120,6 +128,7 @@ void LearnCharset(Door& door, int row, int column) {
   std::string back = MoveTo(row, column);
   tarvel::SerialSend(door, back + std::string(cells, ' ') + back);
   tarvel::SerialPurgeInput(door);
+  HandOnReply(door, watch);
   if (utf8) link.UseCharset(serial::Charset::kUtf8);
 }
 
@@ -140,9 +149,10 @@ void DetectAnsi(Door& door) {
     if (watch.SawBracket()) {
       s.AnsiMode = -1;
       tarvel::SerialPurgeInput(door);
-      if (watch.Complete() && door.pc.serial.LearnsCharset())
-        LearnCharset(door, watch.Row(), watch.Column());
     }
+    HandOnReply(door, watch);
+    if (watch.Complete() && door.pc.serial.LearnsCharset())
+      LearnCharset(door, watch.Row(), watch.Column());
   });
 }
 

@@ -53,7 +53,7 @@ void SysopChat(Door& door) {
 
     display::ClearScreen(door);
     SendChatNotice(door, "Sysop CHAT active at ");
-    int startMinute = ClockMinute(door.pc.clock);
+    int startMinute = ClockMinute(door.runClock);
     s.ChatActive = 1;
     s.CursorRow = kFirstChatRow;
     s.CursorColumn = 1;
@@ -69,7 +69,7 @@ void SysopChat(Door& door) {
     SendChatNotice(door, "Sysop CHAT ended at ");
     s.TimeAdjustMinutes = static_cast<std::int16_t>(
         s.TimeAdjustMinutes -
-        ElapsedMinutes(startMinute, ClockMinute(door.pc.clock)));
+        ElapsedMinutes(startMinute, ClockMinute(door.runClock)));
     display::ShowStatusLine(door);
 
     s.ChatActive = 0;

@@ -278,7 +278,7 @@ enum class Accepted { kTaken, kRefused, kFull };
 Accepted AcceptCharacter(Door& door, Call& call, char character) {
   DoorState& s = door.state;
   const InputOptions& o = call.options;
-  s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
+  s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
   s.LiteralOutput = 1;
   if (o.maxLength > 0 && o.returnWhenFull == 0 &&
       InputLength(door, call) >= static_cast<std::size_t>(o.maxLength)) {
@@ -310,7 +310,8 @@ void Finish(Door& door, Call& call) {
   s.InputText = joined + s.InputText;
 }
 
-bool TimedOut(dosio::Clock& clock, const Call& call, std::int32_t startSecond) {
+bool TimedOut(const tarvel::RunClock& clock, const Call& call,
+              std::int32_t startSecond) {
   std::int64_t limit = std::llabs(call.options.timeoutSeconds);
   if (limit == 0) return false;
   return ElapsedSeconds(startSecond, SecondsSinceMidnight(clock)) > limit;
@@ -326,7 +327,7 @@ void RunInput(Door& door, const InputOptions& options) {
   if (call.noLineEnd) s.NoInputLineEnd = 0;
 
   s.InputText = "";
-  std::int32_t startSecond = SecondsSinceMidnight(door.pc.clock);
+  std::int32_t startSecond = SecondsSinceMidnight(door.runClock);
   s.LastActivitySeconds = startSecond;
   SendText(door, options.prompt,
            {.foreground = options.promptForeground,
@@ -341,7 +342,7 @@ void RunInput(Door& door, const InputOptions& options) {
   for (;;) {
     CheckTimeLimits(door);
 
-    std::int32_t now = SecondsSinceMidnight(door.pc.clock);
+    std::int32_t now = SecondsSinceMidnight(door.runClock);
     if (now % 30 == 0) {
       if (!call.refreshLatch) {
         ShowStatusLine(door);
@@ -376,12 +377,12 @@ void RunInput(Door& door, const InputOptions& options) {
     }
 
     if (!key.empty()) {
-      s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
+      s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
       TranslateKey(door, key);
       if (ApplySysopKey(door) == KeyOutcome::kReturn) return;
     }
 
-    if (TimedOut(door.pc.clock, call, startSecond)) {
+    if (TimedOut(door.runClock, call, startSecond)) {
       s.InputText = "-1";
       return;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "caller_session.h"
+#include "display/detect_ansi.h"
 #include "display/status_line.h"
 #include "dosio/console.h"
 #include "format_samples.h"
@@ -523,6 +524,33 @@ TEST_F(InputTest, ChatFromInsideAPromptKeepsEachLineEnd) {
   std::string sent = t.serial.sent;
   EXPECT_NE(sent.substr(sent.size() - 2), "\r\n") << sent;
   EXPECT_EQ(s.NoInputLineEnd, 0);
+}
+
+TEST(InputAfterDetectAnsi, AReplyThatCrawlsPastTheWaitBecomesNoKeys) {
+  // The terminal answers a byte every 400 ms: the two seconds end inside
+  // the reply, and its rest arrives while the door waits at its prompt.
+  const std::string reply = E + "[12;41R";
+  for (int typed : {0, 1}) {
+    fakes::TestDoor t;
+    fakes::PrepareRemoteCaller(t);
+    DoorState& s = t.door.state;
+    s.AnsiMode = 0;
+    std::int64_t start = t.clock.SteadyMs();
+    for (std::size_t i = 0; i < reply.size(); ++i)
+      t.serial.Type(reply.substr(i, 1),
+                    start + 400 * static_cast<std::int64_t>(i + 1));
+    // The caller's own key comes after the reply, or with its last byte.
+    t.serial.Type("y", start + (typed == 0 ? 5000 : 3200));
+    EXPECT_EQ(t.RunToEnd([&] {
+      display::DetectAnsi(t.door);
+      // Two of the PC's seconds of 989 ms.
+      EXPECT_EQ(t.clock.SteadyMs() - start, 2 * 989);
+      GetInput(t.door, OneKeyInput(0));
+    }),
+              -1);
+    EXPECT_EQ(s.AnsiMode, -1);
+    EXPECT_EQ(s.InputText, "y") << typed;
+  }
 }
 
 TEST(TranslateKey, FirstTwoCharactersLittleEndian) {

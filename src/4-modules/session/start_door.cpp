@@ -17,6 +17,7 @@
 #include "tarvel/door.h"
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
+#include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
@@ -57,8 +58,8 @@ void SetStartFields(Door& door) {
   s.EscChar = "\x1b";
   s.SpaceChar = " ";
   s.BackspaceChar = "\b";
-  s.DoorStartMinute = ClockMinute(door.pc.clock);
-  s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
+  s.DoorStartMinute = ClockMinute(door.runClock);
+  s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
   s.CursorRow = 1;
   s.CursorColumn = 1;
 }
@@ -101,9 +102,7 @@ void NoConfigurationFile(Door& door) {
 }
 
 void OpenConfiguration(Door& door, const std::string& name) {
-  std::string bytes;
-  Check(door.pc.disk.ReadFile(name, bytes), kOpenConfig, name);
-  door.run.config.emplace(std::move(bytes));
+  door.run.config.emplace(TakeLineFileBytes(door.pc.disk, name, kOpenConfig));
 }
 
 // Local mode reads no drop file, but the door's own settings follow the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dosio/clock.h"
 #include "fixtures.h"
 #include "tarvel/door_clock.h"
 #include "test_door.h"
@@ -212,8 +213,21 @@ TEST(StartDoor, OldDosEndsWithTheWriteErrorNotice) {
 
 TEST(SecondsSinceMidnight, ReadsTheClockText) {
   fakes::TestDoor t({1993, 12, 24, 23, 59, 58, 0});
-  EXPECT_EQ(SecondsSinceMidnight(t.door.pc.clock), 86398);
-  EXPECT_EQ(ClockMinute(t.door.pc.clock), 1439);
+  EXPECT_EQ(SecondsSinceMidnight(t.door.runClock), 86398);
+  EXPECT_EQ(ClockMinute(t.door.runClock), 1439);
+}
+
+TEST(SecondsSinceMidnight, CountTheTimeThatPassedNotTheStepsOfTheTimeOfDay) {
+  fakes::TestDoor t({1993, 12, 24, 23, 59, 58, 0});
+  // Daylight saving time ends: the time of day goes back an hour.
+  t.clock.StepTimeOfDay(-3600 * 1000);
+  EXPECT_EQ(dosio::TimeText(t.clock), "22:59:58");
+  EXPECT_EQ(SecondsSinceMidnight(t.door.runClock), 86398);
+  // Three seconds later the run's clock has passed midnight and counts on.
+  t.clock.Advance(3000);
+  EXPECT_EQ(SecondsSinceMidnight(t.door.runClock), 1);
+  EXPECT_EQ(ClockMinute(t.door.runClock), 0);
+  EXPECT_EQ(t.door.runClock.Ms(), 86401000);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void SysopShell(Door& door) {
     console.Resume();
 
     video.ClearWindow();
-    s.LastActivitySeconds = SecondsSinceMidnight(door.pc.clock);
+    s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
     display::ClearScreen(door);
     display::SendNewLines(door, 2);
     display::SendText(door, "I'm back. Thanks for waiting!",

@@ -1,6 +1,7 @@
 // The caller's time limit and the keyboard watch. The idle time is counted
-// in seconds of day, read from the door's clock, so the virtual clock of
-// the tests drives it exactly; the minutes are tarvel/time_accounting.h.
+// in seconds of day of the run's clock, which only the time that passed
+// moves (tarvel/door_clock.h), and which the virtual clock of the tests
+// drives exactly; the minutes are tarvel/time_accounting.h.
 #include "session/time_watch.h"
 
 #include <string>
@@ -67,7 +68,7 @@ void EndOnTimeUp(Door& door) {
 void CheckTimeLimits(Door& door) {
   UnderTrap(door, Module::kTarvel, [&] {
     DoorState& s = door.state;
-    std::int32_t now = SecondsSinceMidnight(door.pc.clock);
+    std::int32_t now = SecondsSinceMidnight(door.runClock);
     if (s.LastActivitySeconds < 1) s.LastActivitySeconds = now;
     std::int32_t idle = ElapsedSeconds(s.LastActivitySeconds, now);
     s.KeyboardTimeoutSeconds = static_cast<std::int16_t>(KeyboardTimeout(s));

@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <compare>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "display/status_line.h"
 #include "dosio/clock.h"
 #include "serial/host_serial.h"
+#include "session/input.h"
 #include "session/start_door.h"
 #include "tarvel/carrier_watch.h"
 #include "tarvel/door_clock.h"
@@ -51,7 +54,7 @@ class RemoteCall {
     fakes::StartCaller(t, facts);
   }
 
-  std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door.pc.clock); }
+  std::int32_t Now() { return tarvel::SecondsSinceMidnight(t.door.runClock); }
   std::int32_t Idle() {
     return tarvel::ElapsedSeconds(t.door.state.LastActivitySeconds, Now());
   }
@@ -374,3 +377,109 @@ TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
 }
 
 }  // namespace
+
+// Steps of the time of day, as NTP corrections and the changes of daylight
+// saving time make them, while the steady clock runs on.
+constexpr std::int64_t kSecondMs = 1000;
+constexpr std::int64_t kHourMs = 3600 * kSecondMs;
+constexpr std::int64_t kDayMs = 24 * kHourMs;
+constexpr std::int64_t kTimeOfDaySteps[] = {
+    0,       -10 * kSecondMs, 10 * kSecondMs, -kHourMs,
+    kHourMs, -kDayMs,         kDayMs,         50 * 365 * kDayMs};
+
+// What a run under one step came to, to compare with the run without one.
+struct StepOutcome {
+  std::int64_t endedAfterMs = -1;  // of the steady clock, from the start
+  std::string input;
+  std::int16_t minutesLeft = -1;
+  bool timedOut = false;
+  auto operator<=>(const StepOutcome&) const = default;
+};
+
+TEST(TimeWatch, AStepOfTheTimeOfDayAtAPromptEndsNoCaller) {
+  std::optional<StepOutcome> unstepped;
+  for (std::int64_t step : kTimeOfDaySteps) {
+    RemoteCall call;
+    std::int64_t begin = call.t.clock.SteadyMs();
+    // Three seconds into the prompt the time of day steps; the caller
+    // answers 100 seconds in, within the keyboard time-out and the
+    // prompt's own 110 seconds.
+    call.t.clock.StepTimeOfDay(step, begin + 3 * kSecondMs);
+    call.t.serial.Type("yes\r", begin + 100 * kSecondMs);
+    StepOutcome outcome;
+    EXPECT_EQ(call.t.RunToEnd([&] {
+      tarvel::GetInput(call.t.door,
+                       {.timeoutSeconds = 110, .prompt = "Continue? "});
+    }),
+              -1)
+        << step;
+    outcome.endedAfterMs = call.t.clock.SteadyMs() - begin;
+    outcome.input = call.t.door.state.InputText;
+    tarvel::UpdateTimeAccounting(call.t.door);
+    outcome.minutesLeft = call.t.door.state.MinutesLeft;
+    outcome.timedOut =
+        call.t.serial.sent.find("Keyboard timeout") != std::string::npos;
+    EXPECT_EQ(outcome.input, "yes") << step;
+    EXPECT_FALSE(outcome.timedOut) << step;
+    // 100 seconds from 10:00:00: one minute of the caller's 60 is used.
+    EXPECT_EQ(outcome.minutesLeft, 59) << step;
+    if (!unstepped) unstepped = outcome;
+    EXPECT_EQ(outcome, *unstepped) << step;
+  }
+}
+
+TEST(TimeWatch, AStepOfTheTimeOfDayMovesNeitherTheTimeOutNorTheMinutes) {
+  struct Scenario {
+    const char* name;
+    int minutesLeft;
+    bool typing;  // a key in every pass
+    std::int64_t stepAtMs;
+    std::int64_t endsAfterMs;  // of the steady clock
+  };
+  for (const Scenario& scenario : {
+           // Idle from the start: the time-out at the 121st second.
+           Scenario{"idle", 60, false, 30 * kSecondMs, 121 * kSecondMs},
+           // Busy with 12 minutes: time up once one minute is left, at the
+           // first pass after the status line of 10:11:00.
+           Scenario{"busy", 12, true, 5 * 60 * kSecondMs,
+                    (11 * 60 + 1) * kSecondMs},
+       }) {
+    for (std::int64_t step : kTimeOfDaySteps) {
+      RemoteCall call(Caller(scenario.minutesLeft));
+      std::int64_t begin = call.t.clock.SteadyMs();
+      call.t.clock.StepTimeOfDay(step, begin + scenario.stepAtMs);
+      std::int16_t leftAtTen = -1;
+      EXPECT_EQ(call.RunPasses([&] {
+        if (scenario.typing) call.KeyInEveryPass();
+        if ((call.t.clock.SteadyMs() - begin) / kSecondMs == 10 * 60 + 1)
+          leftAtTen = call.t.door.state.MinutesLeft;
+      }),
+                0)
+          << scenario.name << " " << step;
+      EXPECT_EQ(call.endedAtMs - begin, scenario.endsAfterMs)
+          << scenario.name << " " << step;
+      const std::string& sent = call.t.serial.sent;
+      bool timedOut = sent.find("Keyboard timeout") != std::string::npos;
+      EXPECT_EQ(timedOut, !scenario.typing) << scenario.name << " " << step;
+      if (scenario.typing) {
+        // Ten minutes passed, whatever the time of day says: 2 are left.
+        EXPECT_EQ(leftAtTen, 2) << step;
+        EXPECT_NE(sent.find("Sorry, but your time has expired!"),
+                  std::string::npos)
+            << step;
+      }
+    }
+  }
+}
+
+TEST(TimeWatch, TheStatusLineShowsTheTimeOfDayAsItStands) {
+  RemoteCall call;
+  // Daylight saving time begins: the clock goes from 10:00 to 11:00.
+  call.t.clock.StepTimeOfDay(kHourMs);
+  display::ShowStatusLine(call.t.door);
+  EXPECT_NE(call.t.ScreenRow(25).find("11:00"), std::string::npos)
+      << call.t.ScreenRow(25);
+  // The caller has used no minute of the door's.
+  EXPECT_EQ(call.t.door.state.MinutesInDoor, 0);
+  EXPECT_EQ(call.t.door.state.MinutesLeft, 60);
+}

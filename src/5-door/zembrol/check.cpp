@@ -142,7 +142,9 @@ void TellLocalSwitch(Door& door, Facts& facts) {
 void TellInvisibleCharacters(Door& door, const std::string& config,
                              Facts& facts) {
   std::string bytes;
-  if (config.empty() || door.pc.disk.ReadFile(config, bytes) != 0) return;
+  if (config.empty() ||
+      tarvel::ReadLineFileBytes(door.pc.disk, config, bytes) != 0)
+    return;
   std::vector<std::string> lines = tarvel::SplitLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i)
     for (const tarvel::InvisibleCharacter& character :
@@ -500,7 +502,7 @@ void TellNotice(Door& door, Facts& facts) {
 std::string ConfigurationLine(Door& door, const std::string& config,
                               int number) {
   std::string bytes;
-  door.pc.disk.ReadFile(config, bytes);
+  tarvel::ReadLineFileBytes(door.pc.disk, config, bytes);
   std::vector<std::string> lines = tarvel::SplitLines(bytes);
   std::size_t index = static_cast<std::size_t>(number - 1);
   if (index >= lines.size())
