@@ -7,11 +7,14 @@
 set -euo pipefail
 source_dir=$1
 compiler=$2
+# A cross build's toolchain file, if any: the scratch build is the same.
+toolchain=(${3:+-DCMAKE_TOOLCHAIN_FILE="$3"})
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
 
 cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
-  -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+  -DCMAKE_CXX_COMPILER="$compiler" \
+  "${toolchain[@]}" >/dev/null
 built=$(sed -n 's|^all: CMakeFiles/\(.*\)\.dir/all$|\1|p' \
   "$build/CMakeFiles/Makefile2" | sort -u)
 for wanted in zembrol zembrol_manpage zembrol_changelog; do

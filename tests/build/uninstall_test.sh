@@ -8,12 +8,15 @@
 set -euo pipefail
 source_dir=$1
 compiler=$2
+# A cross build's toolchain file, if any: the scratch build is the same.
+toolchain=(${3:+-DCMAKE_TOOLCHAIN_FILE="$3"})
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 build=$scratch/build
 make_in() { make -s -C "$source_dir" INSTALL_DEPS=true BUILD="$build" "$@"; }
 
-cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" \
+  "${toolchain[@]}" >/dev/null
 listing() { (cd "$1" && find . | sort); }
 
 # A stage that already holds a file and a folder of its own.
