@@ -9,6 +9,8 @@
 #   make package  builds the Debian package in the build folder;
 #                 MAINTAINER="Name <address>" names its maintainer
 #   make static   builds the statically linked door as build/static/zembrol
+#   make pictures makes the README's pictures of the door's screens in
+#                 doc/pictures from the built door's output
 # Each target first runs scripts/install-deps with the package groups it
 # needs (DEPS_GROUPS): it installs what is missing when run as root and
 # otherwise says what to install and stops. INSTALL_DEPS=true skips that on
@@ -29,8 +31,10 @@ DEPS_GROUPS = build
 test: DEPS_GROUPS += test
 package: DEPS_GROUPS += package
 bench: DEPS_GROUPS += bench
+pictures: DEPS_GROUPS += test pictures
 
-.PHONY: all configure test demo install uninstall package static format clean bench
+.PHONY: all configure test demo install uninstall package static format clean \
+  bench pictures
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -82,6 +86,12 @@ bench: all
 	@cmake $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zembrol_bench
 	./bench/figures.sh $(BUILD)
+
+# The pictures, and with them the cells each shows (NAME.screen), which
+# .ci/run compares with those the door shows then (scripts/pictures).
+pictures: all
+	cmake --build $(BUILD) -j $(JOBS) --target zembrol_pictures
+	scripts/pictures $(BUILD)
 
 format:
 	@$(INSTALL_DEPS) format

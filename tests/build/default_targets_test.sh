@@ -23,7 +23,7 @@ for wanted in zembrol zembrol_manpage zembrol_changelog; do
     exit 1
   }
 done
-unwanted=$(grep -E 'test|bench|fuzz' <<<"$built" || true)
+unwanted=$(grep -E 'test|bench|fuzz|pictures' <<<"$built" || true)
 if [ -n "$unwanted" ]; then
   echo "the default build makes" $unwanted
   exit 1

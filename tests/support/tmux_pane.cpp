@@ -59,6 +59,10 @@ TmuxPane::Screen TmuxPane::Rows() const {
   return rows;
 }
 
+std::string TmuxPane::CaptureWithColours() const {
+  return Output(Tmux() + " capture-pane -p -e -N 2>/dev/null");
+}
+
 std::pair<int, int> TmuxPane::Cursor() const {
   std::istringstream text(
       Output(Tmux() + " display -p '#{cursor_y} #{cursor_x}' 2>/dev/null"));
@@ -93,6 +97,10 @@ TmuxPane::Screen TmuxPane::WaitForRow(int row, const std::string& text,
 }
 
 void TmuxPane::Enter() const { Shell(Tmux() + " send-keys Enter"); }
+
+void TmuxPane::Press(const std::string& key) const {
+  Shell(Tmux() + " send-keys " + ShellQuoted(key));
+}
 
 void TmuxPane::Type(const std::string& text) const {
   Shell(Tmux() + " send-keys -l -- " + ShellQuoted(text));

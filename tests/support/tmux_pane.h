@@ -40,6 +40,10 @@ class TmuxPane {
   // The pane's rows as text, without their trailing blanks (tmux gives them
   // so); all empty when the pane has gone.
   Screen Rows() const;
+  // The pane's rows with their colours: each row's 80 cells as UTF-8, SGR
+  // sequences where the colours change (capture-pane -e -N); "" when the
+  // pane has gone.
+  std::string CaptureWithColours() const;
   // The cursor's row and column, counted from 1; (0, 0) when the pane has
   // gone.
   std::pair<int, int> Cursor() const;
@@ -53,6 +57,8 @@ class TmuxPane {
                     int timeoutMs = 15000) const;
   // The Enter key.
   void Enter() const;
+  // A key by its tmux name ("Home", "F3").
+  void Press(const std::string& key) const;
   // Types `text` key by key as it stands (no key names).
   void Type(const std::string& text) const;
   // The terminal device of the pane.

@@ -8,15 +8,17 @@
 
 namespace fakes {
 
-bool HaveProgram(const std::string& name) {
+std::string ProgramPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path ? path : "");
   for (std::string folder; std::getline(folders, folder, ':');) {
     std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
-  return false;
+  return "";
 }
+
+bool HaveProgram(const std::string& name) { return !ProgramPath(name).empty(); }
 
 std::string MissingTool(const std::string& program) {
   return "missing tool: " + program +

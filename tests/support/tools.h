@@ -11,6 +11,8 @@ namespace fakes {
 
 // Whether an executable of this name is on PATH.
 bool HaveProgram(const std::string& name);
+// Its path as found on PATH; "" when there is none.
+std::string ProgramPath(const std::string& name);
 
 // The reason of a skip for want of `program`; it starts with the marker
 // that scripts/skipped-tests looks for.
