@@ -63,6 +63,10 @@ session session/end_door.h builds
 session zembrol/ratio_check.h refused
 zembrol zembrol/ratio_check.h builds
 zembrol session/end_door.h builds
+zembrol check/check.h refused
+check check/check.h builds
+check zembrol/ratio_check.h builds
+check session/end_door.h builds
 CASES
 
 # No two folders see each other: the views stand in one order.

@@ -386,12 +386,23 @@ TEST_F(CheckRun, CallerOnStandardInputWithASerialLinkIsTold) {
   std::vector<std::string> warnings;
   for (const auto& [name, value] : Facts(output))
     if (name == "warning") warnings.push_back(value);
+  // The example node's own line 1 and caller are warned of first.
   EXPECT_EQ(warnings,
-            std::vector<std::string>{
+            (std::vector<std::string>{
+                "configuration line 1 has no node token (%PCBNODE% or "
+                "%WCNODEID%): every node reads the same drop file",
+                "the drop file DOOR.SYS is in the door's own folder " +
+                    node.Path().string() +
+                    ": a BBS writes its drop file in a folder of its own "
+                    "(line 1 of the example node names the example's "
+                    "DOOR.SYS)",
+                "the caller is JOHN DOE, the example node's own caller: is "
+                "line 1 still the example's drop file? Every caller would be "
+                "judged as JOHN DOE and his file written back",
                 "standard input is a pty, as a BBS hands over its caller, but "
                 "the link is the default serial device /dev/ttyS0: if the BBS "
                 "passes the caller on standard input, add /FD to the command "
-                "line (or set TARVEL_COM1=stdio)"})
+                "line (or set TARVEL_COM1=stdio)"}))
       << output;
   EXPECT_EQ(Value(output, "run"), "link on the serial port (UART)");
 

@@ -177,9 +177,9 @@ TEST(Information, HelpHasALineForEverySwitchAndVariableOfTheManualPage) {
   // LOCAL /FD /n * %IRQ% --help --version --check --drop-file; the four
   // node tokens,
   // PCBDAT, IRQ, TARVEL_COM<n>, TARVEL_FOSSIL, TARVEL_CHARSET,
-  // TARVEL_CONSOLE, PATH, SHELL, TERM.
+  // TARVEL_CONSOLE, TARVEL_JOURNAL, TARVEL_STDERR, PATH, SHELL, TERM.
   EXPECT_EQ(sections[0].names, 9u);
-  EXPECT_EQ(sections[1].names, 13u);
+  EXPECT_EQ(sections[1].names, 15u);
   // The link forms of TARVEL_COM<n>, one a line under it.
   for (const char* form : {"\n    /dev/", "\n    stdio ", "\n    fd:<k> ",
                            "\n    tcp:<host>:<port> ", ":raw", ":telnet"})
@@ -207,20 +207,27 @@ TEST(Information, VersionIsTheManualPagesVersion) {
 
 // A door started by hand or by a script with nothing on its command line,
 // and no screen for the sysop (none named, no terminal to fall back on).
-TEST(EmptyCommandLine, SaysWhatIsMissingOnStandardError) {
+// Standard error is a pipe: the report is in the journal, and on the pipe
+// only when the sysop asks for it there.
+TEST(EmptyCommandLine, SaysWhatIsMissingInTheJournal) {
   const std::vector<std::string> cases[] = {{}, {"  "}};
-  for (const std::vector<std::string>& arguments : cases) {
-    ScratchFolder folder;
-    DoorRun run = fakes::RunDoor(folder.Path(), arguments);
-    EXPECT_EQ(run.exitCode, 0) << arguments.size();
-    EXPECT_EQ(run.errors,
-              "zembrol: No Configuration file has been specified! (the first "
-              "word of the command line names the door's configuration "
-              "file)\n")
-        << arguments.size();
-    EXPECT_EQ(run.output, "") << arguments.size();
-    EXPECT_FALSE(folder.Exists("TARVEL.ERR")) << arguments.size();
-  }
+  const std::string report =
+      "No Configuration file has been specified! (the first word of the "
+      "command line names the door's configuration file)";
+  for (bool asked : {false, true})
+    for (const std::vector<std::string>& arguments : cases) {
+      ScratchFolder folder;
+      fakes::JournalSocket journal;
+      std::map<std::string, std::string> environment = journal.Environment();
+      if (asked) environment["TARVEL_STDERR"] = "on";
+      DoorRun run = fakes::RunDoor(folder.Path(), arguments, environment);
+      EXPECT_EQ(run.exitCode, 0) << arguments.size();
+      EXPECT_EQ(journal.Text(), report + "\n") << arguments.size();
+      EXPECT_EQ(run.errors, asked ? "zembrol: " + report + "\n" : "")
+          << arguments.size();
+      EXPECT_EQ(run.output, "") << arguments.size();
+      EXPECT_FALSE(folder.Exists("TARVEL.ERR")) << arguments.size();
+    }
 }
 
 TEST(ManualPage, RendersWithoutWarningsWithEverySection) {
@@ -265,6 +272,8 @@ TEST(ManualPage, RendersWithoutWarningsWithEverySection) {
                            "TARVEL_FOSSIL",
                            "TARVEL_CHARSET",
                            "TARVEL_CONSOLE",
+                           "TARVEL_JOURNAL",
+                           "TARVEL_STDERR",
                            "NOWAY.TXT",
                            "Zembrol.IMP",
                            "ZEMBROL.ANS",

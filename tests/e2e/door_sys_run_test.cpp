@@ -131,14 +131,19 @@ TEST_F(DoorSysRun, ErrorLogThatIsASymbolicLinkIsLeftAlone) {
   for (const char* target : {"OTHER/FILE", "OTHER/NEW"}) {
     std::filesystem::remove(folder.Path() / "TARVEL.ERR");
     std::filesystem::create_symlink(target, folder.Path() / "TARVEL.ERR");
-    fakes::DoorRun run = RunDoor(folder.Path(), {"ZEMBROL.CFG"});
+    fakes::JournalSocket journal;
+    fakes::DoorRun run =
+        RunDoor(folder.Path(), {"ZEMBROL.CFG"}, journal.Environment());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "TARVEL.ERR"));
     EXPECT_EQ(folder.Read("OTHER/FILE"), "someone else's\n");
     EXPECT_FALSE(folder.Exists("OTHER/NEW")) << target;
-    EXPECT_NE(run.errors.find("Tarvelin: ERROR #  6  in Line 4 "),
+    // The line TARVEL.ERR did not take is in the journal.
+    std::string journalText = journal.Text();
+    EXPECT_NE(journalText.find("Tarvelin: ERROR #  6  in Line 4 "),
               std::string::npos)
-        << run.errors;
+        << journalText;
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(folder.Read("DOOR.SYS"), original);
   }
 }

@@ -1,10 +1,12 @@
 // The mistakes a new sysop makes first, each run as the README's default
 // launch runs the door (a remote caller on a pty, /FD, no sysop's terminal)
-// and checked with `zembrol --check`: what reaches standard error (one
+// and checked with `zembrol --check`: what reaches the system journal (one
 // plain line naming the file, its path and the cause), what TARVEL.ERR
-// holds, the exit code, and what the check says. Standard error is a pipe
-// the BBS keeps, or the caller's own pty, of which the caller must then see
-// nothing.
+// holds, the exit code, and what the check says. Standard error is as each
+// BBS leaves it: the caller's own pty (ENiGMA's stdio, WWIV's STDIO), a
+// pipe whose lines the BBS sends on to the caller (Synchronet's Standard
+// I/O, translated), or a log the BBS keeps for the sysop (wwivd's socket
+// modes, with TARVEL_STDERR=on). The caller sees no report in any of them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,8 +57,9 @@ struct Mistake {
   std::vector<std::string> switches = {"/FD"};
   // Run as a user who may not write the door's folder.
   bool folderReadOnly = false;
-  // Standard error as a pipe: the whole of it ("{}" is the door's folder).
-  std::string standardError;
+  // The journal's error lines, each as "zembrol: " and its text and a line
+  // end ("{}" is the door's folder); the same on a log asked for.
+  std::string report;
   // A piece of TARVEL.ERR's one line, or "" when there is no TARVEL.ERR.
   std::string log;
   // A line of --check's output, and its exit code.
@@ -87,9 +90,11 @@ std::string WithoutDate(std::string text) {
   return text;
 }
 
-// Which mistake (its index in kMistakes), and whether standard error is the
-// caller's pty.
-using MistakeRun = std::tuple<std::size_t, bool>;
+// Where the BBS leaves the door's standard error.
+enum class StandardError { kThePty, kAPipeToTheCaller, kALogAskedFor };
+
+// Which mistake (its index in kMistakes), and where standard error is.
+using MistakeRun = std::tuple<std::size_t, StandardError>;
 
 class SysopMistakes : public ::testing::TestWithParam<MistakeRun> {
  protected:
@@ -144,7 +149,8 @@ class SysopMistakes : public ::testing::TestWithParam<MistakeRun> {
   // The door on a pty (with /FD unless the mistake is its absence), as a
   // BBS that runs its doors on a pty starts it; the caller answers the ANSI
   // request and presses Enter at every prompt until the door has ended.
-  BbsRun RunAsTheBbs(const Mistake& mistake, bool standardErrorIsThePty) {
+  BbsRun RunAsTheBbs(const Mistake& mistake, StandardError standardError) {
+    bool standardErrorIsThePty = standardError == StandardError::kThePty;
     PtyPair pty;
     int errors[2];
     EXPECT_EQ(::pipe2(errors, O_CLOEXEC), 0);
@@ -156,6 +162,9 @@ class SysopMistakes : public ::testing::TestWithParam<MistakeRun> {
     launch.program = command.front();
     launch.arguments.assign(command.begin() + 1, command.end());
     launch.environment = mistake.environment;
+    launch.environment.merge(journal.Environment());
+    if (standardError == StandardError::kALogAskedFor)
+      launch.environment["TARVEL_STDERR"] = "on";
     launch.stdinFd = pty.Slave();
     launch.stdoutFd = pty.Slave();
     launch.descriptors = {{standardErrorIsThePty ? pty.Slave() : errors[1], 2}};
@@ -189,7 +198,16 @@ class SysopMistakes : public ::testing::TestWithParam<MistakeRun> {
   }
 
   ScratchFolder folder;
+  fakes::JournalSocket journal;
 };
+
+// The journal's error lines as the mistakes give them.
+std::string Reported(fakes::JournalSocket& journal) {
+  std::string text;
+  for (const fakes::JournalSocket::Message& message : journal.Messages())
+    if (message.priority == 11) text += "zembrol: " + message.text + "\n";
+  return text;
+}
 
 const std::map<std::string, std::string> kNodeOne = {{"PCBNODE", "1"}};
 
@@ -197,7 +215,7 @@ const Mistake kMistakes[] = {
     {.what = "a drop-file name of no format",
      .config = Config("NODE%PCBNODE%/DOORS.SYS"),
      .environment = kNodeOne,
-     .standardError =
+     .report =
          "zembrol: ZEMBROL.CFG: {}/ZEMBROL.CFG: line 1 \"NODE1/DOORS.SYS\" "
          "names no drop-file format: it must end in one of PCBOARD.SYS, "
          "USERS.SYS, DOOR.SYS, CALLINFO.BBS, CHAIN.TXT, DORINFOx.DEF, "
@@ -210,7 +228,7 @@ const Mistake kMistakes[] = {
     {.what = "%PCBNODE% with PCBNODE unset",
      .config = Config(kDropFileLine),
      .environment = {},
-     .standardError =
+     .report =
          "zembrol: DOOR.SYS: {}/NODE/DOOR.SYS: not found (PCBNODE is not set): "
          "error 53 \"File not found\" in line 30, logged in TARVEL.ERR\n",
      .log = "Tarvelin: ERROR #  53  in Line 30 ",
@@ -221,8 +239,8 @@ const Mistake kMistakes[] = {
      .config = Config(kDropFileLine),
      .environment = kNodeOne,
      .configArgument = "ZEMBROL.CGF",
-     .standardError = "zembrol: ZEMBROL.CGF: {}/ZEMBROL.CGF: not found: error "
-                      "53 \"File not found\" in line 8, logged in TARVEL.ERR\n",
+     .report = "zembrol: ZEMBROL.CGF: {}/ZEMBROL.CGF: not found: error "
+               "53 \"File not found\" in line 8, logged in TARVEL.ERR\n",
      .log = "Tarvelin: ERROR #  53  in Line 8 ",
      .checkSays = "error report: 53 \"File not found\" in line 8",
      .checkExitCode = 1},
@@ -230,7 +248,7 @@ const Mistake kMistakes[] = {
      .config = Config(kDropFileLine),
      .environment = kNodeOne,
      .folderReadOnly = true,
-     .standardError =
+     .report =
          "zembrol: NOWAY.TXT: {}/NOWAY.TXT: permission denied: error 70 "
          "\"Permission denied\" in line 91; TARVEL.ERR ({}/TARVEL.ERR) cannot "
          "be written: permission denied, so its line is told here instead: "
@@ -241,7 +259,7 @@ const Mistake kMistakes[] = {
     {.what = "POSTMSTR not on PATH, posting on",
      .config = Config(kDropFileLine, "Y"),
      .environment = {{"PCBNODE", "1"}, {"PATH", "/usr/bin:/bin"}},
-     .standardError =
+     .report =
          "zembrol: POSTMSTR: PATH=/usr/bin:/bin: cannot be started (not found "
          "on PATH), so the messages of this denial are not posted (posting is "
          "on: configuration line 6 is \"Y\")\n",
@@ -253,10 +271,10 @@ const Mistake kMistakes[] = {
     {.what = "a configuration saved with a byte-order mark",
      .config = "\xEF\xBB\xBF" + Config(kDropFileLine),
      .environment = kNodeOne,
-     .standardError = "zembrol: DOOR.SYS: {}/<EF BB BF>NODE1/DOOR.SYS: not "
-                      "found (configuration line 1 holds a byte-order mark "
-                      "(EF BB BF) at column 1): error 53 \"File not found\" in "
-                      "line 30, logged in TARVEL.ERR\n",
+     .report = "zembrol: DOOR.SYS: {}/<EF BB BF>NODE1/DOOR.SYS: not "
+               "found (configuration line 1 holds a byte-order mark "
+               "(EF BB BF) at column 1): error 53 \"File not found\" in "
+               "line 30, logged in TARVEL.ERR\n",
      .log = "Tarvelin: ERROR #  53  in Line 30 ",
      .checkSays = "warning: configuration line 1 holds a byte-order mark (EF "
                   "BB BF) at column 1: \"<EF BB BF>NODE%PCBNODE%/DOOR.SYS\", "
@@ -265,7 +283,7 @@ const Mistake kMistakes[] = {
     {.what = "an empty exemption entry",
      .config = Config(kDropFileLine, "N", ""),
      .environment = kNodeOne,
-     .standardError =
+     .report =
          "zembrol: ZEMBROL.CFG: {}/ZEMBROL.CFG: exemption entry 2 (line 9) is "
          "empty, so it exempts every caller whose drop file is not "
          "USERINFO.DAT: JOHN DOE went back to the BBS unchecked\n",
@@ -281,15 +299,16 @@ const Mistake kMistakes[] = {
      .config = Config(kDropFileLine),
      .environment = {{"PCBNODE", "1"}, {"TARVEL_COM1", "/nonexistent/ttyS9"}},
      .switches = {},
-     .standardError = "zembrol: no link to the caller: /nonexistent/ttyS9: "
-                      "No such file or directory\n",
+     .report = "zembrol: no link to the caller: /nonexistent/ttyS9: "
+               "No such file or directory\n",
      .log = "",
-     .checkSays = "link device: missing",
-     .checkExitCode = 0},
+     .checkSays = "problem: the link's device /nonexistent/ttyS9 does not "
+                  "exist: the door would find no caller",
+     .checkExitCode = 1},
     {.what = "a posting flag in lower case",
      .config = Config(kDropFileLine, "y"),
      .environment = kNodeOne,
-     .standardError = "",
+     .report = "",
      .log = "",
      .checkSays = "warning: post messages (configuration line 6) is \"y\": "
                   "only an upper-case Y posts the messages, so this posts none",
@@ -297,21 +316,24 @@ const Mistake kMistakes[] = {
 };
 
 TEST_P(SysopMistakes, AreToldWhereTheSysopLooksAndNeverToTheCaller) {
-  const auto& [index, standardErrorIsThePty] = GetParam();
+  const auto& [index, standardError] = GetParam();
   const Mistake& mistake = kMistakes[index];
   std::string door = folder.Path().string();
   Prepare(mistake);
 
-  BbsRun run = RunAsTheBbs(mistake, standardErrorIsThePty);
+  BbsRun run = RunAsTheBbs(mistake, standardError);
   EXPECT_EQ(run.exitCode, 0);
-  if (standardErrorIsThePty) {
-    // Standard error is the caller's link: nothing of it is written.
-    EXPECT_EQ(run.callerSaw.find("zembrol:"), std::string::npos)
-        << run.callerSaw;
-  } else {
-    EXPECT_EQ(WithoutDate(run.errors), Filled(mistake.standardError, door));
-    EXPECT_EQ(run.callerSaw.find("zembrol:"), std::string::npos);
-  }
+  // The caller's pty holds no report, and a pipe the BBS would send on to
+  // the caller holds none either; a log the sysop asked for holds it.
+  EXPECT_EQ(run.callerSaw.find("zembrol:"), std::string::npos) << run.callerSaw;
+  EXPECT_EQ(WithoutDate(run.errors),
+            standardError == StandardError::kALogAskedFor
+                ? Filled(mistake.report, door)
+                : "");
+  // The journal has the report in every launch.
+  EXPECT_EQ(WithoutDate(Reported(journal)), Filled(mistake.report, door));
+  for (const fakes::JournalSocket::Message& message : journal.Messages())
+    EXPECT_TRUE(message.ident.starts_with("zembrol[")) << message.ident;
   if (mistake.log.empty()) {
     EXPECT_FALSE(folder.Exists("TARVEL.ERR")) << folder.Read("TARVEL.ERR");
   } else {
@@ -333,16 +355,29 @@ TEST_P(SysopMistakes, AreToldWhereTheSysopLooksAndNeverToTheCaller) {
   EXPECT_EQ(check.errors, "");
 }
 
+std::string WhereNamed(StandardError where) {
+  switch (where) {
+    case StandardError::kThePty:
+      return "_StandardErrorThePty";
+    case StandardError::kAPipeToTheCaller:
+      return "_StandardErrorAPipeToTheCaller";
+    case StandardError::kALogAskedFor:
+      return "_StandardErrorALogAskedFor";
+  }
+  return "";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SysopMistakes,
     ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kMistakes)),
-                       ::testing::Bool()),
+                       ::testing::Values(StandardError::kThePty,
+                                         StandardError::kAPipeToTheCaller,
+                                         StandardError::kALogAskedFor)),
     [](const ::testing::TestParamInfo<MistakeRun>& info) {
       std::string name;
       for (char c : std::string(kMistakes[std::get<0>(info.param)].what))
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-      return name + (std::get<1>(info.param) ? "_StandardErrorThePty"
-                                             : "_StandardErrorAPipe");
+      return name + WhereNamed(std::get<1>(info.param));
     });
 
 }  // namespace

@@ -313,4 +313,22 @@ void FakeSerial::AnswerCursorRequests(std::string reply, std::int64_t delay) {
   cursorDelay_ = delay;
 }
 
+namespace {
+std::string LinesOf(const std::vector<FakeJournal::Line>& lines,
+                    const std::optional<FakeJournal::Level>& level) {
+  std::string text;
+  for (const FakeJournal::Line& line : lines)
+    if (!level || line.level == *level) text += line.text + "\n";
+  return text;
+}
+}  // namespace
+
+std::string FakeJournal::Text() const { return LinesOf(lines, std::nullopt); }
+std::string FakeJournal::Errors() const {
+  return LinesOf(lines, Level::kError);
+}
+std::string FakeJournal::Notices() const {
+  return LinesOf(lines, Level::kNotice);
+}
+
 }  // namespace fakes

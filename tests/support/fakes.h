@@ -17,6 +17,7 @@
 #include "dosio/clock.h"
 #include "dosio/console.h"
 #include "dosio/dos.h"
+#include "dosio/journal.h"
 #include "dosio/memory_disk.h"
 #include "serial/serial.h"
 
@@ -114,6 +115,26 @@ class FakeDos : public dosio::Dos {
   std::function<void()> onShell;
   // What the door wrote to its standard error.
   std::string standardError;
+};
+
+// The journal in memory: each line as the journal took it, with its level.
+class FakeJournal : public dosio::Journal {
+ public:
+  struct Line {
+    Level level;
+    std::string text;
+  };
+  std::string Where() const override { return "the test's journal"; }
+  // The lines' texts, one a line ("\n" after each), and those of a level.
+  std::string Text() const;
+  std::string Errors() const;
+  std::string Notices() const;
+  std::vector<Line> lines;
+
+ protected:
+  void Send(Level level, const std::string& text) override {
+    lines.push_back({level, text});
+  }
 };
 
 // The disk in memory (which fails where a test plants a fault), counting

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +42,62 @@ ScratchFolder::~ScratchFolder() {
     ADD_FAILURE() << "the scratch folder holds a link out of it: " << link;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+JournalSocket::JournalSocket() {
+  path_ = (folder_.Path() / "log").string();
+  fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address),
+                        sizeof address) != 0)
+    std::fprintf(stderr, "journal socket %s: %s\n", path_.c_str(),
+                 std::strerror(errno));
+  // A door run as another user may reach it.
+  ::chmod(folder_.Path().c_str(), 0755);
+  ::chmod(path_.c_str(), 0777);
+}
+
+JournalSocket::~JournalSocket() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<JournalSocket::Message> JournalSocket::Read() {
+  std::vector<Message> messages;
+  char buffer[8192];
+  for (ssize_t got; (got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) {
+    std::string bytes(buffer, static_cast<std::size_t>(got));
+    if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    Message message;
+    // "<PRI>Mmm dd hh:mm:ss ident[pid]: text"
+    std::size_t close = bytes.find('>');
+    if (bytes.starts_with('<') && close != std::string::npos) {
+      message.priority = std::atoi(bytes.substr(1, close - 1).c_str());
+      constexpr std::size_t kStamp = 16;  // "Jan  4 08:11:17 "
+      std::string rest =
+          bytes.substr(std::min(bytes.size(), close + 1 + kStamp));
+      std::size_t colon = rest.find(": ");
+      message.ident = rest.substr(0, colon);
+      message.text = colon == std::string::npos ? "" : rest.substr(colon + 2);
+    } else {
+      message.text = bytes;
+    }
+    messages.push_back(message);
+  }
+  kept_.insert(kept_.end(), messages.begin(), messages.end());
+  return messages;
+}
+
+const std::vector<JournalSocket::Message>& JournalSocket::Messages() {
+  Read();
+  return kept_;
+}
+
+std::string JournalSocket::Text() {
+  std::string text;
+  for (const Message& message : Messages()) text += message.text + "\n";
+  return text;
 }
 
 CurrentFolder::CurrentFolder() : previous_(std::filesystem::current_path()) {
@@ -112,6 +170,7 @@ std::vector<std::string> EnvironmentFor(
        {"PATH", "HOME", "TERM", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(kept)) variables[kept] = value;
   if (!consoleUnset) variables["TARVEL_CONSOLE"] = "none";
+  variables["TARVEL_JOURNAL"] = "off";
   for (const auto& [name, value] : extra) variables[name] = value;
   std::vector<std::string> strings;
   for (const auto& [name, value] : variables)

@@ -53,10 +53,44 @@ class CurrentFolder : public ScratchFolder {
   std::filesystem::path previous_;
 };
 
+// A syslog socket of the test's own, in a scratch folder it made: a door
+// started with Environment() sends its journal here instead of to the
+// machine's /dev/log. Anyone may send to it (a door run as another user).
+class JournalSocket {
+ public:
+  struct Message {
+    int priority = -1;  // facility * 8 + severity (user error 11, notice 13)
+    std::string ident;  // "zembrol[1234]"
+    std::string text;   // after "ident: "
+  };
+  JournalSocket();
+  ~JournalSocket();
+  JournalSocket(const JournalSocket&) = delete;
+  JournalSocket& operator=(const JournalSocket&) = delete;
+  std::map<std::string, std::string> Environment() const {
+    return {{"TARVEL_JOURNAL", path_}};
+  }
+  const std::string& Path() const { return path_; }
+  // The messages that have arrived since the last call, in order.
+  std::vector<Message> Read();
+  // Every message so far, as read and kept.
+  const std::vector<Message>& Messages();
+  // Their texts, "\n" after each.
+  std::string Text();
+
+ private:
+  ScratchFolder folder_;
+  std::string path_;
+  int fd_ = -1;
+  std::vector<Message> kept_;
+};
+
 // Runs the door with these arguments in `folder`; standard input is
 // /dev/null and standard output is collected. `environment` is added to a
-// clean environment (PATH, HOME and TERM kept) and TARVEL_CONSOLE=none is
-// set unless given. Gives up after `timeoutSeconds`.
+// clean environment (PATH, HOME and TERM kept) and TARVEL_CONSOLE=none and
+// TARVEL_JOURNAL=off are set unless given (a test's door never writes the
+// machine's journal unless the test asks for it). Gives up after
+// `timeoutSeconds`.
 DoorRun RunDoor(const std::filesystem::path& folder,
                 const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment = {},

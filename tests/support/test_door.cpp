@@ -9,7 +9,8 @@ TestDoor::TestDoor(dosio::ClockReading start)
     : clock(start),
       console(clock),
       serial(clock),
-      door(dosio::Platform{clock, video, cons, console, dos, disk, serial}) {
+      door(dosio::Platform{clock, video, cons, console, dos, disk, serial,
+                           journal}) {
   // As start-up gives them, for tests that begin after it.
   tarvel::SetLinkEndings(door);
 }

@@ -56,6 +56,7 @@ class TestDoor {
   FakeDos dos;
   FakeDisk disk;
   FakeSerial serial;
+  FakeJournal journal;
   tarvel::Door door;
 };
 

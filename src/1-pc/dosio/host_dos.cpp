@@ -492,9 +492,17 @@ void HostDos::WriteStandardError(const std::string& text) {
     waiting_ += text;
     return;
   }
+  // A pipe or a file is read by whoever holds its other end, and under a
+  // BBS that may be the caller (Synchronet sends a door's standard error
+  // on): written only when the sysop asks for it.
+  if (!StandardErrorAsked(*this)) return;
   // One write, so that the notice is not split among other programs' output.
   [[maybe_unused]] ssize_t written =
       ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+bool StandardErrorAsked(Dos& dos) {
+  return dos.GetEnv("TARVEL_STDERR").value_or("") == "on";
 }
 
 void HostDos::FlushStandardError() {

@@ -23,9 +23,11 @@ class HostDos : public Dos {
   void RunShell(int terminalFd) override;
   // Nothing is written while standard error is the caller's link (the
   // host set-up tells, GuardStandardError), so a caller never reads what is
-  // meant for the sysop. Standard error that is a terminal may be the one
-  // the sysop's screen is painted on: what is meant for it waits for
-  // FlushStandardError, when the screen has been given back.
+  // meant for the sysop; nor on a pipe, a file or a socket unless the sysop
+  // asks for it (TARVEL_STDERR=on, for a BBS that logs a door's standard
+  // error and sends it nowhere else). Standard error that is a terminal
+  // may be the one the sysop's screen is painted on: what is meant for it
+  // waits for FlushStandardError, when the screen has been given back.
   void WriteStandardError(const std::string& text) override;
 
   // Tells whether standard error is the caller's link, asked at each write.
@@ -62,6 +64,10 @@ class HostDisk : public Disk {
   int FileSize(const std::string& dosPath, std::int64_t& size) override;
   int Remove(const std::string& dosPath) override;
 };
+
+// Whether the sysop asks for reports on standard error that is no terminal
+// (TARVEL_STDERR=on).
+bool StandardErrorAsked(Dos& dos);
 
 // The BASIC error number for a failed system call's errno.
 int ErrorNumberOf(int error);

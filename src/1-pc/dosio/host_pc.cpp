@@ -329,9 +329,11 @@ HostPc::HostPc(HostSwitches switches)
 
 HostPc::~HostPc() {
   std::string problem = serial_->Problem();
-  if (!problem.empty())
+  if (!problem.empty()) {
+    journal_.Error("no link to the caller: " + problem);
     dos_.WriteStandardError("zembrol: no link to the caller: " + problem +
                             "\n");
+  }
   gathering_.reset();
   serial_.reset();
   console_.reset();
@@ -369,8 +371,8 @@ bool HostPc::StandardErrorIsTheLink() {
 }
 
 Platform HostPc::Platform() {
-  return dosio::Platform{clock_, video_, cons_,      *console_,
-                         dos_,   disk_,  *gathering_};
+  return dosio::Platform{clock_, video_, cons_,       *console_,
+                         dos_,   disk_,  *gathering_, journal_};
 }
 
 }  // namespace dosio

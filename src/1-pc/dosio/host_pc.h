@@ -30,6 +30,7 @@
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
 #include "dosio/host_dos.h"
+#include "dosio/host_journal.h"
 #include "dosio/platform.h"
 #include "dosio/video.h"
 #include "serial/gathering_port.h"
@@ -138,6 +139,8 @@ class HostPc {
   dosio::ConsDevice cons_{video_};
   dosio::HostDos dos_;
   dosio::HostDisk disk_;
+  dosio::HostJournal journal_{
+      [this](const std::string& name) { return dos_.GetEnv(name); }};
   std::unique_ptr<HostConsole> console_;
   std::unique_ptr<serial::HostSerialPort> serial_;
   std::unique_ptr<serial::GatheringPort> gathering_;  // on serial_

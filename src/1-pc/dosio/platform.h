@@ -9,6 +9,7 @@
 #include "dosio/console.h"
 #include "dosio/disk.h"
 #include "dosio/dos.h"
+#include "dosio/journal.h"
 #include "dosio/video.h"
 #include "serial/serial.h"
 
@@ -23,6 +24,8 @@ struct Platform {
   Dos& dos;
   Disk& disk;
   serial::SerialPort& serial;
+  // Where the sysop reads what a run reported (dosio/journal.h).
+  Journal& journal;
 };
 
 }  // namespace dosio

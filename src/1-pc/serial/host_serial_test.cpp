@@ -175,8 +175,9 @@ TEST(HostSerialSocket, SpeaksTelnetToTheCaller) {
 
 // A socket by its plain name: the BBS's relay that did the telnet itself,
 // or the caller's own connection that the BBS has set up. The door offers
-// nothing and sends bytes as they are until the peer sends a telnet
-// command; from that command on it speaks telnet.
+// nothing and sends bytes as they are unless the peer opens with a telnet
+// client's own negotiation; from there on it speaks telnet. What a caller
+// types through a relay never switches it.
 TEST(HostSerialSocket, PlainSocketSpeaksTelnetOnlyOnceThePeerDoes) {
   struct Case {
     const char* name;
@@ -196,19 +197,43 @@ TEST(HostSerialSocket, PlainSocketSpeaksTelnetOnlyOnceThePeerDoes) {
        "b\r",
        "\xff\xfb\x01",
        "\xff\xff"},
-      {"bytes before the client's first command are keys",
-       {"c\xff\xfb\x1f"
+      {"a client offers its window size",
+       {"\xff\xfb\x1f"
         "d"},
-       "cd",
+       "d",
        "\xff\xfe\x1f",
        "\xff\xff"},
+      {"a negotiation after a key is typed bytes",
+       {"c\xff\xfb\x1f"
+        "d"},
+       "c\xff\xfb\x1f"
+       "d",
+       "",
+       "\xff"},
       {"a command cut after its IAC",
-       {"e\xff",
+       {"\xff",
         "\xfd\x03"
         "f"},
-       "ef",
+       "f",
        "\xff\xfb\x03",
        "\xff\xff"},
+      {"a negotiation cut before its option",
+       {"\xff\xfd",
+        "\x01"
+        "f"},
+       "f",
+       "\xff\xfb\x01",
+       "\xff\xff"},
+      {"a typed IAC WILL 0x31 is keys",
+       {"\xff\xfb\x31"},
+       "\xff\xfb\x31",
+       "",
+       "\xff"},
+      {"a typed IAC WILL 0x31 typed key by key is keys",
+       {"\xff", "\xfb", "\x31", "\xff\xfd\x01"},
+       "\xff\xfb\x31\xff\xfd\x01",
+       "",
+       "\xff"},
       {"an IAC and a data byte cut apart stay data",
        {"g\xff", "h"},
        "g\xffh",
@@ -231,6 +256,25 @@ TEST(HostSerialSocket, PlainSocketSpeaksTelnetOnlyOnceThePeerDoes) {
     port->Send("\xff");
     EXPECT_EQ(ReadFor(link.Caller(), 200, c.wireOfFf.size()), c.wireOfFf)
         << c.name;
+  }
+}
+
+// Through Synchronet's socket a caller who types 0xFF and then a byte from
+// 0xF0 to 0xFE reaches the door as FF xx, followed by what is typed next:
+// each is the caller's keys, and the door stays plain.
+TEST(HostSerialSocket, TypedIacAndACommandByteLeaveThePlainSocketPlain) {
+  for (int command = 0xF0; command <= 0xFE; ++command) {
+    for (bool first : {true, false}) {
+      SocketPair link;
+      Port port({{"TARVEL_COM1", Fd(link.Door())}});
+      port.Open();
+      std::string typed = std::string(first ? "" : "x") + "\xff" +
+                          static_cast<char>(command) + "A\r";
+      WriteAll(link.Caller(), typed);
+      EXPECT_EQ(port.Typed(100), typed) << command << " " << first;
+      port->Send("\xff");
+      EXPECT_EQ(ReadFor(link.Caller(), 200, 1), "\xff") << command;
+    }
   }
 }
 

@@ -19,13 +19,22 @@ constexpr telnet_telopt_t kOptions[] = {
 };
 
 constexpr unsigned char kIac = 0xFF;
-// The bytes that make IAC a command: SE, NOP, DM, BRK, IP, AO, AYT, EC, EL,
-// GA, SB, WILL, WONT, DO, DONT. IAC IAC is a data byte.
-constexpr unsigned char kFirstCommand = 240;
-constexpr unsigned char kLastCommand = 254;
+// The negotiation verbs: WILL, WONT, DO, DONT.
+constexpr unsigned char kFirstVerb = 251;
+constexpr unsigned char kLastVerb = 254;
 
-bool IsCommand(unsigned char byte) {
-  return byte >= kFirstCommand && byte <= kLastCommand;
+// The options a telnet client negotiates by itself as a connection opens
+// (netkit telnet, PuTTY, SyncTERM, Windows telnet): binary 0, echo 1,
+// suppress go-ahead 3, terminal type 24, window size 31, terminal speed
+// 32, flow control 33, line mode 34, X display 35, environment 36, new
+// environment 39.
+constexpr unsigned char kClientOptions[] = {0,  1,  3,  24, 31, 32,
+                                            33, 34, 35, 36, 39};
+
+bool IsClientOption(unsigned char option) {
+  for (unsigned char known : kClientOptions)
+    if (known == option) return true;
+  return false;
 }
 
 }  // namespace
@@ -79,40 +88,40 @@ void TelnetCodec::Begin(std::string& wire) {
   sent_ = nullptr;
 }
 
-std::size_t TelnetCodec::Listen(std::string_view wire, std::string& data) {
-  std::size_t i = 0;
-  for (; i < wire.size(); ++i) {
-    if (static_cast<unsigned char>(wire[i]) != kIac) continue;
-    if (i + 1 == wire.size()) {
-      // The next piece tells what this IAC is.
-      data.append(wire.substr(0, i));
-      heldIac_ = true;
-      return std::string_view::npos;
-    }
-    if (IsCommand(static_cast<unsigned char>(wire[i + 1]))) {
-      data.append(wire.substr(0, i));
-      return i;
-    }
-    ++i;  // IAC IAC, or IAC and a data byte: both are data as they stand
-  }
-  data.append(wire);
-  return std::string_view::npos;
+TelnetCodec::Opening TelnetCodec::Listen(std::string_view wire) {
+  auto byte = [&wire](std::size_t i) {
+    return static_cast<unsigned char>(wire[i]);
+  };
+  if (wire.empty()) return Opening::kTooFewToTell;
+  if (byte(0) != kIac) return Opening::kPlain;
+  if (wire.size() < 2) return Opening::kTooFewToTell;
+  if (byte(1) < kFirstVerb || byte(1) > kLastVerb) return Opening::kPlain;
+  if (wire.size() < 3) return Opening::kTooFewToTell;
+  return IsClientOption(byte(2)) ? Opening::kTelnet : Opening::kPlain;
 }
 
 void TelnetCodec::Receive(std::string_view wire, std::string& data,
                           std::string& replies) {
   if (!speaking_) {
-    std::string joined;
-    if (heldIac_) {
-      heldIac_ = false;
-      joined = std::string(1, static_cast<char>(kIac)) + std::string(wire);
-      wire = joined;
+    if (plain_) {
+      data.append(wire);
+      return;
     }
-    std::size_t command = Listen(wire, data);
-    if (command == std::string_view::npos) return;
-    speaking_ = true;
-    Decode(wire.substr(command), data, replies);
-    return;
+    std::string joined = held_ + std::string(wire);
+    held_.clear();
+    switch (Listen(joined)) {
+      case Opening::kTooFewToTell:
+        held_ = joined;
+        return;
+      case Opening::kPlain:
+        plain_ = true;
+        data.append(joined);
+        return;
+      case Opening::kTelnet:
+        speaking_ = true;
+        Decode(joined, data, replies);
+        return;
+    }
   }
   Decode(wire, data, replies);
 }

@@ -8,11 +8,17 @@
 // one CR.
 //
 // A codec may start out listening instead: on a socket that the BBS hands
-// over, the telnet may be done already (a relay that escapes 0xFF itself)
-// or the BBS has set the caller's client up. Then no offer goes out and
-// bytes pass as they are, both ways, until the peer sends a telnet command
-// (IAC and a command byte, 240 to 254); from that command on the codec
-// speaks telnet as above, answering what the peer asks.
+// over, the telnet may be done already (a relay that escapes 0xFF itself,
+// and passes on whatever bytes the caller types, 0xFF and 0xF0-0xFE among
+// them) or the BBS has set the caller's client up. Then no offer goes out
+// and bytes pass as they are, both ways, unless the peer's very first bytes
+// are the negotiation a telnet client opens a connection with by itself:
+// IAC WILL, WONT, DO or DONT for one of the options clients offer or ask
+// for on their own (binary, echo, suppress go-ahead, terminal type, window
+// size, terminal speed, flow control, line mode, X display, environment).
+// From that negotiation on the codec speaks telnet as above. Once a byte
+// of anything else has come, the link stays plain: what a caller types
+// (IAC WILL 0x31 through a relay, IAC and a command byte) never switches it.
 //
 // The codec does no I/O: it turns bytes into bytes, so it can be tested on
 // strings.
@@ -56,9 +62,11 @@ class TelnetCodec {
  private:
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Renew();
-  // Passes the bytes before the peer's first telnet command as data; answers
-  // where that command starts, or npos when none came.
-  std::size_t Listen(std::string_view wire, std::string& data);
+  // Looks at the peer's first bytes (those held from before joined to
+  // `wire`): answers whether they open a telnet client's negotiation, and
+  // holds them when they are too few to tell.
+  enum class Opening { kTelnet, kPlain, kTooFewToTell };
+  Opening Listen(std::string_view wire);
   void Decode(std::string_view wire, std::string& data, std::string& replies);
 
   std::unique_ptr<TelnetLibrary> library_;
@@ -72,9 +80,10 @@ class TelnetCodec {
   // the door never offered, or a protocol error): start afresh.
   bool renewDue_ = false;
   bool speaking_ = true;
-  // A listening codec's last byte was an IAC: the next byte tells whether
-  // it began a command.
-  bool heldIac_ = false;
+  // A listening codec's first bytes, while they are too few to tell.
+  std::string held_;
+  // A listening codec has seen its peer's first bytes open no negotiation.
+  bool plain_ = false;
 };
 
 }  // namespace serial

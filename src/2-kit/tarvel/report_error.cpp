@@ -72,24 +72,32 @@ int WriteErrorLog(dosio::Disk& disk, const std::string& line) {
 
 void AppendErrorLog(dosio::Platform& pc, const std::string& line) {
   if (WriteErrorLog(pc.disk, line) != 0)
-    TellStandardError(pc.dos, "TARVEL.ERR cannot be written: " + line);
+    TellSysop(pc, "TARVEL.ERR cannot be written: " + line);
 }
 
-void TellStandardError(dosio::Dos& dos, const std::string& line) {
-  dos.WriteStandardError("zembrol: " + line + "\n");
+void TellSysop(dosio::Platform& pc, const std::string& line,
+               dosio::Journal::Level level) {
+  if (level == dosio::Journal::Level::kError)
+    pc.journal.Error(line);
+  else
+    pc.journal.Notice(line);
+  pc.dos.WriteStandardError("zembrol: " + line + "\n");
 }
 
-void TellStandardError(Door& door, const std::string& line) {
-  TellStandardError(door.pc.dos, line);
+void TellSysop(Door& door, const std::string& line,
+               dosio::Journal::Level level) {
+  TellSysop(door.pc, line, level);
 }
 
-void TellStandardError(Door& door, const std::string& file,
-                       const std::string& cause) {
+void TellSysop(Door& door, const std::string& file, const std::string& cause) {
   std::size_t slash = file.find_last_of("/\\");
   std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-  TellStandardError(door, Visible(name) + ": " +
-                              Visible(door.pc.disk.FullPath(file)) + ": " +
-                              cause);
+  TellSysop(door, Visible(name) + ": " + Visible(door.pc.disk.FullPath(file)) +
+                      ": " + cause);
+}
+
+void JournalNotice(Door& door, const std::string& line) {
+  door.pc.journal.Notice(line);
 }
 
 std::string FileErrorCause(int number) {
@@ -138,7 +146,7 @@ void ReportError(Door& door, int number, int line, const std::string& file,
   dosio::DelaySecondsOrKey(door.pc, 2);
   std::string logLine = ReportErrorLogLine(door.pc.clock, number, line);
   int logError = WriteErrorLog(door.pc.disk, logLine);
-  // The same report for whoever started the door, in one plain line; the
+  // The same report for the sysop, in one plain line; the
   // log's line too when TARVEL.ERR did not take it, so it is not lost.
   std::string cause = file.empty() ? "" : FileErrorCause(number);
   if (!detail.empty())
@@ -151,9 +159,9 @@ void ReportError(Door& door, int number, int line, const std::string& file,
                       ") cannot be written: " + FileErrorCause(logError) +
                       ", so its line is told here instead: " + logLine;
   if (file.empty())
-    TellStandardError(door, (cause.empty() ? "" : cause + ": ") + report);
+    TellSysop(door, (cause.empty() ? "" : cause + ": ") + report);
   else
-    TellStandardError(door, file, cause + ": " + report);
+    TellSysop(door, file, cause + ": " + report);
   door.link.Close();
   EndProgram(door, 0);
 }

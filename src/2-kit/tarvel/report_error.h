@@ -23,20 +23,25 @@ std::string EndDoorLogLine(dosio::Clock& clock, int number, int line);
 int WriteErrorLog(dosio::Disk& disk, const std::string& line);
 // The same, for a line of its own: a log that cannot be written (a
 // symbolic link, a folder, a full disk) is not reported as an error of its
-// own: the line goes to standard error instead, so that it is not lost.
+// own: the line goes to the sysop (TellSysop) instead, so that it is not
+// lost.
 void AppendErrorLog(dosio::Platform& pc, const std::string& line);
 
-// Tells whoever started the door (a BBS keeps what a door writes on
-// standard error; a wrapper script can) one plain line, "zembrol: " and
-// `line`. The host writes nothing while standard error is the caller's
-// link, so no caller reads it.
-void TellStandardError(dosio::Dos& dos, const std::string& line);
-void TellStandardError(Door& door, const std::string& line);
+// Tells the sysop one plain line: into the system journal (as an error, or
+// as a notice), and on standard error as "zembrol: " and `line` where the
+// host lets it through (a terminal that is not the caller's link, or
+// TARVEL_STDERR=on; never the caller's link), so that no caller reads it.
+void TellSysop(dosio::Platform& pc, const std::string& line,
+               dosio::Journal::Level level = dosio::Journal::Level::kError);
+void TellSysop(Door& door, const std::string& line,
+               dosio::Journal::Level level = dosio::Journal::Level::kError);
 // The usual form of that line for a file: its name as the door named it,
-// where it is on the host, and what is wrong ("DOOR.SYS: /bbs/node/
+// where it is on the host, and what is wrong ("DOOR.SYS: /BBS/NODE/
 // DOOR.SYS: not found (PCBNODE is not set)").
-void TellStandardError(Door& door, const std::string& file,
-                       const std::string& cause);
+void TellSysop(Door& door, const std::string& file, const std::string& cause);
+// A notice for the journal alone: a decision, or the end of a run that the
+// local screen has told (the sysop at the screen has read it already).
+void JournalNotice(Door& door, const std::string& line);
 // A file error's cause in a few words ("not found", "permission denied").
 std::string FileErrorCause(int number);
 
@@ -44,8 +49,8 @@ std::string FileErrorCause(int number);
 // row 8, column 20; the cursor is left at row 20, column 20 for the message.
 void DrawErrorBanner(dosio::Platform& pc);
 
-// The report on the local screen and in TARVEL.ERR, and its line on
-// standard error: the file (when the error is a file's), its path, the
+// The report on the local screen and in TARVEL.ERR, and its line for the
+// sysop (TellSysop): the file (when the error is a file's), its path, the
 // cause with `detail`, the error and whether TARVEL.ERR took it.
 [[noreturn]] void ReportError(Door& door, int number, int line,
                               const std::string& file = "",

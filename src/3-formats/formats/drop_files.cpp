@@ -115,10 +115,10 @@ void TellNoFormat(Door& door) {
   std::string names;
   for (const DropFileFormat& format : kFormats)
     names += std::string(names.empty() ? "" : ", ") + format.name;
-  TellStandardError(door, door.state.ConfigFileName,
-                    "line 1 \"" + Visible(door.state.DropFilePath) +
-                        "\" names no drop-file format: it must end in one of " +
-                        names + "; nothing is logged in TARVEL.ERR");
+  TellSysop(door, door.state.ConfigFileName,
+            "line 1 \"" + Visible(door.state.DropFilePath) +
+                "\" names no drop-file format: it must end in one of " + names +
+                "; nothing is logged in TARVEL.ERR");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
 namespace getsys {
@@ -94,6 +95,9 @@ void TakePcbSysSpeeds(Door& door) {
   if (!s.BaudRate.empty()) return;
   // No caller on line (a PCBOARD.SYS blanked at a log-off): the BBS gets
   // control back with its files untouched.
+  tarvel::JournalNotice(door,
+                        "PCBOARD.SYS has no caller on line (its speed is "
+                        "blank): the run ends with nothing written back");
   door.run.config.reset();
   tarvel::EndProgram(door, 0);
 }

@@ -7,6 +7,7 @@
 #include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
+#include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
 namespace getsys {
@@ -38,6 +39,9 @@ std::int32_t Value(std::string_view text, std::size_t start,
   video.Bell();
   video.PrintLine("Error reading PCBOARD.SYS");
   dosio::DelaySecondsOrKey(door.pc, 4);
+  tarvel::JournalNotice(door,
+                        "Error reading PCBOARD.SYS: the USERS.SYS run ends "
+                        "with nothing written back");
   door.run.config.reset();
   tarvel::EndProgram(door, 0);
 }

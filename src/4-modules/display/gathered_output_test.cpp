@@ -29,7 +29,7 @@ struct GatheringDoor {
   fakes::TestDoor t;
   serial::GatheringPort port{t.serial};
   tarvel::Door door{dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,
-                                    t.disk, port}};
+                                    t.disk, port, t.journal}};
 };
 
 std::string Lines(int count) {

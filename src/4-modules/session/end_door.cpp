@@ -125,12 +125,19 @@ void HandleCarrierLoss(Door& door) {
       video.SetColour(11, 0);
       video.PrintLine(" Loading " + s.BbsName);
     }
+    JournalNotice(door, "node " + std::to_string(s.NodeNumber) + ", caller " +
+                            Trim(s.UserName) + ": carrier lost");
   });
   EndDoor(door, "N");
 }
 
 namespace {
-[[noreturn]] void EndOnHangUp(Door& door) { EndDoor(door, "N"); }
+[[noreturn]] void EndOnHangUp(Door& door) {
+  JournalNotice(door, "node " + std::to_string(door.state.NodeNumber) +
+                          ", caller " + Trim(door.state.UserName) +
+                          ": hung up");
+  EndDoor(door, "N");
+}
 }  // namespace
 
 void SetLinkEndings(Door& door) {

@@ -94,9 +94,9 @@ void NoConfigurationFile(Door& door) {
   video.Print(kNotice);
   // Typed at a shell, or started by a script or a BBS: whoever started the
   // door is told.
-  TellStandardError(door, std::string(kNotice) +
-                              " (the first word of the command line names "
-                              "the door's configuration file)");
+  TellSysop(door, std::string(kNotice) +
+                      " (the first word of the command line names "
+                      "the door's configuration file)");
   dosio::DelaySeconds(door.pc, 3);
   EndProgram(door, 0);
 }
@@ -127,6 +127,20 @@ void PassKitLines(Door& door) {
     for (int line = 5; line <= 6 && !config.AtEnd(); ++line)
       config.ReadLine(kReadConfig);
 }
+
+}  // namespace
+
+std::vector<std::string> LineOneTokens() {
+  std::vector<std::string> tokens;
+  for (const Token& token : kTokens) tokens.push_back(token.token);
+  return tokens;
+}
+
+bool IsNodeToken(const std::string& token) {
+  return token == "%PCBNODE%" || token == "%WCNODEID%";
+}
+
+namespace {
 
 // The variables of the tokens in a line that are not set.
 std::vector<std::string> UnsetTokenVariables(dosio::Dos& dos,
@@ -201,6 +215,10 @@ void OpenSerialPort(Door& door) {
                          .lineEnd = 1,
                          .centre = 1});
       dosio::DelaySeconds(door.pc, 5);
+      JournalNotice(door,
+                    "Fossil driver not initialized! (/FD names the BBS's "
+                    "connection on standard input and output, or "
+                    "TARVEL_FOSSIL's; none is open): the run ends");
       EndDoor(door, "Y");
     }
   } else {

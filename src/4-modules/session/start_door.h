@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tarvel/command_line.h"
 
@@ -19,6 +20,11 @@ struct Door;
 // The IRQ number the command line names (the environment's IRQ for
 // %IRQ%); error 6 when it leaves 16 bits.
 std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line);
+
+// The tokens configuration line 1 may hold ("%PCBNODE%", ...), upper case,
+// in order, and whether one names the node (%PCBNODE%, %WCNODEID%).
+std::vector<std::string> LineOneTokens();
+bool IsNodeToken(const std::string& token);
 
 // Replaces each environment token of a drop-file path once, in order.
 std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path);

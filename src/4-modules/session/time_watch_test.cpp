@@ -332,7 +332,7 @@ TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
   auto port = std::make_unique<serial::HostSerialPort>(
       [&t](const std::string& variable) { return t.dos.GetEnv(variable); });
   tarvel::Door door(dosio::Platform{t.clock, t.video, t.cons, t.console, t.dos,
-                                    t.disk, *port});
+                                    t.disk, *port, t.journal});
   tarvel::DoorState& s = door.state;
   s.NewLine = "\r\n";
   s.LocalMode = 0;

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check.h"
 #include "dosio/host_pc.h"
 #include "serial/hangup_signals.h"
 #include "tarvel/command_line.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
-#include "zembrol/check.h"
 #include "zembrol/ratio_check.h"
 #include "zembrol/usage.h"
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   int first = check ? 2 : 1;
   std::string tail;
   // --check CONFIG --drop-file PATH: checked against a kept drop file.
-  zembrol::CheckHost host = zembrol::HostProbes("");
+  check::CheckHost host = check::HostProbes("");
   bool firstWord = true;
   for (int i = first; i < argc; ++i) {
     if (check && std::string_view(argv[i]) == "--drop-file") {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     // up and relocates, however little it uses them.
     try {
       std::string text;
-      int code = zembrol::RunCheck(tail, text, host);
+      int code = check::RunCheck(tail, text, host);
       std::fwrite(text.data(), 1, text.size(), stdout);
       return code;
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 // The ratio door's run: settings, decision, note, messages and screen file.
 #include "zembrol/ratio_check.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -48,7 +49,8 @@ void WriteNote(Door& door) {
                 kNoteFileName);
 }
 
-void PostMessages(Door& door, const Settings& settings) {
+// Answers whether both programs were started.
+bool PostMessages(Door& door, const Settings& settings) {
   bool told = false;
   for (const std::vector<std::string>& words :
        PostmasterCommands(door, settings)) {
@@ -65,7 +67,7 @@ void PostMessages(Door& door, const Settings& settings) {
             found ? *found + ": cannot be started"
                   : "PATH=" + door.pc.dos.GetEnv("PATH").value_or("") +
                         ": cannot be started (not found on PATH)";
-        tarvel::TellStandardError(
+        tarvel::TellSysop(
             door, words.front() + ": " + where +
                       ", so the messages of this denial are not posted "
                       "(posting is on: configuration line " +
@@ -74,6 +76,7 @@ void PostMessages(Door& door, const Settings& settings) {
       told = true;
     }
   }
+  return !told;
 }
 
 // An empty exemption entry matches every caller whose drop file leaves
@@ -84,7 +87,7 @@ void TellEmptyExemption(Door& door, const Settings& settings,
   if (decision.verdict != Decision::Verdict::kExempt ||
       !door.state.UserInfoLine12.empty())
     return;
-  tarvel::TellStandardError(
+  tarvel::TellSysop(
       door, tarvel::Trim(door.state.ConfigFileName),
       "exemption entry " + std::to_string(decision.exemptEntry) + " (line " +
           std::to_string(settings.firstLine + 2 + decision.exemptEntry) +
@@ -139,6 +142,38 @@ Decision Decide(Door& door, const Settings& settings) {
   else if (decision.quotient > settings.RatioLimit)
     decision.verdict = Decision::Verdict::kDenied;
   return decision;
+}
+
+std::string QuotientText(double quotient) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", quotient);
+  return text;
+}
+
+std::string DecisionLine(Door& door, const Settings& settings,
+                         const Decision& decision, const DecisionDone& done) {
+  const tarvel::DoorState& s = door.state;
+  std::string line = "node " + std::to_string(s.NodeNumber) + ", caller " +
+                     tarvel::Trim(s.UserName) + ": " +
+                     std::to_string(s.UploadKBytes) + " KB up, " +
+                     std::to_string(s.DownloadKBytes) + " KB down, quotient " +
+                     QuotientText(decision.quotient) + ", limit " +
+                     std::to_string(settings.RatioLimit) + ": ";
+  switch (decision.verdict) {
+    case Decision::Verdict::kExempt:
+      line +=
+          "exempted by exempt entry " + std::to_string(decision.exemptEntry);
+      break;
+    case Decision::Verdict::kAllowed:
+      line += "allowed";
+      break;
+    case Decision::Verdict::kDenied:
+      line += "denied";
+      break;
+  }
+  line += done.noteWritten ? "; NOWAY.TXT written" : "; no NOWAY.TXT";
+  line += done.messagesPosted ? "; messages posted" : "; no messages posted";
+  return line;
 }
 
 bool PostsMessages(const Settings& settings) {
@@ -196,10 +231,16 @@ void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
     RemoveOldNote(door.pc);
     Decision decision = Decide(door, settings);
     TellEmptyExemption(door, settings, decision);
-    if (decision.verdict != Decision::Verdict::kDenied)
+    DecisionDone done;
+    if (decision.verdict != Decision::Verdict::kDenied) {
+      tarvel::JournalNotice(door, DecisionLine(door, settings, decision, done));
       tarvel::EndDoor(door, "N");
+    }
     WriteNote(door);
-    if (PostsMessages(settings)) PostMessages(door, settings);
+    done.noteWritten = true;
+    if (PostsMessages(settings))
+      done.messagesPosted = PostMessages(door, settings);
+    tarvel::JournalNotice(door, DecisionLine(door, settings, decision, done));
     std::string screen = DenialScreenFile(door);
     display::DisplayTextFile(door, screen, 1, 1);
   });

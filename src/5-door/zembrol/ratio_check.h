@@ -39,6 +39,19 @@ struct Decision {
   double quotient = 0;  // RatioOf the caller's counters
 };
 Decision Decide(tarvel::Door& door, const Settings& settings);
+// A quotient as the sysop reads it (up to six digits: "10", "0.333333").
+std::string QuotientText(double quotient);
+// What a run did about its decision, for the journal's line.
+struct DecisionDone {
+  bool noteWritten = false;     // NOWAY.TXT
+  bool messagesPosted = false;  // both POSTMSTR runs started
+};
+// The journal's one line for a decision: node, caller, the counters, the
+// quotient and the limit, the verdict, NOWAY.TXT and the messages ("node 1,
+// caller JOHN DOE: 10 KB up, 100 KB down, quotient 10, limit 5: denied;
+// NOWAY.TXT written; messages posted").
+std::string DecisionLine(tarvel::Door& door, const Settings& settings,
+                         const Decision& decision, const DecisionDone& done);
 // Whether a denial posts the two POSTMSTR messages.
 bool PostsMessages(const Settings& settings);
 // The screen file a denied caller is shown, by the caller's graphics mode.

@@ -163,6 +163,53 @@ TEST_F(RatioRun, DecisionsByQuotientLimitPostingAndExemption) {
   }
 }
 
+// Each decision is one notice in the journal: node, caller, counters,
+// quotient and limit, the verdict, the note and the messages; a caller's
+// control bytes reach it escaped.
+TEST_F(RatioRun, EachDecisionIsOneNoticeInTheJournal) {
+  struct Case {
+    const char* what;
+    int downloads, uploads;
+    const char* limit;
+    const char* post;
+    std::string name;
+    bool postmasterMissing;
+    std::string notice;
+  } cases[] = {
+      {"allowed", 300, 100, "3", "Y", "JOHN DOE", false,
+       "node 1, caller JOHN DOE: 100 KB up, 300 KB down, quotient 3, limit 3: "
+       "allowed; no NOWAY.TXT; no messages posted\n"},
+      {"exempted", 1000, 1, "3", "Y", "JOHN DOE", false, ""},
+      {"denied and posted", 7, 2, "3", "Y", "JOHN DOE", false,
+       "node 1, caller JOHN DOE: 2 KB up, 7 KB down, quotient 3.5, limit 3: "
+       "denied; NOWAY.TXT written; messages posted\n"},
+      {"denied, posting off", 10, 3, "1", "N", "JOHN DOE", false,
+       "node 1, caller JOHN DOE: 3 KB up, 10 KB down, quotient 3.33333, limit "
+       "1: denied; NOWAY.TXT written; no messages posted\n"},
+      {"denied, POSTMSTR missing", 10, 1, "1", "Y", "JOHN DOE", true,
+       "node 1, caller JOHN DOE: 1 KB up, 10 KB down, quotient 10, limit 1: "
+       "denied; NOWAY.TXT written; no messages posted\n"},
+      {"a name with an escape", 1, 1, "3", "N", "EVIL\x1b[2J\x07 ONE", false,
+       "node 1, caller EVIL\\x1b[2J\\x07 ONE: 1 KB up, 1 KB down, quotient "
+       "1, limit 3: allowed; no NOWAY.TXT; no messages posted\n"},
+  };
+  for (const Case& c : cases) {
+    RatioDoor run;
+    run.Caller(c.downloads, c.uploads, c.name);
+    run.Settings(c.limit, c.post, c.notice.empty() ? "" : "VIP");
+    if (c.postmasterMissing) run.t.dos.missingPrograms = {"POSTMSTR"};
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    std::string notices = run.t.journal.Notices();
+    if (c.notice.empty())
+      EXPECT_NE(notices.find(": exempted by exempt entry 1; no NOWAY.TXT; no "
+                             "messages posted\n"),
+                std::string::npos)
+          << notices;
+    else
+      EXPECT_EQ(notices, c.notice) << c.what;
+  }
+}
+
 TEST_F(RatioRun, CallerOverTheLimitIsDenied) {
   Caller(7, 2);
   Settings("3", "Y");

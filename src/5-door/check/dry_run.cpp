@@ -1,9 +1,9 @@
 // The dry-run PC of dry_run.h.
-#include "zembrol/dry_run.h"
+#include "check/dry_run.h"
 
 #include <algorithm>
 
-namespace zembrol {
+namespace check {
 
 bool SkippingClock::Wait(int ms, std::span<const int>) {
   skippedMs_ += std::max(ms, 0);
@@ -69,4 +69,4 @@ void UnopenedLink::Open(int port, int& status, int, int fossil) {
   if (fossil == 1) status = serial::kFossilSignature;
 }
 
-}  // namespace zembrol
+}  // namespace check

@@ -1,5 +1,5 @@
 // The self-check of check.h: the door's run on the dry-run PC and its facts.
-#include "zembrol/check.h"
+#include "check/check.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,14 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "check/dry_run.h"
 #include "dosio/console.h"
 #include "dosio/host_clock.h"
 #include "dosio/host_dos.h"
+#include "dosio/host_journal.h"
 #include "dosio/host_pc.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
@@ -29,14 +33,22 @@
 #include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
-#include "zembrol/dry_run.h"
 #include "zembrol/ratio_check.h"
 
-namespace zembrol {
+namespace check {
 namespace {
 
 using tarvel::Door;
 using tarvel::DoorState;
+using zembrol::Decide;
+using zembrol::Decision;
+using zembrol::DenialScreenFile;
+using zembrol::NameTheProgram;
+using zembrol::PostmasterCommands;
+using zembrol::PostsMessages;
+using zembrol::QuotientText;
+using zembrol::ReadSettings;
+using zembrol::Settings;
 
 class Facts {
  public:
@@ -59,12 +71,6 @@ class Facts {
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
 
 std::string YesNo(bool yes) { return yes ? "yes" : "no"; }
 
@@ -183,17 +189,17 @@ void TellDoorFolder(Door& door, const CheckHost& host, Facts& facts) {
                   "be written there");
     return;
   }
-  // A log the door cannot write does not end the run: its lines go to
-  // standard error instead.
+  // A log the door cannot write does not end the run: its lines go to the
+  // system journal instead.
   std::string log = PathOf(door, "TARVEL.ERR");
   bool linked = host.isSymbolicLink && host.isSymbolicLink(log);
   if (linked)
     facts.Warn(log +
                " is a symbolic link: the door never writes through one, so "
-               "its error lines would go to standard error instead");
+               "its error lines would go to the system journal instead");
   else if (door.pc.disk.Exists("TARVEL.ERR") && !host.writable(log, false))
     facts.Warn(log + " is not writable by " + host.user +
-               ": its error lines would go to standard error instead");
+               ": its error lines would go to the system journal instead");
   facts.Add("door's folder",
             folder + ": writable by " + host.user + " (NOWAY.TXT, TARVEL.ERR)");
 }
@@ -249,6 +255,31 @@ std::string LinkDevice(const std::string& name) {
   return "";
 }
 
+// A link the run could not have: a form the door does not take, a device
+// that is not there, a descriptor that is not open. Each is a problem: the
+// door would find no caller.
+void TellUnusableLink(const std::string& setting,
+                      const std::optional<serial::LinkName>& link,
+                      const CheckHost& host, Facts& facts) {
+  constexpr const char* kNoCaller = ": the door would find no caller";
+  if (!link) {
+    facts.Problem(setting +
+                  " is not a link form the door takes (a device, stdio, "
+                  "fd:<k> or tcp:<host>:<port>)" +
+                  kNoCaller);
+    return;
+  }
+  if (!host.linkThere || host.linkThere(*link)) return;
+  if (link->kind == serial::LinkName::Kind::kDevice)
+    facts.Problem("the link's device " + link->device + " does not exist" +
+                  kNoCaller);
+  else if (link->kind == serial::LinkName::Kind::kDescriptor)
+    facts.Problem("the link's descriptor " + std::to_string(link->descriptor) +
+                  " is not open (the BBS must leave it open for the door: "
+                  "run the check as the BBS starts the door)" +
+                  kNoCaller);
+}
+
 // Whether standard input is what a BBS hands its caller on: a socket or a
 // pty (a pseudo-terminal), and which.
 std::string StandardInputKind() {
@@ -260,6 +291,29 @@ std::string StandardInputKind() {
   if (name != nullptr && std::string_view(name).starts_with("/dev/pts/"))
     return "a pty";
   return "";
+}
+
+// What a run started as this check is would write on standard error: a
+// terminal gets the reports (unless it is the caller's link, as standard
+// input's pty is under a BBS), a pipe, file or socket only with
+// TARVEL_STDERR=on.
+std::string StandardErrorUse() {
+  const char* asked = std::getenv("TARVEL_STDERR");
+  bool on = asked != nullptr && std::string_view(asked) == "on";
+  if (::isatty(STDERR_FILENO) == 1) {
+    struct stat error, input;
+    bool sameAsInput = ::fstat(STDERR_FILENO, &error) == 0 &&
+                       ::fstat(STDIN_FILENO, &input) == 0 &&
+                       error.st_rdev == input.st_rdev && S_ISCHR(input.st_mode);
+    if (sameAsInput && !StandardInputKind().empty())
+      return "the terminal of standard input: in a run for a remote caller "
+             "that is the caller's link, and nothing is written there";
+    return "a terminal: the reports are shown there";
+  }
+  return on ? "no terminal: the reports are written there (TARVEL_STDERR=on)"
+            : "no terminal: nothing is written there (TARVEL_STDERR=on "
+              "writes the reports there, for a BBS that logs a door's "
+              "standard error and sends it nowhere else)";
 }
 
 // A serial port's lines from the driver's table ("0: uart:16550A port:...
@@ -352,6 +406,7 @@ void TellLink(Door& door, const UnopenedLink& link, const CheckHost& host,
                   ": the door would find no caller and end at once");
   } else {
     facts.Add("link device", LinkDevice(name));
+    TellUnusableLink(variable + "=" + name, parsed, host, facts);
     if (parsed && host.carrier)
       if (std::string carrier = host.carrier(*parsed); !carrier.empty())
         facts.Add("link carrier", carrier);
@@ -367,12 +422,13 @@ void TellLink(Door& door, const UnopenedLink& link, const CheckHost& host,
                variable + "=stdio)");
   if (parsed) {
     using Telnet = serial::LinkName::Telnet;
-    facts.Add("link speaks", parsed->telnet == Telnet::kOn ? "telnet"
-                             : parsed->telnet == Telnet::kOff
-                                 ? "plain bytes"
-                                 : "on a socket, telnet once the peer sends a "
-                                   "telnet command (no offers before), else "
-                                   "plain bytes");
+    facts.Add("link speaks",
+              parsed->telnet == Telnet::kOn ? "telnet"
+              : parsed->telnet == Telnet::kOff
+                  ? "plain bytes"
+                  : "on a socket, telnet when the peer opens with "
+                    "a telnet client's negotiation (no offers "
+                    "before), else plain bytes");
   }
 }
 
@@ -461,7 +517,7 @@ void TellDenial(Door& door, const Settings& settings, Facts& facts) {
 void TellDecision(Door& door, const Settings& settings, Facts& facts) {
   const DoorState& s = door.state;
   Decision decision = Decide(door, settings);
-  facts.Add("quotient", Number(decision.quotient) + " (" +
+  facts.Add("quotient", QuotientText(decision.quotient) + " (" +
                             std::to_string(s.DownloadKBytes) + " / " +
                             std::to_string(s.UploadKBytes) +
                             ", a counter of 0 counting as 1), limit " +
@@ -516,6 +572,252 @@ struct Ending {
   int configLine = 0;  // the configuration line at fault, 0 for none
 };
 
+// What the door's dry run learnt, for the facts to tell.
+struct Seen {
+  Door& door;
+  const DryRunDisk& disk;
+  const UnopenedLink& link;
+  const SysopTerminalTeller& sysopTerminal;
+  const CheckHost& host;
+  // The switches as start-up read them.
+  tarvel::CommandLine line{};
+  // The configuration's name as the command line gives it.
+  std::string config{};
+  bool started = false;
+  bool kitLinesRead = false;
+  std::optional<Settings> settings{};
+  int settingsLine = 0;
+  Ending ending{};
+};
+
+// Line 1 of the configuration as it stands, or "" when it is not there.
+std::string LineOne(Seen& seen) {
+  std::string bytes;
+  if (seen.config.empty() ||
+      seen.door.pc.disk.ReadFile(seen.config, bytes) != 0)
+    return "";
+  std::vector<std::string> lines = tarvel::SplitLines(bytes);
+  return lines.empty() ? "" : lines.front();
+}
+
+// Each "%WORD%" of line 1 that is no token the door replaces.
+void TellUnknownTokens(Seen& seen, Facts& facts) {
+  std::string line = tarvel::Upper(LineOne(seen));
+  std::vector<std::string> tokens = tarvel::LineOneTokens();
+  std::string names;
+  for (const std::string& token : tokens)
+    names += (names.empty() ? "" : ", ") + token;
+  for (std::size_t open = line.find('%'); open != std::string::npos;) {
+    std::size_t close = line.find('%', open + 1);
+    if (close == std::string::npos) break;
+    std::string word = line.substr(open, close - open + 1);
+    bool isWord =
+        close > open + 1 &&
+        word.find_first_not_of("%ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+            std::string::npos;
+    if (!isWord) {
+      open = close;
+      continue;
+    }
+    if (std::find(tokens.begin(), tokens.end(), word) == tokens.end())
+      facts.Warn("configuration line 1 holds " + word +
+                 ", which is no token: it stays in the path as it stands "
+                 "(the tokens are " +
+                 names + ")");
+    open = line.find('%', close + 1);
+  }
+}
+
+// A line 1 without %PCBNODE% or %WCNODEID% names one drop file for every
+// node, and a drop file in the door's own folder is none a BBS writes
+// there (the example node's DOOR.SYS is).
+void TellLineOneShape(Seen& seen, Facts& facts) {
+  std::string line = tarvel::Upper(LineOne(seen));
+  bool node = false;
+  for (const std::string& token : tarvel::LineOneTokens())
+    node = node || (tarvel::IsNodeToken(token) &&
+                    line.find(token) != std::string::npos);
+  if (!node)
+    facts.Warn(
+        "configuration line 1 has no node token (%PCBNODE% or %WCNODEID%): "
+        "every node reads the same drop file");
+  Door& door = seen.door;
+  std::string dropFolder =
+      Absolute(FolderOf(door.pc.disk.ResolvePath(door.state.DropFilePath)));
+  std::string doorFolder =
+      Absolute(FolderOf(door.pc.disk.ResolvePath("TARVEL.ERR")));
+  if (dropFolder == doorFolder)
+    facts.Warn("the drop file " + tarvel::Visible(door.state.DropFilePath) +
+               " is in the door's own folder " + doorFolder +
+               ": a BBS writes its drop file in a folder of its own (line 1 "
+               "of the example node names the example's DOOR.SYS)");
+}
+
+// The caller of the example node's drop files.
+constexpr const char* kExampleCaller = "JOHN DOE";
+
+void TellExampleCaller(Seen& seen, Facts& facts) {
+  if (tarvel::Upper(tarvel::Trim(seen.door.state.UserName)) != kExampleCaller)
+    return;
+  facts.Warn(std::string("the caller is ") + kExampleCaller +
+             ", the example node's own caller: is line 1 still the "
+             "example's drop file? Every caller would be judged as " +
+             kExampleCaller + " and his file written back");
+}
+
+// Where this run's reports would go.
+void TellReports(Seen& seen, Facts& facts) {
+  const CheckHost& host = seen.host;
+  facts.Add("reports to the journal", host.journal);
+  if (host.standardError)
+    facts.Add("reports to standard error", host.standardError());
+  facts.Add("reports to TARVEL.ERR",
+            PathOf(seen.door, "TARVEL.ERR") + " (the error trap's lines)");
+}
+
+void TellEnding(Seen& seen, Facts& facts) {
+  Door& door = seen.door;
+  if (door.run.pendingErrorNumber != 0) {
+    facts.Add("error report",
+              std::to_string(door.run.pendingErrorNumber) + " " +
+                  Quoted(tarvel::ErrorMessage(door.run.pendingErrorNumber)) +
+                  " in line " + std::to_string(door.run.pendingErrorLine));
+  } else {
+    TellNotice(door, facts);
+  }
+  if (seen.ending.configLine > 0)
+    facts.Add("configuration line at fault",
+              ConfigurationLine(door, seen.config, seen.ending.configLine));
+  for (const DryRunDisk::Write& write : seen.disk.Writes()) {
+    if (write.kind == DryRunDisk::Write::Kind::kAppend &&
+        tarvel::Upper(write.path) == "TARVEL.ERR")
+      facts.Add("TARVEL.ERR line",
+                write.bytes.substr(0, write.bytes.find('\r')));
+  }
+}
+
+void TellResult(Seen& seen, Facts& facts) {
+  if (seen.ending.ended)
+    facts.Add("result", seen.door.run.pendingErrorNumber != 0
+                            ? "the door would end in this error report"
+                            : "the door would end at start-up with this "
+                              "notice");
+  else if (facts.Problems() > 0)
+    facts.Add("result", "the door would start, but fail: see the problem" +
+                            std::string(facts.Problems() > 1 ? "s" : "") +
+                            " above");
+  else
+    facts.Add("result", "the door would run");
+}
+
+// When a row applies.
+bool Always(const Seen&) { return true; }
+bool DropFileNamed(const Seen& seen) {
+  return !seen.line.local && seen.kitLinesRead;
+}
+bool Started(const Seen& seen) { return seen.started; }
+bool SettingsRead(const Seen& seen) { return seen.settings.has_value(); }
+bool HostLooked(const Seen& seen) { return !seen.host.journal.empty(); }
+bool Ended(const Seen& seen) { return seen.ending.ended; }
+
+// The report, one row a fact (or a group of facts told together), in the
+// order the sysop reads them: each row says when it applies and probes
+// what it tells, with the warnings (what works but may not be meant) and
+// problems (what would make the run fail) it finds.
+struct FactRow {
+  const char* what;
+  bool (*applies)(const Seen& seen);
+  void (*probe)(Seen& seen, Facts& facts);
+};
+
+constexpr FactRow kFactRows[] = {
+    {"command line", Always,
+     [](Seen& seen, Facts& facts) {
+       facts.Add("command line", seen.door.run.commandLine.tail);
+     }},
+    {"run", Always,
+     [](Seen& seen, Facts& facts) { facts.Add("run", RunKind(seen.line)); }},
+    {"LOCAL inside a word (warning)", Always,
+     [](Seen& seen, Facts& facts) { TellLocalSwitch(seen.door, facts); }},
+    {"configuration", Always,
+     [](Seen& seen, Facts& facts) {
+       if (seen.config.empty())
+         facts.Add("configuration", "none named");
+       else
+         facts.Add("configuration",
+                   seen.config + " = " + OnDisk(seen.door, seen.config));
+     }},
+    {"an invisible character in a line (warning)", Always,
+     [](Seen& seen, Facts& facts) {
+       TellInvisibleCharacters(seen.door, seen.config, facts);
+     }},
+    {"drop file", DropFileNamed,
+     [](Seen& seen, Facts& facts) {
+       facts.Add("drop file", tarvel::Visible(seen.door.state.DropFilePath));
+     }},
+    {"a token whose variable is not set (warning)", DropFileNamed,
+     [](Seen& seen, Facts& facts) { TellUnsetTokens(seen.door, facts); }},
+    {"a %WORD% that is no token (warning)", DropFileNamed, TellUnknownTokens},
+    {"no node token, or the door's own folder (warnings)", DropFileNamed,
+     TellLineOneShape},
+    {"kept drop file", DropFileNamed,
+     [](Seen& seen, Facts& facts) {
+       if (seen.host.keptDropFile.empty()) return;
+       facts.Add("kept drop file",
+                 Absolute(seen.host.keptDropFile) +
+                     (seen.door.pc.disk.CanOpen(seen.door.state.DropFilePath)
+                          ? " (read in place of the drop file)"
+                          : " (missing)"));
+     }},
+    {"drop file on disk and format", DropFileNamed,
+     [](Seen& seen, Facts& facts) {
+       const DoorState& s = seen.door.state;
+       facts.Add("drop file on disk",
+                 tarvel::Visible(OnDisk(seen.door, s.DropFilePath)));
+       const char* format = tarvel::DropFileFormatName(s.DropFileKind);
+       if (*format) facts.Add("format", format);
+     }},
+    {"caller", Started,
+     [](Seen& seen, Facts& facts) { TellCaller(seen.door.state, facts); }},
+    {"the example node's caller (warning)", Started, TellExampleCaller},
+    {"settings", SettingsRead,
+     [](Seen& seen, Facts& facts) {
+       TellSettings(*seen.settings, seen.settingsLine, facts);
+     }},
+    {"settings that do what they do not seem to (warnings)", SettingsRead,
+     [](Seen& seen, Facts& facts) {
+       TellSettingWarnings(seen.door, *seen.settings, facts);
+     }},
+    {"decision", SettingsRead,
+     [](Seen& seen, Facts& facts) {
+       TellDecision(seen.door, *seen.settings, facts);
+     }},
+    {"link (its problems and warnings)", Started,
+     [](Seen& seen, Facts& facts) {
+       TellLink(seen.door, seen.link, seen.host, facts);
+     }},
+    {"sysop terminal", Started,
+     [](Seen& seen, Facts& facts) {
+       facts.Add("sysop terminal", seen.sysopTerminal(seen.door));
+     }},
+    {"door's folder (its problem and warnings)", DropFileNamed,
+     [](Seen& seen, Facts& facts) {
+       TellDoorFolder(seen.door, seen.host, facts);
+     }},
+    {"write-back (its problem)", Started,
+     [](Seen& seen, Facts& facts) {
+       TellWriteBack(seen.door, seen.disk, seen.host, facts);
+     }},
+    {"where the reports go", HostLooked, TellReports},
+    {"file read", Always,
+     [](Seen& seen, Facts& facts) {
+       for (const std::string& path : seen.disk.FilesRead())
+         facts.Add("file read", Absolute(path));
+     }},
+    {"error report or notice", Ended, TellEnding},
+    {"result", Always, TellResult},
+};
+
 }  // namespace
 
 CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
@@ -524,120 +826,59 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
                        const SysopTerminalTeller& sysopTerminal,
                        const CheckHost& host) {
   DoorState& s = door.state;
-  Ending ending;
-  bool started = false;
-  std::optional<Settings> settings;
-  int settingsLine = 0;
+  Seen seen{.door = door,
+            .disk = disk,
+            .link = link,
+            .sysopTerminal = sysopTerminal,
+            .host = host};
   NameTheProgram(door);
   try {
     tarvel::StartDoor(door, commandLine);
-    started = true;
+    seen.started = true;
     tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
-      if (door.run.config) settingsLine = door.run.config->NextLine();
+      if (door.run.config) seen.settingsLine = door.run.config->NextLine();
       try {
-        settings = ReadSettings(door);
+        seen.settings = ReadSettings(door);
       } catch (const tarvel::RunTimeError& error) {
         // A setting missing at the end of the file is the line wanted next;
         // one that cannot be taken is the line just read.
         if (door.run.config)
-          ending.configLine = error.number == 62 ? door.run.config->NextLine()
-                                                 : door.run.config->LastLine();
+          seen.ending.configLine = error.number == 62
+                                       ? door.run.config->NextLine()
+                                       : door.run.config->LastLine();
         throw;
       }
     });
   } catch (const tarvel::ProgramEnd&) {
-    ending.ended = true;
+    seen.ending.ended = true;
   }
   // The switches as start-up read them; a tail it could not read (an IRQ
   // variable out of range) has ended the start-up in its error report.
-  tarvel::CommandLine line = commandLine;
+  seen.line = commandLine;
   try {
-    tarvel::IrqNumberOf(door.pc.dos, line);
+    tarvel::IrqNumberOf(door.pc.dos, seen.line);
   } catch (const tarvel::RunTimeError&) {
-    line = {};
+    seen.line = {};
   }
   // A start-up that ended before a drop-file reader ran ended on the
   // configuration's kit lines: the line at fault, or line 1 when its name
   // fits no format.
-  bool kitLinesRead =
-      started || (door.run.config && door.run.config->LastLine() >= 4);
-  if (ending.ended && !started && !line.local && door.run.config &&
-      s.DropFileKind == getsys::kNoDropFile) {
-    ending.configLine = door.run.pendingErrorNumber == 0 ? 1
-                        : door.run.pendingErrorNumber == 62
-                            ? door.run.config->NextLine()
-                            : door.run.config->LastLine();
+  seen.kitLinesRead =
+      seen.started || (door.run.config && door.run.config->LastLine() >= 4);
+  if (seen.ending.ended && !seen.started && !seen.line.local &&
+      door.run.config && s.DropFileKind == getsys::kNoDropFile) {
+    seen.ending.configLine = door.run.pendingErrorNumber == 0 ? 1
+                             : door.run.pendingErrorNumber == 62
+                                 ? door.run.config->NextLine()
+                                 : door.run.config->LastLine();
   }
+  seen.config = tarvel::Trim(s.ConfigFileName);
 
   Facts facts;
-  facts.Add("command line", door.run.commandLine.tail);
-  facts.Add("run", RunKind(line));
-  TellLocalSwitch(door, facts);
-  std::string config = tarvel::Trim(s.ConfigFileName);
-  if (config.empty())
-    facts.Add("configuration", "none named");
-  else
-    facts.Add("configuration", config + " = " + OnDisk(door, config));
-  TellInvisibleCharacters(door, config, facts);
-  if (!line.local && kitLinesRead) {
-    facts.Add("drop file", tarvel::Visible(s.DropFilePath));
-    TellUnsetTokens(door, facts);
-    if (!host.keptDropFile.empty())
-      facts.Add("kept drop file", Absolute(host.keptDropFile) +
-                                      (door.pc.disk.CanOpen(s.DropFilePath)
-                                           ? " (read in place of the drop file)"
-                                           : " (missing)"));
-    facts.Add("drop file on disk",
-              tarvel::Visible(OnDisk(door, s.DropFilePath)));
-    const char* format = tarvel::DropFileFormatName(s.DropFileKind);
-    if (*format) facts.Add("format", format);
-  }
-  if (started) TellCaller(s, facts);
-  if (settings) {
-    TellSettings(*settings, settingsLine, facts);
-    TellSettingWarnings(door, *settings, facts);
-    TellDecision(door, *settings, facts);
-  }
-  if (started) {
-    TellLink(door, link, host, facts);
-    facts.Add("sysop terminal", sysopTerminal(door));
-  }
-  if (!line.local && kitLinesRead) TellDoorFolder(door, host, facts);
-  if (started) TellWriteBack(door, disk, host, facts);
-  for (const std::string& path : disk.FilesRead())
-    facts.Add("file read", Absolute(path));
-
+  for (const FactRow& row : kFactRows)
+    if (row.applies(seen)) row.probe(seen, facts);
   CheckOutcome outcome;
-  outcome.wouldRun = !ending.ended && facts.Problems() == 0;
-  if (ending.ended) {
-    if (door.run.pendingErrorNumber != 0) {
-      facts.Add("error report",
-                std::to_string(door.run.pendingErrorNumber) + " " +
-                    Quoted(tarvel::ErrorMessage(door.run.pendingErrorNumber)) +
-                    " in line " + std::to_string(door.run.pendingErrorLine));
-    } else {
-      TellNotice(door, facts);
-    }
-    if (ending.configLine > 0)
-      facts.Add("configuration line at fault",
-                ConfigurationLine(door, config, ending.configLine));
-    for (const DryRunDisk::Write& write : disk.Writes()) {
-      if (write.kind == DryRunDisk::Write::Kind::kAppend &&
-          tarvel::Upper(write.path) == "TARVEL.ERR")
-        facts.Add("TARVEL.ERR line",
-                  write.bytes.substr(0, write.bytes.find('\r')));
-    }
-    facts.Add("result", door.run.pendingErrorNumber != 0
-                            ? "the door would end in this error report"
-                            : "the door would end at start-up with this "
-                              "notice");
-  } else if (facts.Problems() > 0) {
-    facts.Add("result", "the door would start, but fail: see the problem" +
-                            std::string(facts.Problems() > 1 ? "s" : "") +
-                            " above");
-  } else {
-    facts.Add("result", "the door would run");
-  }
+  outcome.wouldRun = !seen.ending.ended && facts.Problems() == 0;
   outcome.facts = facts.Take();
   return outcome;
 }
@@ -663,6 +904,25 @@ CheckHost HostProbes(std::string keptDropFile,
     return LinkCarrier(link, serialPorts);
   };
   host.standardInput = StandardInputKind;
+  host.linkThere = [](const serial::LinkName& link) {
+    struct stat info;
+    switch (link.kind) {
+      case serial::LinkName::Kind::kDevice:
+        return ::stat(link.device.c_str(), &info) == 0;
+      case serial::LinkName::Kind::kDescriptor:
+        return ::fcntl(link.descriptor, F_GETFD) != -1;
+      case serial::LinkName::Kind::kStdio:
+      case serial::LinkName::Kind::kTcp:
+        return true;
+    }
+    return true;
+  };
+  host.journal =
+      dosio::HostJournal([](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+      }).Where();
+  host.standardError = StandardErrorUse;
   return host;
 }
 
@@ -685,7 +945,11 @@ int RunCheck(const std::string& rawTail, std::string& text,
   DryRunDos dos(hostDos);
   DryRunDisk disk(hostDisk);
   UnopenedLink link;
-  Door door(dosio::Platform{clock, video, cons, console, dos, disk, link});
+  dosio::HostJournal hostJournal(
+      [&hostDos](const std::string& name) { return hostDos.GetEnv(name); });
+  DryRunJournal journal(hostJournal.Where());
+  Door door(
+      dosio::Platform{clock, video, cons, console, dos, disk, link, journal});
   tarvel::CommandLine line = tarvel::ParseCommandLine(rawTail);
   dosio::HostSwitches switches{.local = line.local,
                                .fossil = line.useFossil == 1};
@@ -725,4 +989,4 @@ int RunCheck(const std::string& rawTail, std::string& text,
   return outcome.wouldRun ? 0 : 1;
 }
 
-}  // namespace zembrol
+}  // namespace check

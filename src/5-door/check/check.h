@@ -20,7 +20,7 @@ namespace tarvel {
 struct Door;
 }
 
-namespace zembrol {
+namespace check {
 
 class DryRunDisk;
 class UnopenedLink;
@@ -60,9 +60,17 @@ struct CheckHost {
   // A link's carrier where it can be read without opening the link ("" where
   // it cannot).
   std::function<std::string(const serial::LinkName& link)> carrier;
+  // Whether the link a name gives is there to be had: its device exists,
+  // its descriptor is open (a connection is not tried).
+  std::function<bool(const serial::LinkName& link)> linkThere;
   // What standard input is when it is what a BBS hands its caller on ("a
   // socket", "a pty"), else "".
   std::function<std::string()> standardInput;
+  // Where the run's journal lines would go ("" when not looked at: then no
+  // fact of the reports is told).
+  std::string journal;
+  // What the run would write on standard error, and why.
+  std::function<std::string()> standardError;
 };
 
 // The probes of this host: its file permissions, its console (where
@@ -92,4 +100,4 @@ std::string CheckText(const CheckOutcome& outcome);
 int RunCheck(const std::string& rawTail, std::string& text,
              const CheckHost& host = {});
 
-}  // namespace zembrol
+}  // namespace check

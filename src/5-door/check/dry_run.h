@@ -17,9 +17,10 @@
 #include "dosio/console.h"
 #include "dosio/disk.h"
 #include "dosio/dos.h"
+#include "dosio/journal.h"
 #include "serial/serial.h"
 
-namespace zembrol {
+namespace check {
 
 // The host's clock, with waits that return at once: the time a wait would
 // have taken is added to the steady scale, so the door's delays end as
@@ -136,6 +137,22 @@ class DryRunDisk : public dosio::Disk {
   std::vector<Write> writes_;
 };
 
+// The host's journal, named but never written: the lines the door would
+// have sent are kept for the check to tell.
+class DryRunJournal : public dosio::Journal {
+ public:
+  explicit DryRunJournal(std::string where) : where_(std::move(where)) {}
+  std::string Where() const override { return where_; }
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ protected:
+  void Send(Level, const std::string& text) override { lines_.push_back(text); }
+
+ private:
+  std::string where_;
+  std::vector<std::string> lines_;
+};
+
 // A sysop's terminal that is never opened: the screen is kept in memory,
 // no key comes, and the choice start-up asks for once the drop file is
 // read is noted.
@@ -187,4 +204,4 @@ class UnopenedLink : public serial::SerialPort {
   std::size_t sentBytes_ = 0;
 };
 
-}  // namespace zembrol
+}  // namespace check

@@ -1,6 +1,6 @@
 // Tests of the self-check on the fake PC: the facts, their order, and that
 // nothing is written, started or sent.
-#include "zembrol/check.h"
+#include "check/check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <map>
 #include <sstream>
 
+#include "check/dry_run.h"
 #include "fixtures.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
-#include "zembrol/dry_run.h"
 
-namespace zembrol {
+namespace check {
 namespace {
 
 std::string SystemConsoleProblemFor(const std::string& device) {
@@ -32,8 +32,8 @@ struct DryRunPc {
   DryRunDos dry{t.dos};
   DryRunDisk dryDisk{t.disk};
   UnopenedLink link;
-  tarvel::Door door{
-      dosio::Platform{t.clock, t.video, t.cons, t.console, dry, dryDisk, link}};
+  tarvel::Door door{dosio::Platform{t.clock, t.video, t.cons, t.console, dry,
+                                    dryDisk, link, t.journal}};
 };
 
 // The self-check on the fake PC: the door's procedures on a dry run over
@@ -97,41 +97,20 @@ TEST_F(Check, TellsWhatTheDoorLearntInTheirOrder) {
   CheckOutcome outcome = Run("zembrol.cfg /5");
   EXPECT_TRUE(outcome.wouldRun);
   std::string folder = t.Folder().string();
-  EXPECT_EQ(Names(outcome),
-            (std::vector<std::string>{"command line",
-                                      "run",
-                                      "configuration",
-                                      "drop file",
-                                      "drop file on disk",
-                                      "format",
-                                      "caller",
-                                      "upload kilobytes",
-                                      "download kilobytes",
-                                      "security level",
-                                      "minutes left",
-                                      "graphics mode",
-                                      "com port",
-                                      "speed",
-                                      "caller at the BBS's console",
-                                      "settings from configuration line",
-                                      "ratio limit",
-                                      "post messages",
-                                      "message conference",
-                                      "exempt entry 1",
-                                      "exempt entry 2",
-                                      "exempt entry 3",
-                                      "quotient",
-                                      "decision",
-                                      "NOWAY.TXT",
-                                      "POSTMSTR",
-                                      "screen file",
-                                      "link",
-                                      "link device",
-                                      "link speaks",
-                                      "sysop terminal",
-                                      "file read",
-                                      "file read",
-                                      "result"}));
+  EXPECT_EQ(
+      Names(outcome),
+      (std::vector<std::string>{
+          "command line", "run", "configuration", "drop file",
+          "drop file on disk", "format", "caller", "upload kilobytes",
+          "download kilobytes", "security level", "minutes left",
+          "graphics mode", "com port", "speed", "caller at the BBS's console",
+          // JOHN DOE is the example's caller.
+          "warning", "settings from configuration line", "ratio limit",
+          "post messages", "message conference", "exempt entry 1",
+          "exempt entry 2", "exempt entry 3", "quotient", "decision",
+          "NOWAY.TXT", "POSTMSTR", "screen file", "link", "link device",
+          "link speaks", "sysop terminal", "file read", "file read",
+          "result"}));
   std::map<std::string, std::string> expected{
       {"command line", "ZEMBROL.CFG /5"},
       {"run", "link on the serial port (UART)"},
@@ -246,8 +225,13 @@ struct FakeHost {
   std::string carrier = "present (DCD is on)";
   std::string input{};
   bool linkedLog = false;  // TARVEL.ERR is a symbolic link
+  bool linkThere = true;   // the link's device or descriptor
+  std::string journal{};   // where the journal goes ("": not looked at)
   CheckHost Host() const {
     CheckHost host;
+    host.linkThere = [this](const serial::LinkName&) { return linkThere; };
+    host.journal = journal;
+    host.standardError = [] { return std::string("a terminal"); };
     host.user = "user id 1000";
     host.writable = [this](const std::string& path, bool) {
       auto found = writable.find(path);
@@ -262,6 +246,18 @@ struct FakeHost {
     return host;
   }
 };
+
+// The warnings for the example node's line 1 (DOOR.SYS, in the door's own
+// folder) and its caller.
+const std::vector<std::string> kExampleNodeWarnings = {
+    "configuration line 1 has no node token (%PCBNODE% or %WCNODEID%): every "
+    "node reads the same drop file",
+    "the drop file DOOR.SYS is in the door's own folder /: a BBS writes its "
+    "drop file in a folder of its own (line 1 of the example node names the "
+    "example's DOOR.SYS)",
+    "the caller is JOHN DOE, the example node's own caller: is line 1 still "
+    "the example's drop file? Every caller would be judged as JOHN DOE and "
+    "his file written back"};
 
 // What the run needs of the host: a folder the door cannot write, or the
 // system's console as the link, makes it fail (exit 1) with the problem
@@ -299,7 +295,7 @@ TEST(CheckHostProbes, NameWhatTheRunNeeds) {
        true,
        {},
        {"/TARVEL.ERR is a symbolic link: the door never writes through one, "
-        "so its error lines would go to standard error instead"},
+        "so its error lines would go to the system journal instead"},
        {{"result", "the door would run"}}},
       {"the system's console as the link, the caller on a pty",
        {.console = true, .input = "a pty"},
@@ -326,7 +322,11 @@ TEST(CheckHostProbes, NameWhatTheRunNeeds) {
         [](tarvel::Door&) { return std::string("none"); }, c.host.Host());
     EXPECT_EQ(outcome.wouldRun, c.wouldRun) << c.what;
     EXPECT_EQ(Values(outcome, "problem"), c.problems) << c.what;
-    EXPECT_EQ(Values(outcome, "warning"), c.warnings) << c.what;
+    // The cases run on the example node's line 1 and caller, which the
+    // check warns of first.
+    std::vector<std::string> warnings = kExampleNodeWarnings;
+    warnings.insert(warnings.end(), c.warnings.begin(), c.warnings.end());
+    EXPECT_EQ(Values(outcome, "warning"), warnings) << c.what;
     for (const auto& [name, value] : c.facts)
       EXPECT_EQ(Value(outcome, name), value) << c.what << ": " << name;
   }
@@ -579,5 +579,132 @@ TEST_F(Check, LinkIsNamedNotOpened) {
   }
 }
 
+// Every mistake of the link or of line 1 the check can see: a link that
+// cannot be had is a problem (exit 1); a line 1 that is no token, names no
+// node or stays the example's, and the example's caller, are warnings.
+TEST(CheckMistakes, LinksThatCannotWorkAndLineOnesThatMayNotBeMeant) {
+  const std::string kJane = "JANE CALLER";
+  const std::string kTokens =
+      "(the tokens are %PCBDRIVE%, %PCBDIR%, "
+      "%PCBNODE%, %WCNODEID%)";
+  struct Case {
+    const char* what;
+    std::string lineOne;
+    std::string caller;
+    std::map<std::string, std::string> environment;
+    bool linkThere;
+    std::vector<std::string> problems;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"all is well",
+       "NODE%PCBNODE%/DOOR.SYS",
+       kJane,
+       {{"PCBNODE", "1"}, {"TARVEL_COM1", "/dev/ttyS0"}},
+       true,
+       {},
+       {}},
+      {"a link form the door does not take",
+       "NODE%PCBNODE%/DOOR.SYS",
+       kJane,
+       {{"PCBNODE", "1"}, {"TARVEL_COM1", "tcp:127.0.0.1"}},
+       true,
+       {"TARVEL_COM1=tcp:127.0.0.1 is not a link form the door takes (a "
+        "device, stdio, fd:<k> or tcp:<host>:<port>): the door would find no "
+        "caller"},
+       {}},
+      {"a device that does not exist",
+       "NODE%PCBNODE%/DOOR.SYS",
+       kJane,
+       {{"PCBNODE", "1"}, {"TARVEL_COM1", "/dev/ttyS9"}},
+       false,
+       {"the link's device /dev/ttyS9 does not exist: the door would find no "
+        "caller"},
+       {}},
+      {"a descriptor that is not open",
+       "NODE%PCBNODE%/DOOR.SYS",
+       kJane,
+       {{"PCBNODE", "1"}, {"TARVEL_COM1", "fd:3"}},
+       false,
+       {"the link's descriptor 3 is not open (the BBS must leave it open for "
+        "the door: run the check as the BBS starts the door): the door would "
+        "find no caller"},
+       {}},
+      {"a misspelt token",
+       "NODE%PCBNOD%/DOOR.SYS",
+       kJane,
+       {{"TARVEL_COM1", "/dev/ttyS0"}},
+       true,
+       {},
+       {"configuration line 1 holds %PCBNOD%, which is no token: it stays in "
+        "the path as it stands " +
+            kTokens,
+        "configuration line 1 has no node token (%PCBNODE% or %WCNODEID%): "
+        "every node reads the same drop file"}},
+      {"percent signs that make no word",
+       "NODE%%/100%/%PCBNODE%/DOOR.SYS",
+       kJane,
+       {{"PCBNODE", "1"}, {"TARVEL_COM1", "/dev/ttyS0"}},
+       true,
+       {},
+       {}},
+      {"the example node's line 1 and caller",
+       "DOOR.SYS",
+       "JOHN DOE",
+       {{"TARVEL_COM1", "/dev/ttyS0"}},
+       true,
+       {},
+       kExampleNodeWarnings},
+  };
+  for (const Case& c : cases) {
+    DryRunPc run;
+    run.t.dos.environment = c.environment;
+    std::string drop = c.lineOne;
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"%PCBNODE%", "1"},
+          {"%PCBNOD%", "%PCBNOD%"}})
+      if (std::size_t at = drop.find(token); at != std::string::npos)
+        drop.replace(at, token.size(), value);
+    run.t.WriteFile(drop, fakes::DoorSysFor("COM1:", c.caller, 2, 7));
+    run.t.WriteFile("ZEMBROL.CFG",
+                    c.lineOne +
+                        "\r\nDemo BBS\r\nJoe\r\nSysop\r\n3\r\n"
+                        "N\r\n7\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
+    FakeHost host{.linkThere = c.linkThere};
+    CheckOutcome outcome = CheckDoor(
+        run.door, run.dryDisk, run.link,
+        tarvel::ParseCommandLine("ZEMBROL.CFG"),
+        [](tarvel::Door&) { return std::string("none"); }, host.Host());
+    EXPECT_EQ(Values(outcome, "problem"), c.problems) << c.what;
+    EXPECT_EQ(Values(outcome, "warning"), c.warnings) << c.what;
+    EXPECT_EQ(outcome.wouldRun, c.problems.empty()) << c.what;
+  }
+}
+
+// Where the run's reports would go, as the host says: the journal, standard
+// error and TARVEL.ERR, told only when the host was looked at.
+TEST(CheckReports, SayWhereTheRunsReportsWouldGo) {
+  for (bool looked : {false, true}) {
+    DryRunPc run;
+    run.t.WriteFile("DOOR.SYS", fakes::DoorSysFor("COM1:", "JANE", 2, 7));
+    run.t.WriteFile("ZEMBROL.CFG", std::string(kKitLines) +
+                                       "3\r\nN\r\n7\r\nVIP\r\nFRIEND\r\n"
+                                       "COSYSOP\r\n");
+    FakeHost host{.journal = looked ? "the system journal (syslog ident "
+                                      "zembrol, /dev/log)"
+                                    : ""};
+    CheckOutcome outcome = CheckDoor(
+        run.door, run.dryDisk, run.link,
+        tarvel::ParseCommandLine("ZEMBROL.CFG"),
+        [](tarvel::Door&) { return std::string("none"); }, host.Host());
+    EXPECT_EQ(Value(outcome, "reports to the journal"),
+              looked ? "the system journal (syslog ident zembrol, /dev/log)"
+                     : "(absent)");
+    EXPECT_EQ(Value(outcome, "reports to standard error"),
+              looked ? "a terminal" : "(absent)");
+    EXPECT_EQ(Value(outcome, "reports to TARVEL.ERR"),
+              looked ? "/TARVEL.ERR (the error trap's lines)" : "(absent)");
+  }
+}
+
 }  // namespace
-}  // namespace zembrol
+}  // namespace check
