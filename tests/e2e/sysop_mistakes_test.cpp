@@ -194,6 +194,10 @@ class SysopMistakes : public ::testing::TestWithParam<MistakeRun> {
     for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
       run.errors.append(buffer, static_cast<std::size_t>(got));
     ::close(errors[0]);
+    // Synchronet's Standard I/O, translated, sends each line of the pipe on
+    // to the caller.
+    if (standardError == StandardError::kAPipeToTheCaller)
+      run.callerSaw += run.errors;
     return run;
   }
 
@@ -323,9 +327,11 @@ TEST_P(SysopMistakes, AreToldWhereTheSysopLooksAndNeverToTheCaller) {
 
   BbsRun run = RunAsTheBbs(mistake, standardError);
   EXPECT_EQ(run.exitCode, 0);
-  // The caller's pty holds no report, and a pipe the BBS would send on to
-  // the caller holds none either; a log the sysop asked for holds it.
+  // What the caller received (the pty, and a pipe the BBS sends on) holds
+  // no report, nor any path of the BBS's; a log the sysop asked for holds
+  // it.
   EXPECT_EQ(run.callerSaw.find("zembrol:"), std::string::npos) << run.callerSaw;
+  EXPECT_EQ(run.callerSaw.find(door), std::string::npos) << run.callerSaw;
   EXPECT_EQ(WithoutDate(run.errors),
             standardError == StandardError::kALogAskedFor
                 ? Filled(mistake.report, door)
