@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ TEST(ReportErrorLine, NamesTheFileThePathTheCauseAndTheLog) {
     int code = t.RunToEnd([&] { Trap(t.door, Module::kZembrol, c.error); });
     EXPECT_EQ(code, 0) << c.what;
     EXPECT_EQ(t.dos.standardError, c.standardError) << c.what;
+    // The same line, without the program's name, is the journal's one
+    // error.
+    EXPECT_EQ(t.journal.Errors(),
+              std::string(c.standardError).substr(std::strlen("zembrol: ")))
+        << c.what;
+    EXPECT_EQ(t.journal.Notices(), "") << c.what;
     EXPECT_EQ(t.FileExists("TARVEL.ERR"), c.logFailure == 0) << c.what;
   }
 }

@@ -146,6 +146,9 @@ TEST_F(EndDoorTest, CarrierLossWritesBackAndEndsWithZero) {
   EXPECT_NE(t.ScreenRow(10).find("Carrier lost ... Loading   Demo BBS"),
             std::string::npos)
       << t.ScreenRow(10);
+  // The sysop finds the ending in the journal, as a notice.
+  EXPECT_EQ(t.journal.Notices(), "node 1, caller JOHN DOE: carrier lost\n");
+  EXPECT_EQ(t.journal.Errors(), "");
 }
 
 TEST(ReportError, BannerMessageAndLogLine) {

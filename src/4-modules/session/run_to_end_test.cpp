@@ -54,7 +54,8 @@ TEST(RunToProgramEnd, AnyOtherExceptionIsARunTimeErrorReport) {
 
 // TARVEL.ERR that is no file (a folder here; a symbolic link on the host
 // disk), or a disk that refuses the line: the report is not lost but goes
-// to standard error, and what stands at that name is left alone.
+// to the sysop (the journal, and standard error where the host lets it
+// through), and what stands at that name is left alone.
 TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
   for (bool folder : {true, false}) {
     fakes::TestDoor t;
@@ -76,6 +77,7 @@ TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
         told.ends_with(", so its line is told here instead: " + line + "\n"))
         << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_EQ("zembrol: " + t.journal.Errors(), told);
     EXPECT_EQ(t.disk.HasFolder("/TARVEL.ERR"), folder);
     EXPECT_FALSE(t.disk.Contents("/TARVEL.ERR").has_value()) << folder;
   }

@@ -139,6 +139,10 @@ TEST(StartDoor, FossilThatDoesNotAnswerEndsTheDoor) {
   EXPECT_NE(t.serial.sent.find("Fossil driver not initialized!"),
             std::string::npos);
   EXPECT_NE(t.serial.sent.find("Thank you for using"), std::string::npos);
+  EXPECT_NE(t.journal.Notices().find("Fossil driver not initialized! (/FD "
+                                     "names the BBS's connection"),
+            std::string::npos)
+      << t.journal.Text();
 }
 
 TEST(StartDoor, FailuresBeforeTheDropFile) {
@@ -179,8 +183,10 @@ TEST(StartDoor, FailuresBeforeTheDropFile) {
 }
 
 // The banner serves a sysop at the local screen; the same notice goes to
-// standard error as one line, for whoever typed the command or wrote the
-// script (the host holds it back until a painted terminal is given back).
+// the journal and to standard error as one line, for whoever typed the
+// command or wrote the script (the host holds it back until a painted
+// terminal is given back, and writes it only where the caller cannot read
+// it).
 TEST(StartDoor, MissingConfigurationNameReachesStandardErrorAndTheScreen) {
   for (bool localScreen : {false, true}) {
     fakes::TestDoor t;
@@ -192,6 +198,8 @@ TEST(StartDoor, MissingConfigurationNameReachesStandardErrorAndTheScreen) {
               "zembrol: No Configuration file has been specified! (the first "
               "word of the command line names the door's configuration "
               "file)\n")
+        << localScreen;
+    EXPECT_EQ("zembrol: " + t.journal.Errors(), t.dos.standardError)
         << localScreen;
     EXPECT_NE(t.ScreenText().find("No Configuration file has been specified!"),
               std::string::npos)
