@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 #include "fixtures.h"
 #include "run_door.h"
@@ -55,9 +58,11 @@ TEST_F(DoorSysRun, AllowedCallerLeavesTheDropFileAsReadButForItsTime) {
 }
 
 // Runs the door with a pty as the sysop's terminal and presses Enter at
-// each prompt until it ends; answers the exit code.
+// each prompt until it ends; answers the exit code. `atFirstPrompt` runs
+// while the door waits at its first prompt.
 int RunAnsweringPrompts(const ScratchFolder& folder,
-                        const std::vector<std::string>& arguments) {
+                        const std::vector<std::string>& arguments,
+                        const std::function<void()>& atFirstPrompt = {}) {
   fakes::PtyPair sysop;
   fakes::DoorLaunch launch;
   launch.arguments = arguments;
@@ -66,7 +71,9 @@ int RunAnsweringPrompts(const ScratchFolder& folder,
   fakes::DoorProcess door(folder.Path(), launch);
   fakes::Caller keyboard(sysop.Master(), false);
   for (int prompt = 0; prompt < 10 && door.Running(); ++prompt) {
-    if (keyboard.WaitFor("Continue", 5000)) keyboard.Type("\r");
+    bool waiting = keyboard.WaitFor("Continue", 5000);
+    if (waiting && prompt == 0 && atFirstPrompt) atFirstPrompt();
+    if (waiting) keyboard.Type("\r");
     keyboard.ReadFor(200);
   }
   return door.Wait(10000);
@@ -81,6 +88,53 @@ TEST_F(DoorSysRun, CallerOverTheLimitIsDeniedWithCountersUnchanged) {
   std::vector<std::string> after = Lines(folder.Read("DOOR.SYS"));
   EXPECT_EQ(after[47], "250");
   EXPECT_EQ(after[48], "2400");
+}
+
+// The BBS deletes DOOR.SYS, or puts the next caller's there, while the door
+// runs: the write-back leaves the file as the BBS left it, and says so.
+TEST_F(DoorSysRun, ADropFileChangedDuringTheRunIsLeftAsTheBbsLeftIt) {
+  Limit("5");
+  std::string next = original;
+  std::size_t name = next.find("JOHN DOE");
+  ASSERT_NE(name, std::string::npos);
+  next.replace(name, 8, "MARY ROE");
+  const std::filesystem::path dropFile = folder.Path() / "DOOR.SYS";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::optional<std::string> left;
+  };
+  const Case cases[] = {
+      {"deleted", [&] { std::filesystem::remove(dropFile); }, std::nullopt},
+      {"replaced by another file",
+       [&] {
+         folder.Write("NEXT.SYS", next);
+         std::filesystem::rename(folder.Path() / "NEXT.SYS", dropFile);
+       },
+       next},
+      {"rewritten",
+       [&] {
+         std::fstream file(dropFile,
+                           std::ios::in | std::ios::out | std::ios::binary);
+         file.write(next.data(), static_cast<std::streamsize>(next.size()));
+       },
+       next},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("DOOR.SYS", original);
+    std::filesystem::remove(folder.Path() / "TARVEL.ERR");
+    EXPECT_EQ(RunAnsweringPrompts(folder, {"ZEMBROL.CFG", "/5"}, c.change), 0);
+    EXPECT_EQ(folder.Exists("DOOR.SYS"), c.left.has_value());
+    if (c.left) {
+      EXPECT_EQ(folder.Read("DOOR.SYS"), *c.left);
+    }
+    EXPECT_NE(folder.Read("TARVEL.ERR")
+                  .find("Tarvelin: DOOR.SYS was " + std::string(c.what) +
+                        " during the run"),
+              std::string::npos)
+        << folder.Read("TARVEL.ERR");
+  }
 }
 
 TEST_F(DoorSysRun, MissingDropFileIsLoggedAndNothingIsWritten) {

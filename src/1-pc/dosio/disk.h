@@ -44,6 +44,17 @@ class FileReader {
   }
 };
 
+// What tells one file from another, and a file from itself changed: the
+// file system's device and number of the file (its inode), its length and
+// the moment it was last written.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -89,6 +100,9 @@ class Disk {
   virtual int WriteAt(const std::string& dosPath, std::int64_t offset,
                       const std::string& bytes) = 0;
   virtual int FileSize(const std::string& dosPath, std::int64_t& size) = 0;
+  // The stamp of the file as it stands (the file a symbolic link leads
+  // to); 53 when there is none.
+  virtual int Stamp(const std::string& dosPath, FileStamp& stamp) = 0;
   virtual int Remove(const std::string& dosPath) = 0;
 };
 

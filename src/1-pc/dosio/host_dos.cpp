@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,6 +286,100 @@ int HostDisk::OpenReader(const std::string& dosPath,
   return 0;
 }
 
+namespace {
+
+// The new file gets the old one's owner and permissions, or, where there
+// was none, those the door's umask gives.
+void KeepOwnerAndMode(int fd, const struct stat* old) {
+  if (old != nullptr) {
+    // The owner first: a change of owner clears the set-id bits of a mode.
+    // Only root can give a file to another user; the group is kept where
+    // the door's user may keep it.
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0)
+      (void)!::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    ::fchmod(fd, old->st_mode & 07777);
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+}
+
+// Writes the whole new file and flushes it to the disk; answers 0 or the
+// error number. The descriptor stays open.
+int WriteAndFlush(int fd, const std::string& bytes) {
+  if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
+    return ErrorNumberOf(errno);
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name beside `path` that no file has yet, for the moment before a
+// rename: the path, ".tmp" and six random letters or digits.
+std::string TemporaryName(const std::string& path) {
+  constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != sizeof random) {
+    // No random bytes: the process and a counter still make a name that
+    // a retry can change.
+    static_assert(sizeof(pid_t) <= sizeof random);
+    pid_t pid = ::getpid();
+    std::memcpy(random, &pid, sizeof pid);
+  }
+  std::string name = path + ".tmp";
+  for (unsigned char byte : random) name += kLetters[byte % 62];
+  return name;
+}
+
+// Links the unnamed file `fd` under `name`; false (with errno) when it
+// cannot be linked there. Through /proc, which needs no privilege; else by
+// the descriptor itself, which needs CAP_DAC_READ_SEARCH.
+bool LinkUnnamed(int fd, const std::string& name) {
+  std::string byProc = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, byProc.c_str(), AT_FDCWD, name.c_str(),
+               AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// How far the write of an unnamed file came.
+enum class Unnamed { kPlaced, kFailed, kCannotLink };
+
+// Puts the written unnamed file in place: under the name itself where no
+// file stands there (nothing is ever seen but the whole file), else under
+// a temporary name beside it and renamed over the old one, the one moment
+// at which a kill can leave a file behind.
+Unnamed PlaceUnnamed(int fd, const std::string& path, bool existed,
+                     int& error) {
+  if (!existed) {
+    if (LinkUnnamed(fd, path)) return Unnamed::kPlaced;
+    // Another program made the file meanwhile: it is replaced as any is.
+    if (errno != EEXIST) return Unnamed::kCannotLink;
+  }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string temporary = TemporaryName(path);
+    if (!LinkUnnamed(fd, temporary)) {
+      if (errno == EEXIST) continue;
+      return Unnamed::kCannotLink;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) == 0) return Unnamed::kPlaced;
+    error = ErrorNumberOf(errno);
+    ::unlink(temporary.c_str());
+    return Unnamed::kFailed;
+  }
+  error = kDeviceIoError;
+  return Unnamed::kFailed;
+}
+
+}  // namespace
+
 int HostDisk::WriteFileAtomic(const std::string& dosPath,
                               const std::string& bytes) {
   std::string path = FileBehindLinks(ResolvePath(dosPath));
@@ -292,34 +387,37 @@ int HostDisk::WriteFileAtomic(const std::string& dosPath,
   struct stat info;
   bool existed = ::stat(path.c_str(), &info) == 0;
   if (existed && !S_ISREG(info.st_mode)) return kNotAFile;
+  const struct stat* old = existed ? &info : nullptr;
+  if (unnamedFiles_) {
+    // The new file has no name until it is whole, so a door killed while
+    // it writes leaves nothing behind. A file system without unnamed files
+    // refuses the open; the file is then written as below.
+    int fd =
+        ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      KeepOwnerAndMode(fd, old);
+      int error = WriteAndFlush(fd, bytes);
+      if (error == 0 && whileWritten_) whileWritten_();
+      Unnamed placed = error == 0 ? PlaceUnnamed(fd, path, existed, error)
+                                  : Unnamed::kFailed;
+      ::close(fd);
+      if (placed == Unnamed::kPlaced) return 0;
+      if (placed == Unnamed::kFailed) return error;
+    }
+  }
+  // Written under a temporary name beside the file and renamed over it.
   std::string temporary = path + ".tmpXXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) return OpenError();
-  if (existed) {
-    // The owner first: a change of owner clears the set-id bits of a mode.
-    // Only root can give a file to another user; the group is kept where
-    // the door's user may keep it.
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0)
-      (void)!::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
-    ::fchmod(fd, info.st_mode & 07777);
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  int error = ok ? 0 : ErrorNumberOf(errno);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
+  KeepOwnerAndMode(fd, old);
+  int error = WriteAndFlush(fd, bytes);
+  if (error == 0 && whileWritten_) whileWritten_();
+  if (::close(fd) != 0 && error == 0) error = ErrorNumberOf(errno);
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
     error = ErrorNumberOf(errno);
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = ErrorNumberOf(errno);
-  }
-  if (!ok) {
+  if (error != 0) {
     ::unlink(temporary.c_str());
-    return error == 0 ? kDeviceIoError : error;
+    return error;
   }
   return 0;
 }
@@ -390,6 +488,18 @@ int HostDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
   }
   if (::close(fd) != 0 && error == 0) error = ErrorNumberOf(errno);
   return error;
+}
+
+int HostDisk::Stamp(const std::string& dosPath, FileStamp& stamp) {
+  struct stat info;
+  if (::stat(ResolvePath(dosPath).c_str(), &info) != 0) return OpenError();
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+  stamp.size = static_cast<std::int64_t>(info.st_size);
+  stamp.modifiedNs =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+      info.st_mtim.tv_nsec;
+  return 0;
 }
 
 int HostDisk::FileSize(const std::string& dosPath, std::int64_t& size) {

@@ -44,8 +44,18 @@ class HostDos : public Dos {
 
 // The host's file system. Line files are replaced atomically; record files
 // are written in place.
+//
+// A replaced file is written as an unnamed file (O_TMPFILE) in its folder
+// and linked into place once it is whole and flushed, so that a door killed
+// while it writes leaves nothing behind; a file that exists already is
+// linked beside it and renamed over it. Where the file system has no
+// unnamed files, the new file is written under a temporary name beside the
+// old one and renamed over it, as every file system allows.
 class HostDisk : public Disk {
  public:
+  // `unnamedFiles` false writes every file the second way (tests show both).
+  explicit HostDisk(bool unnamedFiles = true) : unnamedFiles_(unnamedFiles) {}
+
   std::string ResolvePath(const std::string& dosPath) override;
   std::string FullPath(const std::string& dosPath) override;
   bool Exists(const std::string& dosPath) override;
@@ -62,7 +72,18 @@ class HostDisk : public Disk {
   int WriteAt(const std::string& dosPath, std::int64_t offset,
               const std::string& bytes) override;
   int FileSize(const std::string& dosPath, std::int64_t& size) override;
+  int Stamp(const std::string& dosPath, FileStamp& stamp) override;
   int Remove(const std::string& dosPath) override;
+
+  // Runs while a replaced file is whole and flushed but not yet in place:
+  // a test looks at the folder then, or ends the process there.
+  void WhileWritten(std::function<void()> hook) {
+    whileWritten_ = std::move(hook);
+  }
+
+ private:
+  bool unnamedFiles_;
+  std::function<void()> whileWritten_;
 };
 
 // Whether the sysop asks for reports on standard error that is no terminal

@@ -8,13 +8,17 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "dosio/error_numbers.h"
 #include "run_door.h"
@@ -93,6 +97,89 @@ TEST(HostDos, AtomicWriteKeepsPermissionsAndNameAndLeavesNoTemporary) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);
+}
+
+// What a folder holds, by name.
+std::set<std::string> EntriesOf(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The names of `names` that are temporaries beside DOOR.SYS.
+std::size_t TemporariesIn(const std::set<std::string>& names) {
+  return static_cast<std::size_t>(
+      std::count_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.starts_with("DOOR.SYS.tmp");
+      }));
+}
+
+TEST(HostDos, AReplacedFileHasNoNameUntilItIsWholeWhereTheDiskAllows) {
+  struct Case {
+    bool unnamedFiles;
+    bool existed;
+  };
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true},
+                        Case{false, false}}) {
+    SCOPED_TRACE(std::string(c.unnamedFiles ? "unnamed" : "named") +
+                 (c.existed ? ", replacing a file" : ", a new file"));
+    fakes::CurrentFolder t;
+    if (c.existed) {
+      t.Write("DOOR.SYS", "old\r\n");
+      ::chmod((t.Path() / "DOOR.SYS").c_str(), 0640);
+    }
+    std::set<std::string> before = EntriesOf(t.Path());
+    HostDisk disk(c.unnamedFiles);
+    std::set<std::string> whileWritten;
+    disk.WhileWritten([&] { whileWritten = EntriesOf(t.Path()); });
+    ASSERT_EQ(disk.WriteFileAtomic("DOOR.SYS", "new\r\n"), 0);
+    // While the file is written, the folder shows nothing new, or the
+    // temporary of the second way.
+    EXPECT_EQ(TemporariesIn(whileWritten), c.unnamedFiles ? 0u : 1u);
+    EXPECT_EQ(whileWritten.size(), before.size() + TemporariesIn(whileWritten));
+    EXPECT_EQ(EntriesOf(t.Path()), std::set<std::string>{"DOOR.SYS"});
+    EXPECT_EQ(t.Read("DOOR.SYS"), "new\r\n");
+    struct stat info;
+    ASSERT_EQ(::stat((t.Path() / "DOOR.SYS").c_str(), &info), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(info.st_mode & 07777, c.existed ? 0640u : 0666u & ~mask);
+  }
+}
+
+TEST(HostDos, AKillWhileAFileIsWrittenLeavesTheOldFileAndNoTemporary) {
+  for (bool unnamedFiles : {true, false}) {
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(std::string(unnamedFiles ? "unnamed" : "named") +
+                   (existed ? ", replacing a file" : ", a new file"));
+      fakes::CurrentFolder t;
+      if (existed) t.Write("DOOR.SYS", "old\r\n");
+      std::set<std::string> before = EntriesOf(t.Path());
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        HostDisk disk(unnamedFiles);
+        disk.WhileWritten([] { ::raise(SIGKILL); });
+        disk.WriteFileAtomic("DOOR.SYS", "new\r\n");
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      std::set<std::string> after = EntriesOf(t.Path());
+      if (existed) {
+        EXPECT_EQ(t.Read("DOOR.SYS"), "old\r\n");
+      }
+      if (unnamedFiles) {
+        EXPECT_EQ(after, before);
+      } else {
+        // The second way leaves its temporary: why it is only the
+        // fallback.
+        EXPECT_EQ(TemporariesIn(after), 1u);
+      }
+    }
+  }
 }
 
 TEST(HostDos, FailedWriteLeavesTheOldFileAndNoTemporary) {

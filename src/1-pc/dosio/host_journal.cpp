@@ -62,6 +62,9 @@ std::string HostJournal::Where() const {
   if (socket_.empty()) return "nowhere (TARVEL_JOURNAL=off)";
   std::string where = "the system journal (syslog ident zembrol, " + socket_;
   if (!refused_.empty()) where += "; " + refused_;
+  struct stat info;
+  if (::lstat(socket_.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode))
+    where += "; no syslog listens there now: its lines would be lost";
   return where + ")";
 }
 

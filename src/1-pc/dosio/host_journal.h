@@ -8,7 +8,8 @@
 // path of a socket sends there instead of /dev/log (a syslog daemon of the
 // BBS's own, a chroot); unset, empty or "on" is /dev/log. A path that is
 // not a socket (a file, a link, a missing name) is not written to: the
-// lines go to /dev/log, and Where says so.
+// lines go to /dev/log, and Where says so, as it says when no syslog
+// listens on the socket.
 #pragma once
 
 #include <functional>

@@ -99,7 +99,15 @@ TEST_F(OwnSocket, LinesArriveAsOneMessageEachWithTheirLevel) {
   EXPECT_NE(got.find("|<13>"), std::string::npos) << got;
   EXPECT_NE(got.find("]: node 1, caller JOHN DOE: allowed|"), std::string::npos)
       << got;
-  EXPECT_NE(journal.Where().find(path), std::string::npos);
+  EXPECT_EQ(journal.Where(),
+            "the system journal (syslog ident zembrol, " + path + ")");
+  // A syslog that has gone away: the sysop is told the lines are lost.
+  ::unlink(path.c_str());
+  EXPECT_EQ(journal.Where(), "the system journal (syslog ident zembrol, " +
+                                 path +
+                                 "; no syslog listens there now: its lines "
+                                 "would be lost)");
+  journal.Error("into nothing");
 }
 
 TEST_F(OwnSocket, OffSendsNothingAndAPathThatIsNoSocketIsNotWritten) {

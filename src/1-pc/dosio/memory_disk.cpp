@@ -122,6 +122,7 @@ int MemoryDisk::WriteFileAtomic(const std::string& dosPath,
   if (int error = PlantedError(Step::kWrite, resolved)) return error;
   if (int error = PlantedError(Step::kRename, resolved)) return error;
   files_[resolved] = bytes;
+  NoteMade(resolved);
   return 0;
 }
 
@@ -131,6 +132,7 @@ int MemoryDisk::AppendFile(const std::string& dosPath,
   if (int error = WriteError(resolved)) return error;
   if (int error = PlantedError(Step::kWrite, resolved)) return error;
   files_[resolved] += bytes;
+  NoteWritten(resolved);
   return 0;
 }
 
@@ -156,6 +158,7 @@ int MemoryDisk::WriteAt(const std::string& dosPath, std::int64_t offset,
   // As on the host, a write past the end fills the gap with NULs.
   if (file->size() < at + bytes.size()) file->resize(at + bytes.size(), '\0');
   file->replace(at, bytes.size(), bytes);
+  NoteWritten(resolved);
   return 0;
 }
 
@@ -168,10 +171,22 @@ int MemoryDisk::FileSize(const std::string& dosPath, std::int64_t& size) {
   return 0;
 }
 
+int MemoryDisk::Stamp(const std::string& dosPath, FileStamp& stamp) {
+  std::string resolved = ResolvePath(dosPath);
+  std::string* file = nullptr;
+  if (int error = FileToUse(resolved, file)) return error;
+  const Made& made = made_[resolved];
+  stamp = {.inode = made.number,
+           .size = static_cast<std::int64_t>(file->size()),
+           .modifiedNs = static_cast<std::int64_t>(made.written)};
+  return 0;
+}
+
 int MemoryDisk::Remove(const std::string& dosPath) {
   std::string resolved = ResolvePath(dosPath);
   if (IsFolder(resolved)) return kPathFileAccessError;
   if (files_.erase(resolved) == 0) return kFileNotFound;
+  made_.erase(resolved);
   return 0;
 }
 
@@ -182,6 +197,7 @@ void MemoryDisk::Put(const std::string& path, const std::string& bytes) {
        slash = joined.find('/', slash + 1))
     folders_.insert(joined.substr(0, slash));
   files_[joined] = bytes;
+  NoteMade(joined);
 }
 
 void MemoryDisk::MakeFolder(const std::string& path) {

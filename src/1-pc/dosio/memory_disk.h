@@ -39,6 +39,9 @@ class MemoryDisk : public Disk {
   int WriteAt(const std::string& dosPath, std::int64_t offset,
               const std::string& bytes) override;
   int FileSize(const std::string& dosPath, std::int64_t& size) override;
+  // A file's number is given when the file is made or replaced whole; each
+  // write to it counts as its modification.
+  int Stamp(const std::string& dosPath, FileStamp& stamp) override;
   int Remove(const std::string& dosPath) override;
 
   // Setting the disk up and looking at it, by exact name: a file put with
@@ -92,6 +95,23 @@ class MemoryDisk : public Disk {
   };
   std::vector<Planted> faults_;
   std::map<std::string, std::string> files_;
+  // Each file's number and the count of its last write, by resolved name,
+  // from one counter of the disk's steps.
+  struct Made {
+    std::uint64_t number = 0;
+    std::uint64_t written = 0;
+  };
+  std::map<std::string, Made> made_;
+  std::uint64_t steps_ = 0;
+  // A file made (or replaced whole), a file written to.
+  void NoteMade(const std::string& resolved) {
+    made_[resolved] = {++steps_, steps_};
+  }
+  void NoteWritten(const std::string& resolved) {
+    Made& made = made_[resolved];
+    if (made.number == 0) made.number = ++steps_;
+    made.written = ++steps_;
+  }
   std::set<std::string> folders_{"/"};
 };
 

@@ -31,6 +31,9 @@ struct RunState {
   int pendingErrorLine = 0;
   // The line-file drop file last read (empty for the record formats).
   LineFileImage dropFile;
+  // The drop file as the door read it, for a format that writes it back:
+  // the write-back leaves alone a file that is no longer this one.
+  std::optional<dosio::FileStamp> dropFileStamp;
   // EndDoor has begun: a hang-up signal does not start it again.
   bool ending = false;
   // The caller's keys, the terminal's cursor reports taken out.

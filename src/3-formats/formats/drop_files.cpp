@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "dosio/clock.h"
+#include "dosio/disk.h"
 #include "getsys/call_info.h"
 #include "getsys/door_sys.h"
 #include "getsys/dor_info.h"
@@ -121,6 +123,35 @@ void TellNoFormat(Door& door) {
                 "; nothing is logged in TARVEL.ERR");
 }
 
+// What became of the drop file since the door read it, or nullptr while it
+// is the same file, unchanged. A BBS that cleans up or moves on to the next
+// caller early deletes it or puts the next caller's file there: writing
+// the door's caller back would make the one again or overwrite the other.
+const char* ChangeOfDropFile(Door& door) {
+  if (!door.run.dropFileStamp) return nullptr;
+  const dosio::FileStamp& read = *door.run.dropFileStamp;
+  dosio::FileStamp now;
+  if (door.pc.disk.Stamp(door.state.DropFilePath, now) != 0) return "deleted";
+  if (now.device != read.device || now.inode != read.inode)
+    return "replaced by another file";
+  if (now == read) return nullptr;
+  return "rewritten";
+}
+
+// The sysop learns of it in TARVEL.ERR, in a line of its own beside the
+// error lines, and as an error in the system journal and on standard error
+// where it is told (TellSysop).
+void TellDropFileChanged(Door& door, const char* change) {
+  const std::string& path = door.state.DropFilePath;
+  std::string what = std::string("was ") + change +
+                     " during the run, so the door left it alone and wrote "
+                     "nothing back";
+  AppendErrorLog(door.pc, "Tarvelin: " + Visible(path) + " " + what + " ON " +
+                              dosio::DateText(door.pc.clock) + " AT " +
+                              dosio::TimeText(door.pc.clock));
+  TellSysop(door, path, what);
+}
+
 }  // namespace
 
 std::span<const DropFileFormat> DropFileFormats() { return kFormats; }
@@ -158,8 +189,15 @@ std::vector<std::string> FormatsNotice() {
 void SelectDropFile(Door& door) {
   UnderTrap(door, Module::kGetSys, [&] {
     for (const DropFileFormat& format : kFormats)
-      if (NamesFormat(format, door.state.DropFilePath))
-        return format.read(door);
+      if (NamesFormat(format, door.state.DropFilePath)) {
+        format.read(door);
+        if (WritesBack(format)) {
+          dosio::FileStamp stamp;
+          if (door.pc.disk.Stamp(door.state.DropFilePath, stamp) == 0)
+            door.run.dropFileStamp = stamp;
+        }
+        return;
+      }
     TellNoFormat(door);
     getsys::ConfigurationError(door, FormatsNotice());
   });
@@ -168,6 +206,10 @@ void SelectDropFile(Door& door) {
 bool WriteDropFileBack(Door& door) {
   const DropFileFormat* format = FormatOfKind(door.state.DropFileKind);
   if (format == nullptr) return false;
+  if (const char* change = ChangeOfDropFile(door)) {
+    TellDropFileChanged(door, change);
+    return true;
+  }
   if (format->beforeWriteBack != nullptr) format->beforeWriteBack(door.state);
   if (format->lines.table != nullptr)
     getsys::WriteLineFileBack(door, format->lines);

@@ -54,9 +54,9 @@ TEST(LineFileBound, ADropFileOrPcboardDatPastTheBoundIsRefusedUntouched) {
       EXPECT_EQ(ReportedTooLarge(t), refused);
       EXPECT_EQ(t.ReadFile(target.file), large);
       if (refused) {
-        EXPECT_NE(t.dos.standardError.find("larger than the 1 MiB"),
+        EXPECT_NE(t.journal.Errors().find("larger than the 1 MiB"),
                   std::string::npos)
-            << t.dos.standardError;
+            << t.journal.Text();
       }
     }
   }

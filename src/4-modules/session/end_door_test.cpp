@@ -28,15 +28,22 @@ class EndDoorTest : public ::testing::Test {
   int End(const std::string& flag) {
     return t.RunToEnd([&] { EndDoor(t.door, flag); });
   }
+  // The drop file was written back: a new file stands where the one the
+  // door read (`read`) stood.
+  bool WrittenBack(const dosio::FileStamp& read) {
+    dosio::FileStamp now;
+    return t.disk.Stamp("DOOR.SYS", now) == 0 && now.inode != read.inode;
+  }
   fakes::TestDoor t;
   DoorState& s = t.door.state;
 };
 
 TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
   Start(John(getsys::kDoorSys));
-  t.RemoveFile("DOOR.SYS");  // what stands there at the end is written back
+  dosio::FileStamp read;
+  ASSERT_EQ(t.disk.Stamp("DOOR.SYS", read), 0);
   EXPECT_EQ(End("N"), 0);
-  EXPECT_TRUE(t.FileExists("DOOR.SYS"));
+  EXPECT_TRUE(WrittenBack(read));
   EXPECT_TRUE(t.serial.sent.empty());
   EXPECT_EQ(t.serial.closes, 1);
   EXPECT_FALSE(t.door.link.Armed());
@@ -138,11 +145,12 @@ TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
 
 TEST_F(EndDoorTest, CarrierLossWritesBackAndEndsWithZero) {
   Start(John(getsys::kDoorSys));
-  t.RemoveFile("DOOR.SYS");    // what stands there at the end is written back
+  dosio::FileStamp read;
+  ASSERT_EQ(t.disk.Stamp("DOOR.SYS", read), 0);
   s.BbsName = kPaddedBbsName;  // shown as it stands
   int code = t.RunToEnd([&] { HandleCarrierLoss(t.door); });
   EXPECT_EQ(code, 0);
-  EXPECT_TRUE(t.FileExists("DOOR.SYS"));
+  EXPECT_TRUE(WrittenBack(read));
   EXPECT_NE(t.ScreenRow(10).find("Carrier lost ... Loading   Demo BBS"),
             std::string::npos)
       << t.ScreenRow(10);

@@ -108,6 +108,9 @@ class DryRunDisk : public dosio::Disk {
   int FileSize(const std::string& dosPath, std::int64_t& size) override {
     return host_.FileSize(Mapped(dosPath), size);
   }
+  int Stamp(const std::string& dosPath, dosio::FileStamp& stamp) override {
+    return host_.Stamp(Mapped(dosPath), stamp);
+  }
   int WriteFileAtomic(const std::string& dosPath,
                       const std::string& bytes) override;
   int AppendFile(const std::string& dosPath, const std::string& bytes) override;
