@@ -11,6 +11,8 @@
 #   make static   builds the statically linked door as build/static/zembrol
 #   make pictures makes the README's pictures of the door's screens in
 #                 doc/pictures from the built door's output
+# JOBS is how many compilers and tests run at once (default: one for each
+# core, as nproc counts them): make test JOBS=4 on a shared machine.
 # Each target first runs scripts/install-deps with the package groups it
 # needs (DEPS_GROUPS): it installs what is missing when run as root and
 # otherwise says what to install and stops. INSTALL_DEPS=true skips that on

@@ -49,15 +49,15 @@ start=$(date +%s)
   export DEBIAN_FRONTEND=noninteractive
   cd /src
   bash -euxo pipefail /quick-start.sh
-  # The BBS runs the door for node 1 as its user, in the node'"'"'s folder,
-  # with the caller on a pty pressing Enter now and then.
+  # The BBS runs the door for node 1 as its user, as the quick start set
+  # it up, with the caller on a pty pressing Enter now and then.
   cd /bbs/doors/zembrol/node1
   rm -f NOWAY.TXT
   status=0
   (trap "" PIPE; sleep 3
     for _ in $(seq 20); do printf "\r" 2>/dev/null || break; sleep 0.3; done) |
-    runuser -u bbs -- env PCBNODE=1 TARVEL_CONSOLE=none timeout 60 \
-      script -qec "zembrol ZEMBROL.CFG /FD" /dev/null >/tmp/screen.out ||
+    runuser -u bbs -- env TARVEL_CONSOLE=none timeout 60 script -qec \
+      "zembrol-node /bbs/doors/zembrol 1 stdio" /dev/null >/tmp/screen.out ||
     status=$?
   if [ "$status" -ne 0 ] || ! grep -q "was DENIED access" NOWAY.TXT ||
     [ "$(stat -c %U NOWAY.TXT)" != bbs ] ||

@@ -93,6 +93,20 @@ TEST(Installation, PutsTheDoorItsPageAndTheExampleNodeUnderThePrefix) {
   }
   EXPECT_GT(files, 10);
   EXPECT_EQ(::access((examples / "demo.sh").c_str(), X_OK), 0);
+  // zembrol-node beside the door, its page a link to the door's; the
+  // example's node folder with the shared files linked in, not copied; the
+  // example's POSTMSTR runnable.
+  EXPECT_EQ(::access((prefix / "bin/zembrol-node").c_str(), X_OK), 0);
+  fs::path wrapperPage = prefix / "share/man/man1/zembrol-node.1.gz";
+  ASSERT_TRUE(fs::is_symlink(wrapperPage)) << wrapperPage;
+  EXPECT_EQ(fs::read_symlink(wrapperPage), "zembrol.1.gz");
+  for (const char* shared :
+       {"ZEMBROL.CFG", "ZEMBROL.ANS", "ZEMBROL.ASC", "Zembrol.IMP"}) {
+    fs::path link = examples / "node1" / shared;
+    ASSERT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(fs::read_symlink(link), fs::path("..") / shared);
+  }
+  EXPECT_EQ(::access((examples / "POSTMSTR").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::exists(prefix / "share/doc/zembrol/README.md"));
 }
 

@@ -283,6 +283,7 @@ DoorProcess::DoorProcess(const std::filesystem::path& folder,
   std::vector<std::pair<int, int>> handovers;
   if (launch.stdinFd >= 0) handovers.emplace_back(launch.stdinFd, 0);
   if (launch.stdoutFd >= 0) handovers.emplace_back(launch.stdoutFd, 1);
+  if (launch.stderrFd >= 0) handovers.emplace_back(launch.stderrFd, 2);
   handovers.insert(handovers.end(), launch.descriptors.begin(),
                    launch.descriptors.end());
   std::vector<int> copies;

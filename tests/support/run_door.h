@@ -116,6 +116,7 @@ struct DoorLaunch {
   std::map<std::string, std::string> environment;
   int stdinFd = -1;   // -1: /dev/null
   int stdoutFd = -1;  // -1: /dev/null
+  int stderrFd = -1;  // -1: the test's own standard error
   // Descriptors the door inherits: (the test's descriptor, its number in
   // the door), as a BBS leaves a socket open for fd:<k>.
   std::vector<std::pair<int, int>> descriptors;
