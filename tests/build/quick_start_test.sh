@@ -4,8 +4,8 @@
 # order in a new minimal root of the release (scripts/debian-root: Debian's
 # essential packages and apt, nothing else) with a copy of this source
 # tree as the folder they start in. This test plays the BBS: its user
-# `bbs` and node 1's drop file /bbs/node1/DOOR.SYS (the example caller's)
-# are there before. The quick start's own check must pass, and the door, run
+# `bbs` and node 1's drop file /bbs/node1/DOOR.SYS (the example's, for a
+# caller of its own, over the limit) are there before. The quick start's own check must pass, and the door, run
 # as the BBS runs it in node 1's folder, must deny that caller there.
 #
 #   tests/build/quick_start_test.sh SUITE       (bookworm, trixie; as root)
@@ -40,7 +40,7 @@ echo 'bbs:x:990:990:BBS:/bbs:/usr/sbin/nologin' >>"$root/etc/passwd"
 echo 'bbs:x:990:' >>"$root/etc/group"
 echo 'bbs:!:20000::::::' >>"$root/etc/shadow"
 mkdir -p "$root/bbs/node1"
-cp "$source_dir/example/DOOR.SYS" "$root/bbs/node1/DOOR.SYS"
+sed 's/JOHN DOE/JANE CALLER/' "$source_dir/example/DOOR.SYS" >"$root/bbs/node1/DOOR.SYS"
 chown -R 990:990 "$root/bbs"
 
 start=$(date +%s)
