@@ -14,10 +14,10 @@
 #include <map>
 #include <sstream>
 
+#include "dropfiles/readers.h"
 #include "fixtures.h"
 #include "format_samples.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "registry/drop_files.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, FormatRun, ::testing::ValuesIn(Cases()),
 // USERINFO.DAT's line 12 is the field the exemption entries are compared
 // with, whatever its case.
 TEST(UserInfoRun, Line12MatchingAnExemptionEntryLetsTheCallerGoOn) {
-  const FormatSample& sample = *fakes::SampleOf(getsys::kUserInfoDat);
+  const FormatSample& sample = *fakes::SampleOf(dropfiles::kUserInfoDat);
   const std::string partnerDoorSys = fakes::SampleFileBytes(sample.files[1]);
   std::vector<std::string> lines =
       tarvel::SplitLines(fakes::SampleDropFile(sample));

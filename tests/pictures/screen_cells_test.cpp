@@ -75,8 +75,8 @@ TEST(TmuxCapture, ColoursCarryOnAndShortRowsAreBlank) {
 TEST(TmuxCapture, GlyphsGoBackToTheirCp437Bytes) {
   std::string capture;
   for (int byte = 1; byte < 256; ++byte) {
-    dosio::AppendUtf8(capture,
-                      dosio::Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    charset::AppendUtf8(capture,
+                        charset::Cp437Glyph(static_cast<std::uint8_t>(byte)));
     if (byte % 80 == 0) capture += '\n';
   }
   ScreenCells cells = CellsFromTmuxCapture(capture);

@@ -22,8 +22,8 @@ void RunStartUp(TestDoor& t, tarvel::Door& door, const std::string& dropFile,
   s.ProgramFileName = "Zembrol.EXE";
   s.ProgramVersion = "1.0";
   s.KeyboardTimeoutSeconds = 120;
-  tarvel::StartDoor(door, tarvel::ParseCommandLine(tarvel::TrimRight(
-                              "START.CFG " + facts.switches)));
+  session::StartDoor(door, tarvel::ParseCommandLine(tarvel::TrimRight(
+                               "START.CFG " + facts.switches)));
   s.AnsiMode = facts.colour ? -1 : 0;
   FakeSerial& link = t.serial;
   link.sent.clear();
@@ -63,7 +63,7 @@ std::string ChainTxtFor(const CallerFacts& c) {
 }
 
 std::string DoorSysFor(const CallerFacts& c, const std::string& logonTime) {
-  const std::string& sample = SampleDropFile(*SampleOf(getsys::kDoorSys));
+  const std::string& sample = SampleDropFile(*SampleOf(dropfiles::kDoorSys));
   return WithLines(
       sample,
       {{1, c.atConsole ? "COM0:" : "COM" + std::to_string(c.port) + ":"},
@@ -90,10 +90,10 @@ void StartCaller(TestDoor& t, const CallerFacts& facts) {
 
 void StartCaller(TestDoor& t, tarvel::Door& door, const CallerFacts& facts) {
   std::string dropFile =
-      facts.format == getsys::kDoorSys ? "DOOR.SYS" : "CHAIN.TXT";
+      facts.format == dropfiles::kDoorSys ? "DOOR.SYS" : "CHAIN.TXT";
   if (!tarvel::ParseCommandLine(facts.switches).local)
     t.WriteFile(dropFile,
-                facts.format == getsys::kDoorSys
+                facts.format == dropfiles::kDoorSys
                     ? DoorSysFor(facts, dosio::TimeText(t.clock).substr(0, 5))
                     : ChainTxtFor(facts));
   RunStartUp(t, door, dropFile, "", facts);

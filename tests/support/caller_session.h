@@ -11,9 +11,9 @@
 #include "display/status_line.h"
 #include "dosio/cons.h"
 #include "dosio/video.h"
+#include "dropfiles/readers.h"
 #include "fixtures.h"
 #include "format_samples.h"
-#include "getsys/readers.h"
 #include "tarvel/door.h"
 #include "test_door.h"
 
@@ -28,9 +28,9 @@ constexpr std::int64_t ClockMs(int hour, int minute, int second, int day = 0) {
 // What a test says of its caller; the rest of the drop file is as a BBS
 // writes it.
 struct CallerFacts {
-  // The drop file the BBS writes: getsys::kChainTxt (nothing is written
-  // back at the end) or getsys::kDoorSys.
-  std::int16_t format = getsys::kChainTxt;
+  // The drop file the BBS writes: dropfiles::kChainTxt (nothing is written
+  // back at the end) or dropfiles::kDoorSys.
+  std::int16_t format = dropfiles::kChainTxt;
   std::string name = "TEST CALLER";
   std::string speed = "2400";
   // Logged on at the BBS's console: no link (CHAIN.TXT's speed "KB",

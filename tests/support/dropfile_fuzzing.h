@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "dropfiles/readers.h"
 #include "format_samples.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "registry/drop_files.h"
 #include "test_door.h"
 
 namespace fakes {
@@ -25,8 +25,8 @@ inline void FuzzDropFile(std::int16_t kind, const std::uint8_t* data,
   TestDoor t;
   PutSample(t, *sample, std::string(reinterpret_cast<const char*>(data), size));
   t.door.state.NewLine = "\r\n";
-  if (t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }) == -1)
-    t.RunToEnd([&] { tarvel::WriteDropFileBack(t.door); });
+  if (t.RunToEnd([&] { registry::SelectDropFile(t.door); }) == -1)
+    t.RunToEnd([&] { registry::WriteDropFileBack(t.door); });
 }
 
 }  // namespace fakes

@@ -18,7 +18,7 @@
 #include "dosio/console.h"
 #include "dosio/dos.h"
 #include "dosio/journal.h"
-#include "dosio/memory_disk.h"
+#include "memory_disk.h"
 #include "serial/serial.h"
 
 namespace fakes {
@@ -139,7 +139,7 @@ class FakeJournal : public dosio::Journal {
 
 // The disk in memory (which fails where a test plants a fault), counting
 // what is read.
-class FakeDisk : public dosio::MemoryDisk {
+class FakeDisk : public fakes::MemoryDisk {
  public:
   int ReadFile(const std::string& path, std::string& bytes) override;
   int OpenReader(const std::string& path,

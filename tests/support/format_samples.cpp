@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dropfiles/readers.h"
 #include "fixtures.h"
-#include "getsys/readers.h"
 #include "run_door.h"
 
 namespace fakes {
@@ -49,25 +49,25 @@ std::vector<FormatSample::File> PcboardNode(const std::string& first) {
 std::vector<FormatSample> BuildSamples() {
   using Change = LineChange;
   return {
-      {.kind = getsys::kUsersSys,
+      {.kind = dropfiles::kUsersSys,
        .path = "PCBOARD/USERS.SYS",
        .files = PcboardNode("USERS.SYS"),
        .readerErrors = {62, 63},
        .nextCallMark = true},
-      {.kind = getsys::kPcboardSys,
+      {.kind = dropfiles::kPcboardSys,
        .path = "PCBOARD/PCBOARD.SYS",
        .files = PcboardNode("PCBOARD.SYS"),
        // A blank speed is a PCBOARD.SYS blanked at a log-off.
        .readerErrors = {0, 62, 63},
        .nextCallMark = true},
-      {.kind = getsys::kDoorSys,
+      {.kind = dropfiles::kDoorSys,
        .path = "DOOR.SYS",
        .files = {{"DOOR.SYS", "example/DOOR.SYS"}},
        .readerErrors = {5, 6},
        .tableLines = 52},
       // No counters in the file: the quotient is 1. Line 9 is the minutes
       // since the logon by the clock.
-      {.kind = getsys::kCallInfoBbs,
+      {.kind = dropfiles::kCallInfoBbs,
        .path = "CALLINFO.BBS",
        .files = {{"CALLINFO.BBS", "example/CALLINFO.BBS"}},
        .remoteLines = {{2, "0"}, {28, "REMOTE"}, {29, "COM1"}},
@@ -78,7 +78,7 @@ std::vector<FormatSample> BuildSamples() {
        .deniedLimit = "0",
        .changedLines = {{5, {Change::kMinutesLeft, ""}},
                         {9, {Change::kMinutesOnline, ""}}}},
-      {.kind = getsys::kUserInfoDat,
+      {.kind = dropfiles::kUserInfoDat,
        .path = "USERINFO.DAT",
        .files = {{"USERINFO.DAT", "example/USERINFO.DAT"},
                  {"DOOR.SYS", "", UserInfoPartnerDoorSys()}},
@@ -90,7 +90,7 @@ std::vector<FormatSample> BuildSamples() {
        .deniedLimit = "2",
        .changedLines = {{8, {Change::kMinutesLeft, ""}}}},
       // The BBS wrote "50"; lines 11 and 12 go back with a leading blank.
-      {.kind = getsys::kDorInfoDef,
+      {.kind = dropfiles::kDorInfoDef,
        .path = "DORINFO1.DEF",
        .files = {{"DORINFO1.DEF", "example/DORINFO1.DEF"}},
        .remoteLines = {{4, "COM1"}, {5, "2400 BAUD,N,8,1"}},
@@ -100,7 +100,7 @@ std::vector<FormatSample> BuildSamples() {
        .deniedLimit = "0",
        .changedLines = {{11, {Change::kExactly, " 50"}},
                         {12, {Change::kMinutesLeft, " "}}}},
-      {.kind = getsys::kSfDoorsDat,
+      {.kind = dropfiles::kSfDoorsDat,
        .path = "SFDOORS.DAT",
        .files = {{"SFDOORS.DAT", "example/SFDOORS.DAT"}},
        .remoteLines = {{5, "2400"}, {6, "1"}},
@@ -110,7 +110,7 @@ std::vector<FormatSample> BuildSamples() {
        .deniedLimit = "2",
        .changedLines = {{7, {Change::kMinutesLeft, ""}}}},
       // 3000 / 1000 = 3; a quotient equal to the limit goes on.
-      {.kind = getsys::kChainTxt,
+      {.kind = dropfiles::kChainTxt,
        .path = "CHAIN.TXT",
        .files = {{"CHAIN.TXT", "example/CHAIN.TXT"}},
        .remoteLines = {{20, "2400"}, {21, "1"}},
@@ -120,7 +120,7 @@ std::vector<FormatSample> BuildSamples() {
        .deniedLimit = "2"},
       // GTUSER.BBS gives neither the port nor the node: the configuration
       // does. A missing line is error 62, a line without its nine values 5.
-      {.kind = getsys::kGtUserBbs,
+      {.kind = dropfiles::kGtUserBbs,
        .path = "GTUSER.BBS",
        .files = {{"GTUSER.BBS", "example/GTUSER.BBS"}},
        .remoteLines = {{1,
@@ -131,7 +131,7 @@ std::vector<FormatSample> BuildSamples() {
        .writtenBack = false,
        .allowedLimit = "1",
        .deniedLimit = "0"},
-      {.kind = getsys::kTriBbsSys,
+      {.kind = dropfiles::kTriBbsSys,
        .path = "TRIBBS.SYS",
        .files = {{"TRIBBS.SYS", "example/TRIBBS.SYS"}},
        .remoteLines = {{12, "1"}, {13, "2400"}},
@@ -163,9 +163,9 @@ const FormatSample& SampleAt(std::string_view path) {
 }
 
 std::vector<const FormatSample*> RegistrySamples(
-    bool (*keep)(const tarvel::DropFileFormat& format)) {
+    bool (*keep)(const registry::DropFileFormat& format)) {
   std::vector<const FormatSample*> samples;
-  for (const tarvel::DropFileFormat& format : tarvel::DropFileFormats()) {
+  for (const registry::DropFileFormat& format : registry::DropFileFormats()) {
     if (keep != nullptr && !keep(format)) continue;
     const FormatSample* sample = SampleOf(format.kind);
     if (sample == nullptr)
@@ -176,8 +176,8 @@ std::vector<const FormatSample*> RegistrySamples(
   return samples;
 }
 
-bool IsLineFile(const tarvel::DropFileFormat& format) {
-  return format.lines.table != nullptr || !tarvel::WritesBack(format);
+bool IsLineFile(const registry::DropFileFormat& format) {
+  return format.lines.table != nullptr || !registry::WritesBack(format);
 }
 
 const std::string& SampleFileBytes(const FormatSample::File& file) {

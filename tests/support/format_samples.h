@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/drop_files.h"
+#include "registry/drop_files.h"
 #include "test_door.h"
 
 namespace fakes {
@@ -72,10 +72,10 @@ const FormatSample& SampleAt(std::string_view path);
 // The samples of the registry's formats in its order, of those `keep`
 // keeps (all without it); a format without test data fails the test.
 std::vector<const FormatSample*> RegistrySamples(
-    bool (*keep)(const tarvel::DropFileFormat& format) = nullptr);
+    bool (*keep)(const registry::DropFileFormat& format) = nullptr);
 // The line-file formats and those that write nothing back: the formats
 // whose files are lines.
-bool IsLineFile(const tarvel::DropFileFormat& format);
+bool IsLineFile(const registry::DropFileFormat& format);
 
 // The bytes of one file of the sample.
 const std::string& SampleFileBytes(const FormatSample::File& file);

@@ -16,14 +16,14 @@
 
 #include "caller_session.h"
 #include "fixtures.h"
-#include "formats/drop_files.h"
+#include "registry/drop_files.h"
 #include "run_door.h"
 #include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
 #include "test_door.h"
 
-namespace getsys::pcb_test {
+namespace dropfiles::pcb_test {
 
 inline std::string Fixture(const std::string& name) {
   std::ifstream in(fakes::SourceDir() / "tests" / "fixtures" / "pcboard" / name,
@@ -134,7 +134,8 @@ inline void ExpectReadsReported(const std::string& dropFile,
     PcbNode node(t);
     c.breakIt(t, node);
     t.door.state.DropFilePath = "PCBOARD\\" + dropFile;
-    EXPECT_EQ(t.RunToEnd([&] { tarvel::SelectDropFile(t.door); }), 0) << c.what;
+    EXPECT_EQ(t.RunToEnd([&] { registry::SelectDropFile(t.door); }), 0)
+        << c.what;
     EXPECT_NE(t.ReadFile("TARVEL.ERR").find(ErrorLogged(c.error, c.line)),
               std::string::npos)
         << c.what << ": " << t.ReadFile("TARVEL.ERR");
@@ -166,4 +167,4 @@ inline void ExpectWritesReported(const std::string& dropFile,
   }
 }
 
-}  // namespace getsys::pcb_test
+}  // namespace dropfiles::pcb_test

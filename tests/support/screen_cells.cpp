@@ -32,8 +32,8 @@ const std::map<std::string, std::uint8_t, std::less<>>& Cp437Bytes() {
     std::map<std::string, std::uint8_t, std::less<>> table;
     for (int byte = 1; byte < 256; ++byte) {
       std::string form;
-      dosio::AppendUtf8(form,
-                        dosio::Cp437Glyph(static_cast<std::uint8_t>(byte)));
+      charset::AppendUtf8(form,
+                          charset::Cp437Glyph(static_cast<std::uint8_t>(byte)));
       table.emplace(form, static_cast<std::uint8_t>(byte));
     }
     return table;
@@ -302,8 +302,8 @@ std::string ScreenImage(const ScreenCells& cells) {
 std::string RowText(const ScreenCells& cells, int row) {
   std::string text;
   for (int column = 0; column < kScreenColumns; ++column)
-    dosio::AppendUtf8(
-        text, dosio::Cp437Glyph(
+    charset::AppendUtf8(
+        text, charset::Cp437Glyph(
                   cells[(row - 1) * kScreenColumns + column].character));
   return text;
 }

@@ -12,7 +12,7 @@ TestDoor::TestDoor(dosio::ClockReading start)
       door(dosio::Platform{clock, video, cons, console, dos, disk, serial,
                            journal}) {
   // As start-up gives them, for tests that begin after it.
-  tarvel::SetLinkEndings(door);
+  session::SetLinkEndings(door);
 }
 
 void TestDoor::WriteFile(const std::string& name, const std::string& bytes) {

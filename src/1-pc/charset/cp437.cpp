@@ -1,7 +1,7 @@
 // The CP437 glyphs as Unicode code points and as UTF-8.
 #include "charset/cp437.h"
 
-namespace dosio {
+namespace charset {
 
 const std::array<char32_t, 128> kCp437High{
     // 0x80
@@ -100,4 +100,4 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace dosio
+}  // namespace charset

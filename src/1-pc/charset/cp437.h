@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace dosio {
+namespace charset {
 
 // The code points of bytes 0x80 to 0xFF, in byte order.
 extern const std::array<char32_t, 128> kCp437High;
@@ -27,4 +27,4 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // unchanged, every other byte as the UTF-8 of its glyph.
 std::string Cp437ToUtf8(std::string_view bytes);
 
-}  // namespace dosio
+}  // namespace charset

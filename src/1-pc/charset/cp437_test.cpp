@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace dosio {
+namespace charset {
 namespace {
 
 TEST(Cp437, GlyphsOfTheWholeCodePage) {
@@ -49,4 +49,4 @@ TEST(Cp437, AppendUtf8ReplacesWhatIsNoCharacter) {
 }
 
 }  // namespace
-}  // namespace dosio
+}  // namespace charset

@@ -11,8 +11,8 @@
 // (a directory, say).
 //
 // Two disks stand behind this interface: the host's file system
-// (dosio/host_dos.h) and a disk held in memory (dosio/memory_disk.h) for
-// tests and fuzzers, as the clock has its host and virtual forms.
+// (dosio/host_dos.h) and a disk held in memory (tests/support/memory_disk.h)
+// for tests and fuzzers, as the clock has its host and virtual forms.
 #pragma once
 
 #include <algorithm>

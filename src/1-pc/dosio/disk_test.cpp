@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dosio/host_dos.h"
-#include "dosio/memory_disk.h"
+#include "memory_disk.h"
 #include "run_door.h"
 
 namespace dosio {
@@ -33,7 +33,7 @@ struct OnHost : DiskUnderTest {
 struct InMemory : DiskUnderTest {
   Disk& disk() override { return memory; }
   void MakeFolder(const std::string& name) override { memory.MakeFolder(name); }
-  MemoryDisk memory;
+  fakes::MemoryDisk memory;
 };
 
 class DiskContract : public ::testing::TestWithParam<const char*> {
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Disks, DiskContract,
 // A planted fault fails the step it names on the file it names, counted
 // from when it was planted, and nothing else.
 TEST(MemoryDiskFaults, FailByPathAndByCount) {
-  MemoryDisk disk;
+  fakes::MemoryDisk disk;
   disk.Put("/NODE1/DOOR.SYS", "old\r\n");
   // The second write of DOOR.SYS, whatever case the name is written in.
   disk.Plant({.path = "node1/door.sys", .nth = 2});
@@ -130,7 +130,7 @@ TEST(MemoryDiskFaults, FailByPathAndByCount) {
 
   // The rename of one file: its write goes, the old file stays whole; an
   // append and a write in place rename nothing.
-  disk.Plant({.step = MemoryDisk::Step::kRename,
+  disk.Plant({.step = fakes::MemoryDisk::Step::kRename,
               .path = "TARVEL.ERR",
               .error = kPermissionDenied});
   EXPECT_EQ(disk.AppendFile("TARVEL.ERR", "one\r\n"), 0);

@@ -100,7 +100,7 @@ void UseUtf8Characters() {
 // The CP437 byte of a typed character above ASCII, if it has one.
 std::optional<char> Cp437Byte(wint_t character) {
   for (int byte = 0x80; byte <= 0xFF; ++byte)
-    if (Cp437Glyph(static_cast<std::uint8_t>(byte)) ==
+    if (charset::Cp437Glyph(static_cast<std::uint8_t>(byte)) ==
         static_cast<char32_t>(character))
       return static_cast<char>(byte);
   return std::nullopt;
@@ -312,7 +312,7 @@ class NcursesConsole final : public LocalConsole {
   bool BlankRow(int row) const {
     const Cell* shown = &shown_[static_cast<std::size_t>(row) * kScreenColumns];
     return std::all_of(shown, shown + kScreenColumns, [](const Cell& cell) {
-      return Cp437Glyph(cell.character) == U' ';
+      return charset::Cp437Glyph(cell.character) == U' ';
     });
   }
 
@@ -354,8 +354,8 @@ class NcursesConsole final : public LocalConsole {
     cchar_t stretch[kScreenColumns];
     for (int column = first; column < last; ++column) {
       const Cell& cell = shown[column];
-      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)),
-                          L'\0'};
+      wchar_t glyph[2] = {
+          static_cast<wchar_t>(charset::Cp437Glyph(cell.character)), L'\0'};
       short pair = 0;
       attr_t attributes = Attributes(cell.attribute, pair);
       curses_.setcchar(&stretch[column - first], glyph, attributes, pair,

@@ -259,7 +259,7 @@ void HostSerialPort::Send(std::string_view bytes) {
   }
   std::string converted;
   if (utf8_) {
-    converted = dosio::Cp437ToUtf8(bytes);
+    converted = charset::Cp437ToUtf8(bytes);
     bytes = converted;
   }
   std::string wire;

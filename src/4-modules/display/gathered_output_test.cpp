@@ -52,15 +52,17 @@ TEST(GatheredOutput, EachPageWithItsPromptAndTheClearedScreenIsOneSend) {
   plain.WriteFile("ART.ANS", Lines(50));
   EnterEverySecond(plain, 3);
   std::string name = "ART.ANS";
-  EXPECT_EQ(plain.RunToEnd([&] { DisplayTextFile(plain.door, name, 1, 1); }),
-            -1);
+  EXPECT_EQ(
+      plain.RunToEnd([&] { session::DisplayTextFile(plain.door, name, 1, 1); }),
+      -1);
   // Without gathering, a page goes out in many pieces.
   EXPECT_GT(plain.serial.sends.size(), 3u * 3u);
 
   GatheringDoor g;
   g.t.WriteFile("ART.ANS", Lines(50));
   EnterEverySecond(g.t, 3);
-  EXPECT_EQ(g.t.RunToEnd([&] { DisplayTextFile(g.door, name, 1, 1); }), -1);
+  EXPECT_EQ(g.t.RunToEnd([&] { session::DisplayTextFile(g.door, name, 1, 1); }),
+            -1);
   // Three waits for a key: three sends. What follows the last Enter goes
   // before the next wait.
   const std::vector<std::string>& sends = g.t.serial.sends;
@@ -105,21 +107,21 @@ TEST(GatheredOutput, CallerHasEverythingSentBeforeEachWait) {
       {"missing file's notice, then a delay", "File not found!",
        [](GatheringDoor& g) {
          std::string name = "NOSUCH.ANS";
-         DisplayTextFile(g.door, name, 1, 1);
+         session::DisplayTextFile(g.door, name, 1, 1);
        }},
       {"ANSI request, then the wait for the answer", "\x1b[6n",
        [](GatheringDoor& g) { DetectAnsi(g.door); }},
       {"prompt, then the wait for a key", "to Continue",
        [](GatheringDoor& g) {
          g.t.serial.Type("\r", g.t.clock.SteadyMs() + 3000);
-         WaitForEnter(g.door);
+         session::WaitForEnter(g.door);
        }},
       {"sysop's notice, then the shell", "Sysop has exited to DOS",
        [](GatheringDoor& g) {
          g.t.console.interactive = true;
          g.t.console.terminalFd = 0;
          g.t.serial.Type("\r", g.t.clock.SteadyMs() + 3000);
-         tarvel::SysopShell(g.door);
+         session::SysopShell(g.door);
        }},
   };
   for (const Case& c : cases) {

@@ -9,7 +9,7 @@
 
 #include "dosio/clock.h"
 #include "dosio/video.h"
-#include "formats/drop_files.h"
+#include "registry/drop_files.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/text.h"
@@ -85,7 +85,7 @@ std::string MinutesText(std::int64_t minutes) {
 // The formats that carry the sysop's next-call mark show it and the Alt-N
 // and Alt-X keys.
 bool HasNextCallMark(const DoorState& s) {
-  return tarvel::CarriesNextCallMark(s.DropFileKind);
+  return registry::CarriesNextCallMark(s.DropFileKind);
 }
 
 // The start of both drawings: the whole screen as the window, the cursor

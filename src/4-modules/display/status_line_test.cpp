@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "caller_session.h"
-#include "getsys/readers.h"
+#include "dropfiles/readers.h"
 #include "test_door.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string Row(const std::vector<std::pair<int, std::string>>& pieces) {
 class StatusLine : public ::testing::Test {
  protected:
   StatusLine() {
-    fakes::StartCaller(t, {.format = getsys::kDoorSys,
+    fakes::StartCaller(t, {.format = dropfiles::kDoorSys,
                            .securityLevel = 20,
                            .uploads = 4,
                            .downloads = 12,
@@ -183,10 +183,10 @@ TEST_F(StatusLine, NextCallMarkBlinksOnlyForPcboardFiles) {
     char shown;
     std::uint8_t attribute;
   };
-  for (const Case& c : {Case{getsys::kPcboardSys, "X", 'X', kBlinkMark},
-                        Case{getsys::kUsersSys, "N", 'N', kBlinkMark},
-                        Case{getsys::kPcboardSys, " ", ' ', kBlinkMark},
-                        Case{getsys::kDoorSys, "X", ' ', kBar}}) {
+  for (const Case& c : {Case{dropfiles::kPcboardSys, "X", 'X', kBlinkMark},
+                        Case{dropfiles::kUsersSys, "N", 'N', kBlinkMark},
+                        Case{dropfiles::kPcboardSys, " ", ' ', kBlinkMark},
+                        Case{dropfiles::kDoorSys, "X", ' ', kBar}}) {
     t.door.state.DropFileKind = c.kind;
     t.door.state.SysopNextFlag = c.flag;
     display::ShowStatusLine(t.door);
@@ -215,10 +215,10 @@ TEST_F(StatusLine, HelpPageForDoorSysAndForPcboardSys) {
     std::string row24;
   };
   const Case cases[] = {
-      {getsys::kDoorSys,
+      {dropfiles::kDoorSys,
        "3  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level"
        "     \x1b = Subtract Level  "},
-      {getsys::kPcboardSys,
+      {dropfiles::kPcboardSys,
        "3 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   "
        "\x1a = Level+   \x1b = Level- "},
   };

@@ -19,14 +19,14 @@
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 // The chat's typing starts below its opening notice and an empty row.
 constexpr int kFirstChatRow = 3;
 
 // "Sysop CHAT active at hh:mm" and its closing twin, at the kit's cursor.
-void SendChatNotice(Door& door, const std::string& notice) {
+void SendChatNotice(tarvel::Door& door, const std::string& notice) {
   display::SendText(door, notice + tarvel::ClockHhMm(door.pc.clock),
                     {.foreground = 15,
                      .row = door.state.CursorRow,
@@ -37,13 +37,13 @@ void SendChatNotice(Door& door, const std::string& notice) {
 // One chat line: no limit, no time-out, typed text echoed in light green
 // after an empty prompt (the input's defaults), ended by Enter from either
 // side or by the sysop's Esc.
-void TakeChatLine(Door& door) { GetInput(door, {.returnWhenFull = 1}); }
+void TakeChatLine(tarvel::Door& door) { GetInput(door, {.returnWhenFull = 1}); }
 
 }  // namespace
 
-void SysopChat(Door& door) {
-  UnderTrap(door, Module::kTarvel, [&] {
-    DoorState& s = door.state;
+void SysopChat(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
+    tarvel::DoorState& s = door.state;
     dosio::VideoMemory& video = door.pc.video;
 
     std::int16_t savedLocalDisplay = s.LocalDisplay;
@@ -53,7 +53,7 @@ void SysopChat(Door& door) {
 
     display::ClearScreen(door);
     SendChatNotice(door, "Sysop CHAT active at ");
-    int startMinute = ClockMinute(door.runClock);
+    int startMinute = tarvel::ClockMinute(door.runClock);
     s.ChatActive = 1;
     s.CursorRow = kFirstChatRow;
     s.CursorColumn = 1;
@@ -69,7 +69,8 @@ void SysopChat(Door& door) {
     SendChatNotice(door, "Sysop CHAT ended at ");
     s.TimeAdjustMinutes = static_cast<std::int16_t>(
         s.TimeAdjustMinutes -
-        ElapsedMinutes(startMinute, ClockMinute(door.runClock)));
+        tarvel::ElapsedMinutes(startMinute,
+                               tarvel::ClockMinute(door.runClock)));
     display::ShowStatusLine(door);
 
     s.ChatActive = 0;
@@ -80,9 +81,9 @@ void SysopChat(Door& door) {
       video.ClearWindow();
     }
 
-    display::WaitForEnter(door);
+    session::WaitForEnter(door);
     ResumeInterruptedInput(door, interrupted);
   });
 }
 
-}  // namespace tarvel
+}  // namespace session

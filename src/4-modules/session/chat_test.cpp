@@ -13,7 +13,7 @@
 #include "session/input.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 using fakes::ClockMs;
@@ -180,4 +180,4 @@ TEST(SysopChat, LocalDisplayOnForTheChatOnly) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

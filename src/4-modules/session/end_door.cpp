@@ -5,13 +5,13 @@
 
 #include "display/send_text.h"
 #include "dosio/routines.h"
-#include "formats/drop_files.h"
+#include "registry/drop_files.h"
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 using display::SendText;
@@ -26,7 +26,7 @@ std::string FarewellIndent(const std::string& measured) {
   return std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ');
 }
 
-void SendFarewellLine(Door& door, const std::string& text,
+void SendFarewellLine(tarvel::Door& door, const std::string& text,
                       const std::string& measured, int foreground,
                       int lineEnd) {
   TextOptions options{
@@ -39,8 +39,8 @@ void SendFarewellLine(Door& door, const std::string& text,
   }
 }
 
-void ShowFarewell(Door& door) {
-  DoorState& s = door.state;
+void ShowFarewell(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   display::SendNewLines(door, 1);
   SendFarewellLine(door, "Thank you for using ^" + s.ProgramName + "^",
                    "Thank YOU FOR USING " + s.ProgramName, 14, 1);
@@ -56,15 +56,15 @@ void ShowWriteError(dosio::Platform& pc) {
   video.Bell();
   video.SetColour(7, 0);
   video.ClearWindow();
-  DrawErrorBanner(pc);
+  tarvel::DrawErrorBanner(pc);
   video.Print("Error writing System File!!");
   dosio::DelaySeconds(pc, 4);
 }
 
-void HangUp(Door& door) {
-  DoorState& s = door.state;
+void HangUp(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   // The exit code tells the BBS the door hung up.
-  dosio::SetExitCode(door.pc, HangUpExitCode(s.DropFileKind));
+  dosio::SetExitCode(door.pc, registry::HangUpExitCode(s.DropFileKind));
   display::SendNewLines(door, 1);
   SendText(door, "Minutes Used:" + tarvel::SignedForm(s.MinutesUsed),
            {.foreground = 11, .lineEnd = 1});
@@ -85,10 +85,10 @@ void HangUp(Door& door) {
 
 }  // namespace
 
-void EndDoor(Door& door, const std::string& flag) {
+void EndDoor(tarvel::Door& door, const std::string& flag) {
   door.run.ending = true;
-  UnderTrap(door, Module::kTarvel, [&] {
-    DoorState& s = door.state;
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
+    tarvel::DoorState& s = door.state;
     std::string upper = tarvel::Upper(flag);
     door.run.config.reset();
     if (door.run.commandLine.local) {
@@ -97,23 +97,24 @@ void EndDoor(Door& door, const std::string& flag) {
     } else {
       if (upper == "Y") ShowFarewell(door);
       if (upper == "G") s.HangUpRequested = 1;
-      if (!WriteDropFileBack(door)) ShowWriteError(door.pc);
+      if (!registry::WriteDropFileBack(door)) ShowWriteError(door.pc);
       if (s.HangUpRequested == 1) HangUp(door);
     }
     door.link.Disarm();
     if (door.run.pendingErrorNumber != 0)
-      AppendErrorLog(door.pc,
-                     EndDoorLogLine(door.pc.clock, door.run.pendingErrorNumber,
-                                    door.run.pendingErrorLine));
+      tarvel::AppendErrorLog(
+          door.pc,
+          tarvel::EndDoorLogLine(door.pc.clock, door.run.pendingErrorNumber,
+                                 door.run.pendingErrorLine));
     if (s.LocalMode == 0) door.link.Close();
   });
-  EndProgram(door, door.pc.dos.ExitCode());
+  tarvel::EndProgram(door, door.pc.dos.ExitCode());
 }
 
-void HandleCarrierLoss(Door& door) {
-  UnderTrap(door, Module::kTarvel, [&] {
+void HandleCarrierLoss(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
     door.link.Disarm();
-    DoorState& s = door.state;
+    tarvel::DoorState& s = door.state;
     if (s.LocalDisplay == -1) {
       // The handler is disarmed, so a send to the dead line cannot bring
       // the door back here.
@@ -125,24 +126,25 @@ void HandleCarrierLoss(Door& door) {
       video.SetColour(11, 0);
       video.PrintLine(" Loading " + s.BbsName);
     }
-    JournalNotice(door, "node " + std::to_string(s.NodeNumber) + ", caller " +
-                            Trim(s.UserName) + ": carrier lost");
+    tarvel::JournalNotice(door, "node " + std::to_string(s.NodeNumber) +
+                                    ", caller " + tarvel::Trim(s.UserName) +
+                                    ": carrier lost");
   });
   EndDoor(door, "N");
 }
 
 namespace {
-[[noreturn]] void EndOnHangUp(Door& door) {
-  JournalNotice(door, "node " + std::to_string(door.state.NodeNumber) +
-                          ", caller " + Trim(door.state.UserName) +
-                          ": hung up");
+[[noreturn]] void EndOnHangUp(tarvel::Door& door) {
+  tarvel::JournalNotice(
+      door, "node " + std::to_string(door.state.NodeNumber) + ", caller " +
+                tarvel::Trim(door.state.UserName) + ": hung up");
   EndDoor(door, "N");
 }
 }  // namespace
 
-void SetLinkEndings(Door& door) {
+void SetLinkEndings(tarvel::Door& door) {
   door.link.SetEndings(
       {.carrierLost = HandleCarrierLoss, .hungUp = EndOnHangUp});
 }
 
-}  // namespace tarvel
+}  // namespace session

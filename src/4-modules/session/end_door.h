@@ -5,16 +5,17 @@
 #include <string>
 
 namespace tarvel {
-
 struct Door;
+}  // namespace tarvel
 
+namespace session {
 // Ends the door with a flag: "Y" shows the farewell, "G" hangs up, any other
 // text ("N") ends quietly. Writes the drop file back; never returns.
-[[noreturn]] void EndDoor(Door& door, const std::string& flag);
+[[noreturn]] void EndDoor(tarvel::Door& door, const std::string& flag);
 // Runs when the carrier is gone; ends the door through EndDoor with "N".
-[[noreturn]] void HandleCarrierLoss(Door& door);
+[[noreturn]] void HandleCarrierLoss(tarvel::Door& door);
 // Gives the link the exit's endings: HandleCarrierLoss on a lost carrier,
 // EndDoor with "N" on a hang-up signal. Start-up does it first.
-void SetLinkEndings(Door& door);
+void SetLinkEndings(tarvel::Door& door);
 
-}  // namespace tarvel
+}  // namespace session

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "caller_session.h"
+#include "dropfiles/readers.h"
 #include "format_samples.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "registry/drop_files.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 // The caller of these tests: JOHN on a plain terminal, on the link.
@@ -35,11 +35,11 @@ class EndDoorTest : public ::testing::Test {
     return t.disk.Stamp("DOOR.SYS", now) == 0 && now.inode != read.inode;
   }
   fakes::TestDoor t;
-  DoorState& s = t.door.state;
+  tarvel::DoorState& s = t.door.state;
 };
 
 TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
-  Start(John(getsys::kDoorSys));
+  Start(John(dropfiles::kDoorSys));
   dosio::FileStamp read;
   ASSERT_EQ(t.disk.Stamp("DOOR.SYS", read), 0);
   EXPECT_EQ(End("N"), 0);
@@ -50,7 +50,7 @@ TEST_F(EndDoorTest, QuietEndWritesBackAndClosesTheLink) {
 }
 
 TEST_F(EndDoorTest, FarewellCentredByTheDoorInPlainMode) {
-  Start(John(getsys::kChainTxt));
+  Start(John(dropfiles::kChainTxt));
   s.BbsName = kPaddedBbsName;
   EXPECT_EQ(End("y"), 0);
   // L = 27 for "Thank YOU FOR USING Zembrol": indent 26 (halves to even).
@@ -70,7 +70,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
   } cases[] = {{60, 1}, {5, 28}, {7, 26}};
   for (const Case& c : cases) {
     fakes::TestDoor u;
-    fakes::StartCaller(u, John(getsys::kChainTxt));
+    fakes::StartCaller(u, John(dropfiles::kChainTxt));
     u.door.state.ProgramName = std::string(c.nameLength, 'z');
     u.RunToEnd([&] { EndDoor(u.door, "Y"); });
     std::string expected = "\r\n" + std::string(c.indent, ' ') + "Thank you";
@@ -79,7 +79,7 @@ TEST_F(EndDoorTest, FarewellIndentRoundsHalvesToEven) {
 }
 
 TEST_F(EndDoorTest, FarewellCentredBySendTextInAnsiMode) {
-  Start(John(getsys::kChainTxt, true));
+  Start(John(dropfiles::kChainTxt, true));
   End("Y");
   EXPECT_NE(t.serial.sent.find("\x1b[2;26f"), std::string::npos)
       << t.serial.sent;
@@ -114,10 +114,10 @@ TEST_F(EndDoorTest, HangUpExitCodesAndSequence) {
 }
 
 TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
-  fakes::CallerFacts local = John(getsys::kChainTxt);
+  fakes::CallerFacts local = John(dropfiles::kChainTxt);
   local.switches = "LOCAL";
   Start(local);
-  s.DropFileKind = getsys::kDoorSys;  // a kind that would write DOOR.SYS
+  s.DropFileKind = dropfiles::kDoorSys;  // a kind that would write DOOR.SYS
   EXPECT_EQ(End("G"), 0);
   EXPECT_EQ(s.HangUpRequested, 0);
   EXPECT_FALSE(t.FileExists("DOOR.SYS"));
@@ -126,8 +126,8 @@ TEST_F(EndDoorTest, LocalRunOnlyReturnsToDos) {
 }
 
 TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
-  Start(John(getsys::kChainTxt));
-  s.DropFileKind = getsys::kNoDropFile;
+  Start(John(dropfiles::kChainTxt));
+  s.DropFileKind = dropfiles::kNoDropFile;
   EXPECT_EQ(End("N"), 0);
   EXPECT_NE(t.ScreenText().find("Error writing System File!!"),
             std::string::npos);
@@ -135,7 +135,7 @@ TEST_F(EndDoorTest, NoDropFileShowsTheWriteErrorAndGoesOn) {
 }
 
 TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
-  Start(John(getsys::kChainTxt));
+  Start(John(dropfiles::kChainTxt));
   t.door.run.pendingErrorNumber = 62;
   t.door.run.pendingErrorLine = -3;
   End("N");
@@ -144,7 +144,7 @@ TEST_F(EndDoorTest, PendingErrorIsLoggedInTheExitForm) {
 }
 
 TEST_F(EndDoorTest, CarrierLossWritesBackAndEndsWithZero) {
-  Start(John(getsys::kDoorSys));
+  Start(John(dropfiles::kDoorSys));
   dosio::FileStamp read;
   ASSERT_EQ(t.disk.Stamp("DOOR.SYS", read), 0);
   s.BbsName = kPaddedBbsName;  // shown as it stands
@@ -173,7 +173,8 @@ TEST(ReportError, BannerMessageAndLogLine) {
   fakes::TestDoor t;
   for (const Case& c : cases) {
     t.door.link.AssumeOpen();
-    int code = t.RunToEnd([&] { ReportError(t.door, c.number, c.line); });
+    int code =
+        t.RunToEnd([&] { tarvel::ReportError(t.door, c.number, c.line); });
     EXPECT_EQ(code, 0);
     EXPECT_NE(
         t.ScreenRow(20).find(std::string(c.message) + "  Aborting......."),
@@ -189,29 +190,29 @@ TEST(ReportError, BannerMessageAndLogLine) {
     EXPECT_NE(at, std::string::npos) << c.logged << "\n" << log;
   }
   EXPECT_TRUE(t.serial.sent.empty());
-  EXPECT_EQ(ErrorMessage(76), "Path not found");
+  EXPECT_EQ(tarvel::ErrorMessage(76), "Path not found");
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session
 
-namespace tarvel {
+namespace session {
 namespace {
 
 TEST(ReportErrorFailures, UnwritableLogEndsWithoutASecondReport) {
   fakes::TestDoor t;
   t.disk.Plant({.path = "TARVEL.ERR", .after = true});
-  EXPECT_EQ(t.RunToEnd([&] { ReportError(t.door, 53, 30); }), 0);
+  EXPECT_EQ(t.RunToEnd([&] { tarvel::ReportError(t.door, 53, 30); }), 0);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
 }
 
 TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
   fakes::TestDoor t;
   t.WriteFile("DOOR.SYS", "old\r\n");
-  t.door.state.DropFileKind = getsys::kDoorSys;
+  t.door.state.DropFileKind = dropfiles::kDoorSys;
   t.door.state.DropFilePath = "DOOR.SYS";
   // The rename over the old file is refused, as a read-only folder does.
-  t.disk.Plant({.step = dosio::MemoryDisk::Step::kRename,
+  t.disk.Plant({.step = fakes::MemoryDisk::Step::kRename,
                 .path = "DOOR.SYS",
                 .error = dosio::kPermissionDenied});
   EXPECT_EQ(t.RunToEnd([&] { EndDoor(t.door, "N"); }), 0);
@@ -222,4 +223,4 @@ TEST(EndDoorFailures, WriteBackThatFailsIsReportedAndTheOldFileStays) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

@@ -16,7 +16,7 @@
 #include "test_door.h"
 #include "zembrol/ratio_check.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 // Fifty lines: two full pages, each followed by the continue-or-exit
@@ -114,7 +114,7 @@ TEST(Faults, DiskRefusingTheWriteBackAtAHangUpLeavesTheOldDropFile) {
       EXPECT_EQ(run.t.ReadFile("DOOR.SYS"), run.dropFileBefore);
       // The report is on the local screen; the log could not be written
       // either, and is not reported a second time.
-      EXPECT_NE(run.t.ScreenText().find(ErrorMessage(failure)),
+      EXPECT_NE(run.t.ScreenText().find(tarvel::ErrorMessage(failure)),
                 std::string::npos);
       EXPECT_FALSE(run.t.FileExists("TARVEL.ERR"));
       // No temporary file of the write-back is left beside it.
@@ -125,4 +125,4 @@ TEST(Faults, DiskRefusingTheWriteBackAtAHangUpLeavesTheOldDropFile) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

@@ -27,7 +27,7 @@
 #include "tarvel/line_file.h"
 #include "tarvel/text.h"
 
-namespace display {
+namespace session {
 namespace {
 
 using tarvel::Door;
@@ -66,7 +66,7 @@ std::size_t LineEnd(std::string_view text) {
 // more than one piece.
 class LineStream {
  public:
-  LineStream(Door& door, std::unique_ptr<dosio::FileReader> reader)
+  LineStream(tarvel::Door& door, std::unique_ptr<dosio::FileReader> reader)
       : door_(door),
         reader_(std::move(reader)),
         room_(std::make_unique_for_overwrite<char[]>(kReadPiece)) {}
@@ -138,7 +138,7 @@ class LineStream {
     return !buffer_.empty();
   }
 
-  Door& door_;
+  tarvel::Door& door_;
   std::unique_ptr<dosio::FileReader> reader_;
   // The room a piece is read into, taken once and not cleared (the read
   // fills what is used of it), and the piece read into it.
@@ -150,7 +150,7 @@ class LineStream {
   bool skipLineFeed_ = false;
 };
 
-LineStream OpenLines(Door& door, const std::string& name) {
+LineStream OpenLines(tarvel::Door& door, const std::string& name) {
   std::unique_ptr<dosio::FileReader> reader;
   tarvel::Check(door.pc.disk.OpenReader(name, reader), kReadTextFile, name);
   return LineStream(door, std::move(reader));
@@ -198,7 +198,7 @@ class CursorMoveSearch {
 
 // The first pass: whether any line of the file moves the cursor. It reads
 // up to the first such line.
-bool MovesCursor(Door& door, const std::string& name) {
+bool MovesCursor(tarvel::Door& door, const std::string& name) {
   LineStream lines = OpenLines(door, name);
   CursorMoveSearch search;
   std::string_view bytes;
@@ -206,23 +206,23 @@ bool MovesCursor(Door& door, const std::string& name) {
   return search.Found();
 }
 
-void ReportMissingFile(Door& door) {
-  DoorState& s = door.state;
-  SendNewLines(door, 1);
-  SendText(door, "File not found!",
-           {.foreground = 12,
-            .bell = 1,
-            .row = s.CursorRow,
-            .column = s.CursorColumn,
-            .lineEnd = 1,
-            .centre = 1});
+void ReportMissingFile(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
+  display::SendNewLines(door, 1);
+  display::SendText(door, "File not found!",
+                    {.foreground = 12,
+                     .bell = 1,
+                     .row = s.CursorRow,
+                     .column = s.CursorColumn,
+                     .lineEnd = 1,
+                     .centre = 1});
   dosio::DelaySeconds(door.pc, 2);
 }
 
 // The file joined into one text without its line ends, to the local screen
 // as one line and to the caller followed by a NUL, a piece at a time.
-void SendWhole(Door& door, const std::string& name) {
-  DoorState& s = door.state;
+void SendWhole(tarvel::Door& door, const std::string& name) {
+  tarvel::DoorState& s = door.state;
   LineStream lines = OpenLines(door, name);
   std::size_t count = 0;
   std::string_view piece;
@@ -245,11 +245,11 @@ void SendWhole(Door& door, const std::string& name) {
 // long lines goes out in several sends, so the gathering stays bounded.
 struct PageForCaller {
   std::string bytes;
-  void Add(Door& door, std::string_view more) {
+  void Add(tarvel::Door& door, std::string_view more) {
     bytes += more;
     if (bytes.size() >= kLargestSend) Send(door);
   }
-  void Send(Door& door) {
+  void Send(tarvel::Door& door) {
     if (bytes.empty()) return;
     tarvel::SerialSend(door, bytes);
     bytes.clear();
@@ -261,15 +261,15 @@ struct PageForCaller {
 // mode passes each piece on as it comes.
 class PagedLine {
  public:
-  PagedLine(Door& door, int mode, PageForCaller& page)
+  PagedLine(tarvel::Door& door, int mode, PageForCaller& page)
       : door_(door), mode_(mode), page_(page) {}
 
   void Take(std::string_view piece, bool lineEnds) {
-    DoorState& s = door_.state;
+    tarvel::DoorState& s = door_.state;
     if (mode_ == 2) {
       whole_ += piece;
       if (!lineEnds) return;
-      SendText(
+      display::SendText(
           door_, whole_,
           {.foreground = 15, .row = s.CursorRow, .column = s.CursorColumn});
       whole_.clear();
@@ -291,7 +291,7 @@ class PagedLine {
   }
 
  private:
-  Door& door_;
+  tarvel::Door& door_;
   int mode_;
   PageForCaller& page_;
   std::string whole_;
@@ -299,8 +299,8 @@ class PagedLine {
 };
 
 // Sends the lines 21 to a page, asking between pages; E stops it.
-void SendPaged(Door& door, const std::string& name, int mode) {
-  DoorState& s = door.state;
+void SendPaged(tarvel::Door& door, const std::string& name, int mode) {
+  tarvel::DoorState& s = door.state;
   LineStream lines = OpenLines(door, name);
   PageForCaller page;
   PagedLine line(door, mode, page);
@@ -318,7 +318,7 @@ void SendPaged(Door& door, const std::string& name, int mode) {
       AskContinueOrExit(door);
       if (tarvel::Upper(s.InputText) == "E") return;
       counter = 1;
-      ClearScreen(door);
+      display::ClearScreen(door);
     }
   }
   page.Send(door);
@@ -330,7 +330,7 @@ bool StopKey(int byte) {
 }
 
 // The caller stops a block display with Q, X or a blank.
-bool CallerStops(Door& door) {
+bool CallerStops(tarvel::Door& door) {
   if (door.state.LocalMode != 0) return false;
   return StopKey(tarvel::ReadCallerKey(door));
 }
@@ -341,8 +341,8 @@ bool SysopStops(dosio::LocalConsole& console) {
   return true;
 }
 
-void SendBlocks(Door& door, const std::string& name) {
-  DoorState& s = door.state;
+void SendBlocks(tarvel::Door& door, const std::string& name) {
+  tarvel::DoorState& s = door.state;
   std::int64_t size = 0;
   tarvel::Check(door.pc.disk.FileSize(name, size), kReadBlockSize, name);
   std::int64_t position = 1;  // the first byte is 1
@@ -364,8 +364,8 @@ void SendBlocks(Door& door, const std::string& name) {
 
 // Waits for any local key or the caller's Q, X or blank, sleeping between
 // looks. A lost carrier ends the door through the serial component's event.
-void WaitForStopKey(Door& door) {
-  DoorState& s = door.state;
+void WaitForStopKey(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   for (;;) {
     if (s.LocalMode == 0 && tarvel::CallerKeyWaiting(door) != 0 &&
         StopKey(tarvel::ReadCallerKey(door)))
@@ -378,7 +378,8 @@ void WaitForStopKey(Door& door) {
 
 }  // namespace
 
-void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
+void DisplayTextFile(tarvel::Door& door, std::string& name, int pauseAtEnd,
+                     int mode) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
     name = tarvel::Trim(name);
     if (dosio::FileCanBeOpened(door.pc, name) == 0) {
@@ -386,9 +387,9 @@ void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
       return;
     }
     if (mode == 1) {
-      ClearScreen(door);
+      display::ClearScreen(door);
     } else {
-      SendText(door, "", {.foreground = 15, .row = 1, .column = 1});
+      display::SendText(door, "", {.foreground = 15, .row = 1, .column = 1});
     }
     if (MovesCursor(door, name)) {
       SendWhole(door, name);
@@ -399,7 +400,7 @@ void DisplayTextFile(Door& door, std::string& name, int pauseAtEnd, int mode) {
   });
 }
 
-void DisplayFileBlocks(Door& door, std::string& name, int endMode) {
+void DisplayFileBlocks(tarvel::Door& door, std::string& name, int endMode) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
     name = tarvel::Trim(name);
     if (dosio::FileCanBeOpened(door.pc, name) == 0) {
@@ -414,4 +415,4 @@ void DisplayFileBlocks(Door& door, std::string& name, int endMode) {
   });
 }
 
-}  // namespace display
+}  // namespace session

@@ -7,7 +7,7 @@ namespace tarvel {
 struct Door;
 }
 
-namespace display {
+namespace session {
 
 // mode 1: clear first; 2: each line through SendText; other: cursor home.
 void DisplayTextFile(tarvel::Door& door, std::string& name, int pauseAtEnd,
@@ -15,4 +15,4 @@ void DisplayTextFile(tarvel::Door& door, std::string& name, int pauseAtEnd,
 // Sends a file in blocks of 256 bytes; endMode 1 waits for Enter, 2 for a key.
 void DisplayFileBlocks(tarvel::Door& door, std::string& name, int endMode);
 
-}  // namespace display
+}  // namespace session

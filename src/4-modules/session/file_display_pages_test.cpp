@@ -11,7 +11,7 @@
 #include "session/file_display.h"
 #include "test_door.h"
 
-namespace display {
+namespace session {
 namespace {
 
 std::string LineText(int n) {
@@ -83,4 +83,4 @@ TEST(FileDisplayPages, EachPageGoesOutInOneSendWithTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace session

@@ -12,12 +12,12 @@
 
 #include "caller_session.h"
 #include "display/send_text.h"
-#include "getsys/readers.h"
+#include "dropfiles/readers.h"
 #include "session/file_display.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
 
-namespace display {
+namespace session {
 namespace {
 
 const std::string E = "\x1b";
@@ -30,7 +30,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 struct Expected {
   explicit Expected(const std::string& bytes, bool whole) {
     fakes::PrepareRemoteCaller(t);
-    ClearScreen(t.door);
+    display::ClearScreen(t.door);
     std::vector<std::string_view> lines = tarvel::SplitLineViews(bytes);
     cursorRow =
         whole ? static_cast<int>(std::clamp<std::size_t>(lines.size(), 1, 23))
@@ -114,7 +114,7 @@ TEST(FileDisplayStream, HangUpIsSeenBetweenReads) {
   for (bool whole : {false, true}) {
     fakes::TestDoor t;
     fakes::PrepareRemoteCaller(t);
-    t.door.state.DropFileKind = getsys::kChainTxt;
+    t.door.state.DropFileKind = dropfiles::kChainTxt;
     t.WriteFile("ZEMBROL.ANS", whole ? E + "[A" + bytes : bytes);
     std::string name = "ZEMBROL.ANS";
     t.serial.onSend = [&t](std::string_view) { t.serial.HangUp(); };
@@ -128,4 +128,4 @@ TEST(FileDisplayStream, HangUpIsSeenBetweenReads) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace session

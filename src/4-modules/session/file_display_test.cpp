@@ -12,7 +12,7 @@
 #include "session/start_door.h"
 #include "test_door.h"
 
-namespace display {
+namespace session {
 namespace {
 
 const std::string E = "\x1b";
@@ -208,4 +208,4 @@ TEST_F(FileDisplayTest, BlocksStopOnAKeyAndWaitForOne) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace session

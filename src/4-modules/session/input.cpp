@@ -19,7 +19,7 @@
 #include "dosio/console.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
-#include "formats/drop_files.h"
+#include "registry/drop_files.h"
 #include "session/chat.h"
 #include "session/end_door.h"
 #include "session/time_watch.h"
@@ -28,7 +28,7 @@
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 using display::SendText;
@@ -64,7 +64,7 @@ constexpr std::int16_t ExtendedCode(char scanCode) {
 void Toggle(std::int16_t& flag) { flag = flag == -1 ? 0 : -1; }
 
 // The flags of F3, F4 and F7: toggled, then the help page is shown fresh.
-void ToggleAndShowHelp(Door& door, std::int16_t& flag) {
+void ToggleAndShowHelp(tarvel::Door& door, std::int16_t& flag) {
   Toggle(flag);
   door.state.HelpPageShown = 0;
   display::ToggleSysopHelp(door);
@@ -72,9 +72,9 @@ void ToggleAndShowHelp(Door& door, std::int16_t& flag) {
 
 // Alt-N and Alt-X: only the formats that carry the sysop's next-call mark
 // take it; the status line is drawn again whatever the format.
-void ToggleSysopNext(Door& door, const char* mark) {
-  DoorState& s = door.state;
-  if (CarriesNextCallMark(s.DropFileKind))
+void ToggleSysopNext(tarvel::Door& door, const char* mark) {
+  tarvel::DoorState& s = door.state;
+  if (registry::CarriesNextCallMark(s.DropFileKind))
     s.SysopNextFlag = s.SysopNextFlag == mark ? " " : mark;
   if (s.LocalDisplay == -1) ShowStatusLine(door);
 }
@@ -88,8 +88,8 @@ void FillStatusRows(dosio::VideoMemory& video) {
 }
 
 // F9: the local screen on or off; the caller sees nothing of either.
-void ToggleLocalDisplay(Door& door) {
-  DoorState& s = door.state;
+void ToggleLocalDisplay(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   dosio::VideoMemory& video = door.pc.video;
   if (s.LocalDisplay == 0) {
     s.LocalDisplay = -1;
@@ -112,84 +112,84 @@ void ToggleLocalDisplay(Door& door) {
 
 struct SysopKey {
   std::int16_t code;
-  KeyOutcome (*act)(Door&);
+  KeyOutcome (*act)(tarvel::Door&);
 };
 
 // The sysop's keys, which only the local keyboard can give.
 constexpr SysopKey kSysopKeys[] = {
     {ExtendedCode(dosio::scan::kUp),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        door.state.TimeAdjustMinutes -= 5;  // five minutes more
        ShowStatusLine(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kDown),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        door.state.TimeAdjustMinutes += 5;  // five minutes less
        ShowStatusLine(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kLeft),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        door.state.SecurityLevel -= 1;
        ShowStatusLine(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kRight),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        door.state.SecurityLevel += 1;
        ShowStatusLine(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kHome),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        display::ToggleSysopHelp(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kF3),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        ToggleAndShowHelp(door, door.state.PrinterOn);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kF4),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        ToggleAndShowHelp(door, door.state.PageBell);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kF5),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        SysopShell(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kF7),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        ToggleAndShowHelp(door, door.state.CallerAlarm);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kF8),
-     [](Door& door) -> KeyOutcome { EndDoor(door, "Y"); }},
+     [](tarvel::Door& door) -> KeyOutcome { EndDoor(door, "Y"); }},
     {ExtendedCode(dosio::scan::kF9),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        ToggleLocalDisplay(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kF10),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        if (door.state.ChatActive == 0) SysopChat(door);
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kAltX),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        ToggleSysopNext(door, "X");
        return KeyOutcome::kGoOn;
      }},
     {ExtendedCode(dosio::scan::kAltN),
-     [](Door& door) {
+     [](tarvel::Door& door) {
        ToggleSysopNext(door, "N");
        return KeyOutcome::kGoOn;
      }},
     {kEscCode,
-     [](Door& door) {
+     [](tarvel::Door& door) {
        // Only the sysop's Esc ends a chat line; outside a chat it is nothing.
        if (door.state.ChatActive != 1) return KeyOutcome::kGoOn;
        door.state.InputText = door.state.EscChar;
@@ -197,13 +197,13 @@ constexpr SysopKey kSysopKeys[] = {
      }},
 };
 
-KeyOutcome ApplySysopKey(Door& door) {
+KeyOutcome ApplySysopKey(tarvel::Door& door) {
   for (const SysopKey& key : kSysopKeys)
     if (key.code == door.state.LastKeyCode) return key.act(door);
   return KeyOutcome::kGoOn;
 }
 
-std::size_t InputLength(Door& door, const Call& call) {
+std::size_t InputLength(tarvel::Door& door, const Call& call) {
   return door.state.InputText.size() + call.wrappedLength;
 }
 
@@ -212,8 +212,8 @@ std::size_t InputLength(Door& door, const Call& call) {
 // `endColumn` is the column after the character as if the line went on
 // past 80; the kit's own column stops at 80, and a character typed into
 // column 80 itself must be blanked with the rest of the moved word.
-void WrapWord(Door& door, Call& call, int endColumn) {
-  DoorState& s = door.state;
+void WrapWord(tarvel::Door& door, Call& call, int endColumn) {
+  tarvel::DoorState& s = door.state;
   std::size_t blank = s.InputText.rfind(' ');
   if (blank == std::string::npos) return;  // the next ones land on column 80
   std::size_t cut = blank + 1;
@@ -239,8 +239,8 @@ void WrapWord(Door& door, Call& call, int endColumn) {
   s.InputText = tail;
 }
 
-void Backspace(Door& door, Call& call) {
-  DoorState& s = door.state;
+void Backspace(tarvel::Door& door, Call& call) {
+  tarvel::DoorState& s = door.state;
   if (!s.InputText.empty()) {
     if (s.LocalDisplay == -1) {
       int row = 0, column = 0;
@@ -254,7 +254,8 @@ void Backspace(Door& door, Call& call) {
       s.CursorColumn = kLastColumn;
     }
     if (s.LocalMode == 0)
-      SerialSend(door, std::string(1, kBackspace) + s.SpaceChar + kBackspace);
+      tarvel::SerialSend(door,
+                         std::string(1, kBackspace) + s.SpaceChar + kBackspace);
     s.InputText.pop_back();
     door.pc.video.Locate(s.CursorRow, s.CursorColumn);
     door.pc.video.SetCursorVisible(true);
@@ -275,10 +276,10 @@ void Backspace(Door& door, Call& call) {
 
 enum class Accepted { kTaken, kRefused, kFull };
 
-Accepted AcceptCharacter(Door& door, Call& call, char character) {
-  DoorState& s = door.state;
+Accepted AcceptCharacter(tarvel::Door& door, Call& call, char character) {
+  tarvel::DoorState& s = door.state;
   const InputOptions& o = call.options;
-  s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
+  s.LastActivitySeconds = tarvel::SecondsSinceMidnight(door.runClock);
   s.LiteralOutput = 1;
   if (o.maxLength > 0 && o.returnWhenFull == 0 &&
       InputLength(door, call) >= static_cast<std::size_t>(o.maxLength)) {
@@ -302,8 +303,8 @@ Accepted AcceptCharacter(Door& door, Call& call, char character) {
 
 // Enter or a full input: the line end, then the wrapped lines and the text
 // of the last line joined into InputText.
-void Finish(Door& door, Call& call) {
-  DoorState& s = door.state;
+void Finish(tarvel::Door& door, Call& call) {
+  tarvel::DoorState& s = door.state;
   if (!call.noLineEnd) display::SendNewLines(door, 1);
   std::string joined;
   for (const std::string& line : call.wrapped) joined += line;
@@ -314,11 +315,12 @@ bool TimedOut(const tarvel::RunClock& clock, const Call& call,
               std::int32_t startSecond) {
   std::int64_t limit = std::llabs(call.options.timeoutSeconds);
   if (limit == 0) return false;
-  return ElapsedSeconds(startSecond, SecondsSinceMidnight(clock)) > limit;
+  return tarvel::ElapsedSeconds(startSecond,
+                                tarvel::SecondsSinceMidnight(clock)) > limit;
 }
 
-void RunInput(Door& door, const InputOptions& options) {
-  DoorState& s = door.state;
+void RunInput(tarvel::Door& door, const InputOptions& options) {
+  tarvel::DoorState& s = door.state;
   Call call{.options = options};
   // The prompts set the one-shot NoInputLineEnd just before they call; the
   // call takes it at once, so an input run from inside this one (the chat
@@ -327,7 +329,7 @@ void RunInput(Door& door, const InputOptions& options) {
   if (call.noLineEnd) s.NoInputLineEnd = 0;
 
   s.InputText = "";
-  std::int32_t startSecond = SecondsSinceMidnight(door.runClock);
+  std::int32_t startSecond = tarvel::SecondsSinceMidnight(door.runClock);
   s.LastActivitySeconds = startSecond;
   SendText(door, options.prompt,
            {.foreground = options.promptForeground,
@@ -342,7 +344,7 @@ void RunInput(Door& door, const InputOptions& options) {
   for (;;) {
     CheckTimeLimits(door);
 
-    std::int32_t now = SecondsSinceMidnight(door.runClock);
+    std::int32_t now = tarvel::SecondsSinceMidnight(door.runClock);
     if (now % 30 == 0) {
       if (!call.refreshLatch) {
         ShowStatusLine(door);
@@ -352,12 +354,12 @@ void RunInput(Door& door, const InputOptions& options) {
       call.refreshLatch = false;
     }
 
-    if (s.LocalMode == 0 && SerialCarrierLost(door) != 0)
+    if (s.LocalMode == 0 && tarvel::SerialCarrierLost(door) != 0)
       HandleCarrierLoss(door);
-    if (s.LocalMode != 0) TakeHangUp(door);
+    if (s.LocalMode != 0) tarvel::TakeHangUp(door);
 
     // The caller's byte (0 when none came) and the sysop's key ("" when none).
-    int received = s.LocalMode == 0 ? ReadCallerKey(door) : -1;
+    int received = s.LocalMode == 0 ? tarvel::ReadCallerKey(door) : -1;
     std::string key = door.pc.console.ReadKey();
     int keyCode = key.empty() ? -1 : static_cast<unsigned char>(key[0]);
 
@@ -377,7 +379,7 @@ void RunInput(Door& door, const InputOptions& options) {
     }
 
     if (!key.empty()) {
-      s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
+      s.LastActivitySeconds = tarvel::SecondsSinceMidnight(door.runClock);
       TranslateKey(door, key);
       if (ApplySysopKey(door) == KeyOutcome::kReturn) return;
     }
@@ -391,22 +393,23 @@ void RunInput(Door& door, const InputOptions& options) {
     // between them; only a pass that found nothing sleeps.
     bool gotSomething = !key.empty() || received > 0;
     if (!gotSomething && !door.pc.console.KeyWaiting() &&
-        (s.LocalMode != 0 || CallerKeyWaiting(door) == 0))
-      WaitForActivity(door);
+        (s.LocalMode != 0 || tarvel::CallerKeyWaiting(door) == 0))
+      tarvel::WaitForActivity(door);
   }
 }
 
 }  // namespace
 
-void GetInput(Door& door, const InputOptions& options) {
-  UnderTrap(door, Module::kTarvel, [&] { RunInput(door, options); });
+void GetInput(tarvel::Door& door, const InputOptions& options) {
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel,
+                    [&] { RunInput(door, options); });
 }
 
-void TranslateKey(Door& door, const std::string& key) {
+void TranslateKey(tarvel::Door& door, const std::string& key) {
   // The first two characters as a little-endian 16-bit number.
   unsigned low = key.size() > 0 ? static_cast<unsigned char>(key[0]) : 0;
   unsigned high = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
   door.state.LastKeyCode = static_cast<std::int16_t>(low | high << 8);
 }
 
-}  // namespace tarvel
+}  // namespace session

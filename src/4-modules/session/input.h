@@ -6,9 +6,10 @@
 #include <string>
 
 namespace tarvel {
-
 struct Door;
+}  // namespace tarvel
 
+namespace session {
 struct InputOptions {
   int maxLength = 0;                // above 0: most characters of the input
   std::int32_t timeoutSeconds = 0;  // 0: none; else "-1" after that many
@@ -31,8 +32,8 @@ inline InputOptions OneKeyInput(int echo) {
 }
 
 // The result is left in door.state.InputText.
-void GetInput(Door& door, const InputOptions& options);
-void TranslateKey(Door& door, const std::string& key);
-void SysopShell(Door& door);
+void GetInput(tarvel::Door& door, const InputOptions& options);
+void TranslateKey(tarvel::Door& door, const std::string& key);
+void SysopShell(tarvel::Door& door);
 
-}  // namespace tarvel
+}  // namespace session

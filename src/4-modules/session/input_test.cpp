@@ -11,13 +11,13 @@
 #include "display/detect_ansi.h"
 #include "display/status_line.h"
 #include "dosio/console.h"
+#include "dropfiles/readers.h"
 #include "format_samples.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "registry/drop_files.h"
 #include "session/start_door.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 const std::string E = "\x1b";
@@ -41,7 +41,7 @@ class InputTest : public ::testing::Test {
   }
 
   fakes::TestDoor t;
-  DoorState& s = t.door.state;
+  tarvel::DoorState& s = t.door.state;
 };
 
 TEST_F(InputTest, OneKeyWithoutEcho) {
@@ -317,9 +317,9 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
     const char* flag;
   };
   std::vector<Case> cases = {
-      {getsys::kPcboardSys, {dosio::scan::kAltX, dosio::scan::kAltX}, " "},
-      {getsys::kUsersSys, {dosio::scan::kAltX, dosio::scan::kAltN}, "N"},
-      {getsys::kDoorSys, {dosio::scan::kAltN}, " "},
+      {dropfiles::kPcboardSys, {dosio::scan::kAltX, dosio::scan::kAltX}, " "},
+      {dropfiles::kUsersSys, {dosio::scan::kAltX, dosio::scan::kAltN}, "N"},
+      {dropfiles::kDoorSys, {dosio::scan::kAltN}, " "},
   };
   // Every format of the registry: the mark only where the format has it.
   for (const fakes::FormatSample* sample : fakes::RegistrySamples())
@@ -338,7 +338,7 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
     EXPECT_EQ(fresh.RunToEnd([&] { GetInput(fresh.door, {}); }), -1);
     EXPECT_EQ(fresh.door.state.SysopNextFlag, c.flag) << c.kind;
     EXPECT_NE(fresh.video.At(24, 60).character, '#') << c.kind;
-    if (c.kind == getsys::kPcboardSys) {
+    if (c.kind == dropfiles::kPcboardSys) {
       EXPECT_EQ(fresh.video.At(24, 74).character, c.flag[0]);
     }
   }
@@ -348,17 +348,17 @@ TEST_F(InputTest, AltXAndAltNOnlyForThePcboardFormats) {
 TEST_F(InputTest, F3F4AndF7ToggleTheirMarksOnTheHelpPage) {
   struct Case {
     char scan;
-    std::int16_t DoorState::*flag;
+    std::int16_t tarvel::DoorState::*flag;
     const char* key;
   };
   const Case cases[] = {
-      {dosio::scan::kF3, &DoorState::PrinterOn, "F3=Print"},
-      {dosio::scan::kF4, &DoorState::PageBell, "F4=Page"},
-      {dosio::scan::kF7, &DoorState::CallerAlarm, "F7=Alarm"}};
+      {dosio::scan::kF3, &tarvel::DoorState::PrinterOn, "F3=Print"},
+      {dosio::scan::kF4, &tarvel::DoorState::PageBell, "F4=Page"},
+      {dosio::scan::kF7, &tarvel::DoorState::CallerAlarm, "F7=Alarm"}};
   for (const Case& c : cases) {
     fakes::TestDoor fresh;
     fakes::PrepareRemoteCaller(fresh);
-    DoorState& state = fresh.door.state;
+    tarvel::DoorState& state = fresh.door.state;
     state.*c.flag = 0;
     for (const char* mark : {"Y", "N"}) {
       fresh.console.Key(Key(c.scan), fresh.clock.SteadyMs() + 200);
@@ -533,7 +533,7 @@ TEST(InputAfterDetectAnsi, AReplyThatCrawlsPastTheWaitBecomesNoKeys) {
   for (int typed : {0, 1}) {
     fakes::TestDoor t;
     fakes::PrepareRemoteCaller(t);
-    DoorState& s = t.door.state;
+    tarvel::DoorState& s = t.door.state;
     s.AnsiMode = 0;
     std::int64_t start = t.clock.SteadyMs();
     for (std::size_t i = 0; i < reply.size(); ++i)
@@ -574,4 +574,4 @@ TEST(TranslateKey, FirstTwoCharactersLittleEndian) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

@@ -4,17 +4,17 @@
 #include "display/send_text.h"
 #include "tarvel/door.h"
 
-namespace tarvel {
+namespace session {
 
-void SaveInterruptedInput(Door& door, InterruptedInput& saved) {
+void SaveInterruptedInput(tarvel::Door& door, InterruptedInput& saved) {
   scrsave::SaveScreen(door, saved.screen);
   saved.cursorRow = door.state.CursorRow;
   saved.cursorColumn = door.state.CursorColumn;
   saved.inputText = door.state.InputText;
 }
 
-void ResumeInterruptedInput(Door& door, const InterruptedInput& saved) {
-  DoorState& s = door.state;
+void ResumeInterruptedInput(tarvel::Door& door, const InterruptedInput& saved) {
+  tarvel::DoorState& s = door.state;
   scrsave::ResendScreen(door, saved.screen);
   s.CursorRow = saved.cursorRow;
   s.CursorColumn = saved.cursorColumn;
@@ -25,4 +25,4 @@ void ResumeInterruptedInput(Door& door, const InterruptedInput& saved) {
   s.InputText = saved.inputText;
 }
 
-}  // namespace tarvel
+}  // namespace session

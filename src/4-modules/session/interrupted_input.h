@@ -10,9 +10,10 @@
 #include "scrsave/screen_save.h"
 
 namespace tarvel {
-
 struct Door;
+}  // namespace tarvel
 
+namespace session {
 struct InterruptedInput {
   scrsave::ScreenBuffer screen{};
   std::int16_t cursorRow = 1;
@@ -21,9 +22,9 @@ struct InterruptedInput {
 };
 
 // Copies display page 0 with the fast copy, then the cursor and InputText.
-void SaveInterruptedInput(Door& door, InterruptedInput& saved);
+void SaveInterruptedInput(tarvel::Door& door, InterruptedInput& saved);
 // Resends the saved screen to both screens, puts both cursors back where
 // they stood and gives InputText its text again.
-void ResumeInterruptedInput(Door& door, const InterruptedInput& saved);
+void ResumeInterruptedInput(tarvel::Door& door, const InterruptedInput& saved);
 
-}  // namespace tarvel
+}  // namespace session

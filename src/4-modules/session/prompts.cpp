@@ -14,7 +14,7 @@
 #include "tarvel/door.h"
 #include "tarvel/errors.h"
 
-namespace display {
+namespace session {
 namespace {
 
 using tarvel::Door;
@@ -39,23 +39,23 @@ struct SavedCursor {
   std::int16_t column;
 };
 
-void DrawAnsiForm(Door& door, const Prompt& prompt) {
-  SendText(door, prompt.ansiForm,
-           {.foreground = 12,
-            .row = kPromptRow,
-            .column = 1,
-            .centre = 1,
-            .colourCodes = 1});
+void DrawAnsiForm(tarvel::Door& door, const Prompt& prompt) {
+  display::SendText(door, prompt.ansiForm,
+                    {.foreground = 12,
+                     .row = kPromptRow,
+                     .column = 1,
+                     .centre = 1,
+                     .colourCodes = 1});
 }
 
 // One key: at most one character, taken at once and not echoed, the input
 // ending without its line end.
-void TakeOneKey(Door& door) {
+void TakeOneKey(tarvel::Door& door) {
   door.state.NoInputLineEnd = 1;
-  tarvel::GetInput(door, tarvel::OneKeyInput(0));
+  session::GetInput(door, session::OneKeyInput(0));
 }
 
-void EraseAndRestore(Door& door, const SavedCursor& saved) {
+void EraseAndRestore(tarvel::Door& door, const SavedCursor& saved) {
   clreol::ClearToEndOfLine(door, kPromptRow, 1, 0);
   door.state.CursorRow = saved.row;
   door.state.CursorColumn = saved.column;
@@ -63,10 +63,10 @@ void EraseAndRestore(Door& door, const SavedCursor& saved) {
 
 }  // namespace
 
-void WaitForEnter(Door& door) {
+void WaitForEnter(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
-    DoorState& s = door.state;
-    if (s.CursorRow == kPromptRow) SendNewLines(door, 1);
+    tarvel::DoorState& s = door.state;
+    if (s.CursorRow == kPromptRow) display::SendNewLines(door, 1);
     if (s.AnsiMode == -1) {
       SavedCursor saved{s.CursorRow, s.CursorColumn};
       clreol::ClearToEndOfLine(door, kPromptRow, 1, 0);
@@ -74,18 +74,18 @@ void WaitForEnter(Door& door) {
       TakeOneKey(door);
       EraseAndRestore(door, saved);
     } else {
-      if (s.CursorRow < kPromptRow) SendNewLines(door, 1);
-      SendText(door, kWaitForEnter.plainForm, {.foreground = 15});
+      if (s.CursorRow < kPromptRow) display::SendNewLines(door, 1);
+      display::SendText(door, kWaitForEnter.plainForm, {.foreground = 15});
       TakeOneKey(door);
     }
   });
 }
 
-void AskContinueOrExit(Door& door) {
+void AskContinueOrExit(tarvel::Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
-    DoorState& s = door.state;
+    tarvel::DoorState& s = door.state;
     if (s.CursorRow == kPromptRow) {
-      SendNewLines(door, 1);
+      display::SendNewLines(door, 1);
     } else {
       clreol::ClearToEndOfLine(door, kPromptRow, 1, 0);
     }
@@ -95,12 +95,12 @@ void AskContinueOrExit(Door& door) {
       TakeOneKey(door);
       EraseAndRestore(door, saved);
     } else {
-      if (s.CursorRow < kPromptRow) SendNewLines(door, 1);
-      SendText(door, kContinueOrExit.plainForm,
-               {.foreground = 15, .lineEnd = 1});
+      if (s.CursorRow < kPromptRow) display::SendNewLines(door, 1);
+      display::SendText(door, kContinueOrExit.plainForm,
+                        {.foreground = 15, .lineEnd = 1});
       TakeOneKey(door);
     }
   });
 }
 
-}  // namespace display
+}  // namespace session

@@ -5,9 +5,9 @@ namespace tarvel {
 struct Door;
 }
 
-namespace display {
+namespace session {
 
 void WaitForEnter(tarvel::Door& door);
 void AskContinueOrExit(tarvel::Door& door);
 
-}  // namespace display
+}  // namespace session

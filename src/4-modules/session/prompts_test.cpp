@@ -13,7 +13,7 @@
 #include "tarvel/carrier_watch.h"
 #include "test_door.h"
 
-namespace display {
+namespace session {
 namespace {
 
 const std::string E = "\x1b";
@@ -191,4 +191,4 @@ TEST_F(PromptTest, CursorReportsAreNoKeys) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace session

@@ -14,7 +14,7 @@
 #include "tarvel/report_error.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 TEST(RunToProgramEnd, AnyOtherExceptionIsARunTimeErrorReport) {
@@ -36,17 +36,18 @@ TEST(RunToProgramEnd, AnyOtherExceptionIsARunTimeErrorReport) {
        "Illegal Function Call"},
       {"not even an exception", [] { throw 42; }, 5, 0,
        "Illegal Function Call"},
-      {"a run-time error outside every trap", [] { RaiseError(62, 17); }, 62,
-       17, "Input Past End"},
+      {"a run-time error outside every trap",
+       [] { tarvel::RaiseError(62, 17); }, 62, 17, "Input Past End"},
   };
   for (const Case& c : cases) {
     fakes::TestDoor t;
-    EXPECT_EQ(RunToProgramEnd(t.door, c.run), 0) << c.what;
+    EXPECT_EQ(tarvel::RunToProgramEnd(t.door, c.run), 0) << c.what;
     std::string log = t.ReadFile("TARVEL.ERR");
-    EXPECT_EQ(
-        log.rfind(
-            ReportErrorLogLine(t.door.pc.clock, c.number, c.line) + "\r\n", 0),
-        0u)
+    EXPECT_EQ(log.rfind(tarvel::ReportErrorLogLine(t.door.pc.clock, c.number,
+                                                   c.line) +
+                            "\r\n",
+                        0),
+              0u)
         << c.what << ": " << log;
     EXPECT_NE(t.ScreenText().find(c.message), std::string::npos) << c.what;
   }
@@ -64,8 +65,9 @@ TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
     } else {
       t.disk.Plant({.path = "TARVEL.ERR", .after = true});
     }
-    EXPECT_EQ(RunToProgramEnd(t.door, [] { RaiseError(62, 17); }), 0);
-    std::string line = ReportErrorLogLine(t.door.pc.clock, 62, 17);
+    EXPECT_EQ(
+        tarvel::RunToProgramEnd(t.door, [] { tarvel::RaiseError(62, 17); }), 0);
+    std::string line = tarvel::ReportErrorLogLine(t.door.pc.clock, 62, 17);
     // One line: the report, and the log's line it could not take.
     const std::string& told = t.dos.standardError;
     EXPECT_EQ(told.rfind("zembrol: error 62 \"Input Past End\" in line 17; "
@@ -83,7 +85,7 @@ TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
   }
   // A log that takes the line: the report says so.
   fakes::TestDoor t;
-  RunToProgramEnd(t.door, [] { RaiseError(62, 17); });
+  tarvel::RunToProgramEnd(t.door, [] { tarvel::RaiseError(62, 17); });
   EXPECT_EQ(t.dos.standardError,
             "zembrol: error 62 \"Input Past End\" in line 17, logged in "
             "TARVEL.ERR\n");
@@ -92,11 +94,13 @@ TEST(RunToProgramEnd, ALogThatCannotBeWrittenSendsTheLineToStandardError) {
 
 TEST(RunToProgramEnd, OrdinaryEndsKeepTheirExitCodes) {
   fakes::TestDoor t;
-  EXPECT_EQ(RunToProgramEnd(t.door, [] { throw ProgramEnd{62}; }), 62);
+  EXPECT_EQ(
+      tarvel::RunToProgramEnd(t.door, [] { throw tarvel::ProgramEnd{62}; }),
+      62);
   t.dos.SetExitCode(1);
-  EXPECT_EQ(RunToProgramEnd(t.door, [] {}), 1);
+  EXPECT_EQ(tarvel::RunToProgramEnd(t.door, [] {}), 1);
   EXPECT_FALSE(t.FileExists("TARVEL.ERR"));
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

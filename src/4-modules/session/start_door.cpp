@@ -9,9 +9,9 @@
 #include "dosio/clock.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
-#include "formats/drop_files.h"
-#include "getsys/conventions.h"
-#include "getsys/readers.h"
+#include "dropfiles/conventions.h"
+#include "dropfiles/readers.h"
+#include "registry/drop_files.h"
 #include "serial/link_name.h"
 #include "session/end_door.h"
 #include "tarvel/door.h"
@@ -21,7 +21,7 @@
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 // Places of start-up's run-time errors, reported as the line.
@@ -37,7 +37,7 @@ constexpr Token kTokens[] = {{"%PCBDRIVE%", "PCBDRIVE"},
                              {"%PCBNODE%", "PCBNODE"},
                              {"%WCNODEID%", "WCNODEID"}};
 
-void CheckDosVersion(Door& door) {
+void CheckDosVersion(tarvel::Door& door) {
   int major = 0, minor = 0;
   dosio::GetDosVersion(door.pc, major, minor);
   if (major >= 3) return;
@@ -51,21 +51,21 @@ void CheckDosVersion(Door& door) {
   EndDoor(door, "N");
 }
 
-void SetStartFields(Door& door) {
-  DoorState& s = door.state;
+void SetStartFields(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   s.TimeAdjustMinutes = 0;
   s.NewLine = "\r\n";
   s.EscChar = "\x1b";
   s.SpaceChar = " ";
   s.BackspaceChar = "\b";
-  s.DoorStartMinute = ClockMinute(door.runClock);
-  s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
+  s.DoorStartMinute = tarvel::ClockMinute(door.runClock);
+  s.LastActivitySeconds = tarvel::SecondsSinceMidnight(door.runClock);
   s.CursorRow = 1;
   s.CursorColumn = 1;
 }
 
-void SetLocalDefaults(Door& door) {
-  DoorState& s = door.state;
+void SetLocalDefaults(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   s.UserName = "SysOp";
   s.UserFirstName = "SysOp";
   s.TimeLeftMinutes = 999;
@@ -76,7 +76,7 @@ void SetLocalDefaults(Door& door) {
   s.LocalMode = 1;
   s.NodeNumber = 1;
   s.LocalDisplay = -1;
-  getsys::LogonNow(door);
+  dropfiles::LogonNow(door);
   std::string date = dosio::DateText(door.pc.clock);
   s.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   s.BaudRate = "LOCAL";
@@ -85,42 +85,43 @@ void SetLocalDefaults(Door& door) {
   s.GraphicsMode = -1;
 }
 
-void NoConfigurationFile(Door& door) {
+void NoConfigurationFile(tarvel::Door& door) {
   constexpr const char* kNotice = "No Configuration file has been specified!";
   dosio::VideoMemory& video = door.pc.video;
   video.ClearWindow();
   video.Bell();
-  DrawErrorBanner(door.pc);
+  tarvel::DrawErrorBanner(door.pc);
   video.Print(kNotice);
   // Typed at a shell, or started by a script or a BBS: whoever started the
   // door is told.
-  TellSysop(door, std::string(kNotice) +
-                      " (the first word of the command line names "
-                      "the door's configuration file)");
+  tarvel::TellSysop(door, std::string(kNotice) +
+                              " (the first word of the command line names "
+                              "the door's configuration file)");
   dosio::DelaySeconds(door.pc, 3);
-  EndProgram(door, 0);
+  tarvel::EndProgram(door, 0);
 }
 
-void OpenConfiguration(Door& door, const std::string& name) {
-  door.run.config.emplace(TakeLineFileBytes(door.pc.disk, name, kOpenConfig));
+void OpenConfiguration(tarvel::Door& door, const std::string& name) {
+  door.run.config.emplace(
+      tarvel::TakeLineFileBytes(door.pc.disk, name, kOpenConfig));
 }
 
 // Local mode reads no drop file, but the door's own settings follow the
 // kit's lines of the configuration file: open it and pass those lines,
 // taking the sysop's name from lines 3 and 4.
-void PassKitLines(Door& door) {
-  std::string name = Trim(door.state.ConfigFileName);
+void PassKitLines(tarvel::Door& door) {
+  std::string name = tarvel::Trim(door.state.ConfigFileName);
   if (name.empty() || !door.pc.disk.CanOpen(name)) return;
   OpenConfiguration(door, name);
-  TextReader& config = *door.run.config;
+  tarvel::TextReader& config = *door.run.config;
   std::string first;
-  DoorState& s = door.state;
+  tarvel::DoorState& s = door.state;
   for (int line = 1; line <= 4 && !config.AtEnd(); ++line) {
     std::string text = config.ReadLine(kReadConfig);
-    if (line == 1) first = tarvel::Upper(Trim(text));
+    if (line == 1) first = tarvel::Upper(tarvel::Trim(text));
     // The sysop's name, for the message the door posts to the sysop.
-    if (line == 3) s.SysopFirstName = Trim(text);
-    if (line == 4) s.SysopLastName = Trim(text);
+    if (line == 3) s.SysopFirstName = tarvel::Trim(text);
+    if (line == 4) s.SysopLastName = tarvel::Trim(text);
   }
   s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
   if (first.size() >= 10 && first.ends_with("GTUSER.BBS"))
@@ -153,13 +154,13 @@ std::vector<std::string> UnsetTokenVariables(dosio::Dos& dos,
   return unset;
 }
 
-void ReadKitLines(Door& door) {
-  DoorState& s = door.state;
+void ReadKitLines(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   OpenConfiguration(door, s.ConfigFileName);
-  TextReader& config = *door.run.config;
-  AsErrorOf(
+  tarvel::TextReader& config = *door.run.config;
+  tarvel::AsErrorOf(
       s.ConfigFileName,
-      [](const RunTimeError&) {
+      [](const tarvel::RunTimeError&) {
         return std::string("it has fewer than the four lines of the kit");
       },
       [&] {
@@ -170,20 +171,20 @@ void ReadKitLines(Door& door) {
       });
   door.run.unsetTokenVariables =
       UnsetTokenVariables(door.pc.dos, s.DropFilePath);
-  door.run.dropFileLineInvisibles = InvisibleCharacters(s.DropFilePath);
+  door.run.dropFileLineInvisibles = tarvel::InvisibleCharacters(s.DropFilePath);
   s.DropFilePath = ReplaceEnvironmentTokens(
-      door.pc.dos, tarvel::Upper(Trim(s.DropFilePath)));
-  s.BbsName = Trim(s.BbsName);
-  s.SysopFirstName = Trim(s.SysopFirstName);
-  s.SysopLastName = Trim(s.SysopLastName);
+      door.pc.dos, tarvel::Upper(tarvel::Trim(s.DropFilePath)));
+  s.BbsName = tarvel::Trim(s.BbsName);
+  s.SysopFirstName = tarvel::Trim(s.SysopFirstName);
+  s.SysopLastName = tarvel::Trim(s.SysopLastName);
   s.SysopName = s.SysopFirstName + " " + s.SysopLastName;
 }
 
 // Now that the drop file has told whether the caller sits at the BBS's
 // console, the sysop's terminal can be chosen: a remote caller's link is
 // never taken for it.
-void ChooseSysopTerminal(Door& door) {
-  DoorState& s = door.state;
+void ChooseSysopTerminal(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   std::string link;
   if (s.LocalMode == 0)
     link = serial::LinkNameFor(
@@ -192,15 +193,15 @@ void ChooseSysopTerminal(Door& door) {
   door.pc.console.ChooseTerminal(s.LocalMode == 1, link);
 }
 
-void OpenLink(Door& door) {
+void OpenLink(tarvel::Door& door) {
   OpenSerialPort(door);
   door.link.Arm();
 }
 
 }  // namespace
 
-void OpenSerialPort(Door& door) {
-  DoorState& s = door.state;
+void OpenSerialPort(tarvel::Door& door) {
+  tarvel::DoorState& s = door.state;
   if (s.UseFossil == 1) {
     int status = s.FossilStatus;
     door.link.Open(s.ComPort, status, true);
@@ -215,10 +216,11 @@ void OpenSerialPort(Door& door) {
                          .lineEnd = 1,
                          .centre = 1});
       dosio::DelaySeconds(door.pc, 5);
-      JournalNotice(door,
-                    "Fossil driver not initialized! (/FD names the BBS's "
-                    "connection on standard input and output, or "
-                    "TARVEL_FOSSIL's; none is open): the run ends");
+      tarvel::JournalNotice(
+          door,
+          "Fossil driver not initialized! (/FD names the BBS's "
+          "connection on standard input and output, or "
+          "TARVEL_FOSSIL's; none is open): the run ends");
       EndDoor(door, "Y");
     }
   } else {
@@ -227,13 +229,13 @@ void OpenSerialPort(Door& door) {
   }
 }
 
-std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line) {
+std::int16_t IrqNumberOf(dosio::Dos& dos, const tarvel::CommandLine& line) {
   switch (line.irqSource) {
-    case CommandLine::IrqSource::kEnvironment:
-      return Int16Value(dos.GetEnv("IRQ").value_or(""), kReadConfig);
-    case CommandLine::IrqSource::kText:
-      return Int16Value(line.irqText, 0);
-    case CommandLine::IrqSource::kNone:
+    case tarvel::CommandLine::IrqSource::kEnvironment:
+      return tarvel::Int16Value(dos.GetEnv("IRQ").value_or(""), kReadConfig);
+    case tarvel::CommandLine::IrqSource::kText:
+      return tarvel::Int16Value(line.irqText, 0);
+    case tarvel::CommandLine::IrqSource::kNone:
       break;
   }
   return 0;
@@ -250,10 +252,10 @@ std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path) {
   return path;
 }
 
-void StartDoor(Door& door, const CommandLine& line) {
+void StartDoor(tarvel::Door& door, const tarvel::CommandLine& line) {
   SetLinkEndings(door);
-  UnderTrap(door, Module::kTarvel, [&] {
-    DoorState& s = door.state;
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
+    tarvel::DoorState& s = door.state;
     CheckDosVersion(door);
     SetStartFields(door);
     door.run.commandLine = line;
@@ -264,10 +266,10 @@ void StartDoor(Door& door, const CommandLine& line) {
       SetLocalDefaults(door);
       PassKitLines(door);
     } else {
-      s.ConfigFileName = Trim(s.ConfigFileName);
+      s.ConfigFileName = tarvel::Trim(s.ConfigFileName);
       if (s.ConfigFileName.empty()) NoConfigurationFile(door);
       ReadKitLines(door);
-      tarvel::SelectDropFile(door);
+      registry::SelectDropFile(door);
     }
     if (s.UserFirstName.empty()) {
       std::size_t blank = s.UserName.find(' ');
@@ -285,4 +287,4 @@ void StartDoor(Door& door, const CommandLine& line) {
   });
 }
 
-}  // namespace tarvel
+}  // namespace session

@@ -14,12 +14,13 @@ class Dos;
 }
 
 namespace tarvel {
-
 struct Door;
+}  // namespace tarvel
 
+namespace session {
 // The IRQ number the command line names (the environment's IRQ for
 // %IRQ%); error 6 when it leaves 16 bits.
-std::int16_t IrqNumberOf(dosio::Dos& dos, const CommandLine& line);
+std::int16_t IrqNumberOf(dosio::Dos& dos, const tarvel::CommandLine& line);
 
 // The tokens configuration line 1 may hold ("%PCBNODE%", ...), upper case,
 // in order, and whether one names the node (%PCBNODE%, %WCNODEID%).
@@ -33,9 +34,9 @@ std::string ReplaceEnvironmentTokens(dosio::Dos& dos, std::string path);
 // UseFossil is 1 (a driver that does not answer ends the door with its
 // notice), else on the UART with IrqNumber. Leaves the carrier-loss
 // handler as it is; the caller arms it.
-void OpenSerialPort(Door& door);
+void OpenSerialPort(tarvel::Door& door);
 
 // Starts the door on the command line it was given.
-void StartDoor(Door& door, const CommandLine& line);
+void StartDoor(tarvel::Door& door, const tarvel::CommandLine& line);
 
-}  // namespace tarvel
+}  // namespace session

@@ -9,7 +9,7 @@
 #include "tarvel/door_clock.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 TEST(CommandTail, IrqAndFossilRules) {
@@ -37,7 +37,7 @@ TEST(CommandTail, IrqAndFossilRules) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     t.dos.environment = c.environment;
-    CommandLine line = ParseCommandLine(c.tail);
+    tarvel::CommandLine line = tarvel::ParseCommandLine(c.tail);
     EXPECT_EQ(IrqNumberOf(t.door.pc.dos, line), c.irq) << c.tail;
     EXPECT_EQ(line.useFossil, c.fossil) << c.tail;
     EXPECT_EQ(line.local, c.local) << c.tail;
@@ -83,8 +83,8 @@ TEST(StartDoor, RemoteRunReadsTheKitLinesAndOpensTheLink) {
   t.WriteFile(
       "zembrol.cfg",
       "  %PCBNODE%/door.sys  \r\n My BBS \r\n Joe \r\n Sysop \r\n5\r\n");
-  StartDoor(t.door, ParseCommandLine("zembrol.cfg /5"));
-  const DoorState& s = t.door.state;
+  StartDoor(t.door, tarvel::ParseCommandLine("zembrol.cfg /5"));
+  const tarvel::DoorState& s = t.door.state;
   EXPECT_EQ(s.DropFilePath, "node1/DOOR.SYS");
   EXPECT_EQ(s.BbsName, "My BBS");
   EXPECT_EQ(s.SysopName, "Joe Sysop");
@@ -106,8 +106,8 @@ TEST(StartDoor, RemoteRunReadsTheKitLinesAndOpensTheLink) {
 TEST(StartDoor, LocalModeOpensNoLinkAndPassesTheKitLines) {
   fakes::TestDoor t;
   t.WriteFile("zembrol.cfg", "DOOR.SYS\r\nBBS\r\nA\r\nB\r\n7\r\n");
-  StartDoor(t.door, ParseCommandLine("zembrol.cfg local"));
-  const DoorState& s = t.door.state;
+  StartDoor(t.door, tarvel::ParseCommandLine("zembrol.cfg local"));
+  const tarvel::DoorState& s = t.door.state;
   EXPECT_EQ(s.UserName, "SysOp");
   EXPECT_EQ(s.BbsName, "Local");
   EXPECT_EQ(s.TimeLeftMinutes, 999);
@@ -124,7 +124,7 @@ TEST(StartDoor, LocalModeOpensNoLinkAndPassesTheKitLines) {
 
 TEST(StartDoor, LocalModeWithoutAConfigurationFileLeavesNoneOpen) {
   fakes::TestDoor t;
-  StartDoor(t.door, ParseCommandLine("missing.cfg LOCAL"));
+  StartDoor(t.door, tarvel::ParseCommandLine("missing.cfg LOCAL"));
   EXPECT_FALSE(t.door.run.config.has_value());
 }
 
@@ -133,8 +133,8 @@ TEST(StartDoor, FossilThatDoesNotAnswerEndsTheDoor) {
   t.WriteFile("door.sys", DoorSys());
   t.WriteFile("z.cfg", "DOOR.SYS\r\nBBS\r\nA\r\nB\r\n");
   t.serial.fossilAnswer = 0;
-  int code =
-      t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("z.cfg /FD")); });
+  int code = t.RunToEnd(
+      [&] { StartDoor(t.door, tarvel::ParseCommandLine("z.cfg /FD")); });
   EXPECT_EQ(code, 0);
   EXPECT_NE(t.serial.sent.find("Fossil driver not initialized!"),
             std::string::npos);
@@ -167,7 +167,8 @@ TEST(StartDoor, FailuresBeforeTheDropFile) {
   for (const Case& c : cases) {
     fakes::TestDoor t;
     if (c.config) t.WriteFile("z.cfg", c.config);
-    int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine(c.tail)); });
+    int code = t.RunToEnd(
+        [&] { StartDoor(t.door, tarvel::ParseCommandLine(c.tail)); });
     EXPECT_EQ(code, 0) << c.name;
     EXPECT_NE(t.ScreenText().find(c.screen), std::string::npos)
         << c.name << "\n"
@@ -192,7 +193,8 @@ TEST(StartDoor, MissingConfigurationNameReachesStandardErrorAndTheScreen) {
     fakes::TestDoor t;
     t.door.state.ProgramName = "Zembrol";
     t.console.interactive = localScreen;
-    int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("")); });
+    int code =
+        t.RunToEnd([&] { StartDoor(t.door, tarvel::ParseCommandLine("")); });
     EXPECT_EQ(code, 0) << localScreen;
     EXPECT_EQ(t.dos.standardError,
               "zembrol: No Configuration file has been specified! (the first "
@@ -213,7 +215,8 @@ TEST(StartDoor, MissingConfigurationNameReachesStandardErrorAndTheScreen) {
 TEST(StartDoor, OldDosEndsWithTheWriteErrorNotice) {
   fakes::TestDoor t;
   t.dos.major = 2;
-  int code = t.RunToEnd([&] { StartDoor(t.door, ParseCommandLine("z.cfg")); });
+  int code =
+      t.RunToEnd([&] { StartDoor(t.door, tarvel::ParseCommandLine("z.cfg")); });
   EXPECT_EQ(code, 0);
   EXPECT_NE(t.ScreenText().find("Error writing System File!!"),
             std::string::npos);
@@ -221,8 +224,8 @@ TEST(StartDoor, OldDosEndsWithTheWriteErrorNotice) {
 
 TEST(SecondsSinceMidnight, ReadsTheClockText) {
   fakes::TestDoor t({1993, 12, 24, 23, 59, 58, 0});
-  EXPECT_EQ(SecondsSinceMidnight(t.door.runClock), 86398);
-  EXPECT_EQ(ClockMinute(t.door.runClock), 1439);
+  EXPECT_EQ(tarvel::SecondsSinceMidnight(t.door.runClock), 86398);
+  EXPECT_EQ(tarvel::ClockMinute(t.door.runClock), 1439);
 }
 
 TEST(SecondsSinceMidnight, CountTheTimeThatPassedNotTheStepsOfTheTimeOfDay) {
@@ -230,13 +233,13 @@ TEST(SecondsSinceMidnight, CountTheTimeThatPassedNotTheStepsOfTheTimeOfDay) {
   // Daylight saving time ends: the time of day goes back an hour.
   t.clock.StepTimeOfDay(-3600 * 1000);
   EXPECT_EQ(dosio::TimeText(t.clock), "22:59:58");
-  EXPECT_EQ(SecondsSinceMidnight(t.door.runClock), 86398);
+  EXPECT_EQ(tarvel::SecondsSinceMidnight(t.door.runClock), 86398);
   // Three seconds later the run's clock has passed midnight and counts on.
   t.clock.Advance(3000);
-  EXPECT_EQ(SecondsSinceMidnight(t.door.runClock), 1);
-  EXPECT_EQ(ClockMinute(t.door.runClock), 0);
+  EXPECT_EQ(tarvel::SecondsSinceMidnight(t.door.runClock), 1);
+  EXPECT_EQ(tarvel::ClockMinute(t.door.runClock), 0);
   EXPECT_EQ(t.door.runClock.Ms(), 86401000);
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

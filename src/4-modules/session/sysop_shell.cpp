@@ -16,11 +16,11 @@
 #include "tarvel/door_clock.h"
 #include "tarvel/errors.h"
 
-namespace tarvel {
+namespace session {
 
-void SysopShell(Door& door) {
-  UnderTrap(door, Module::kTarvel, [&] {
-    DoorState& s = door.state;
+void SysopShell(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
+    tarvel::DoorState& s = door.state;
     dosio::LocalConsole& console = door.pc.console;
     dosio::VideoMemory& video = door.pc.video;
     if (!console.Interactive() || console.TerminalFd() < 0) return;
@@ -37,20 +37,20 @@ void SysopShell(Door& door) {
 
     // The painter lets go of the terminal while the shell owns it and
     // paints the whole screen again when it takes it back.
-    BeforeWait(door);
+    tarvel::BeforeWait(door);
     console.Suspend();
     door.pc.dos.RunShell(console.TerminalFd());
     console.Resume();
 
     video.ClearWindow();
-    s.LastActivitySeconds = SecondsSinceMidnight(door.runClock);
+    s.LastActivitySeconds = tarvel::SecondsSinceMidnight(door.runClock);
     display::ClearScreen(door);
     display::SendNewLines(door, 2);
     display::SendText(door, "I'm back. Thanks for waiting!",
                       {.foreground = 11, .lineEnd = 1, .centre = 1});
-    display::WaitForEnter(door);
+    session::WaitForEnter(door);
     ResumeInterruptedInput(door, interrupted);
   });
 }
 
-}  // namespace tarvel
+}  // namespace session

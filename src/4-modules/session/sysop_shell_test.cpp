@@ -11,7 +11,7 @@
 #include "session/start_door.h"
 #include "test_door.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 using fakes::ClockMs;
@@ -111,7 +111,7 @@ TEST(SysopShell, NothingWithoutTheSysopsTerminal) {
     fakes::PrepareRemoteCaller(t);
     t.console.interactive = c.interactive;
     t.console.terminalFd = c.terminalFd;
-    DoorState& s = t.door.state;
+    tarvel::DoorState& s = t.door.state;
     s.CursorRow = 9;
     s.CursorColumn = 14;
     s.InputText = "typed";
@@ -128,4 +128,4 @@ TEST(SysopShell, NothingWithoutTheSysopsTerminal) {
 }
 
 }  // namespace
-}  // namespace tarvel
+}  // namespace session

@@ -17,7 +17,7 @@
 #include "tarvel/text.h"
 #include "tarvel/time_accounting.h"
 
-namespace tarvel {
+namespace session {
 namespace {
 
 // The idle seconds at which the link is closed and opened again, both ends
@@ -48,7 +48,7 @@ std::string TimeoutMessage(std::int16_t timeoutSeconds) {
          fraction + " minutes . . .";
 }
 
-void EndOnTimeout(Door& door) {
+void EndOnTimeout(tarvel::Door& door) {
   display::SendNewLines(door, 2);
   display::SendText(door, TimeoutMessage(door.state.KeyboardTimeoutSeconds),
                     {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
@@ -56,7 +56,7 @@ void EndOnTimeout(Door& door) {
   EndDoor(door, "Y");
 }
 
-void EndOnTimeUp(Door& door) {
+void EndOnTimeUp(tarvel::Door& door) {
   display::SendNewLines(door, 1);
   display::SendText(door, "Sorry, but your time has expired!",
                     {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
@@ -65,13 +65,14 @@ void EndOnTimeUp(Door& door) {
 
 }  // namespace
 
-void CheckTimeLimits(Door& door) {
-  UnderTrap(door, Module::kTarvel, [&] {
-    DoorState& s = door.state;
-    std::int32_t now = SecondsSinceMidnight(door.runClock);
+void CheckTimeLimits(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
+    tarvel::DoorState& s = door.state;
+    std::int32_t now = tarvel::SecondsSinceMidnight(door.runClock);
     if (s.LastActivitySeconds < 1) s.LastActivitySeconds = now;
-    std::int32_t idle = ElapsedSeconds(s.LastActivitySeconds, now);
-    s.KeyboardTimeoutSeconds = static_cast<std::int16_t>(KeyboardTimeout(s));
+    std::int32_t idle = tarvel::ElapsedSeconds(s.LastActivitySeconds, now);
+    s.KeyboardTimeoutSeconds =
+        static_cast<std::int16_t>(tarvel::KeyboardTimeout(s));
     // The caller who held the door's output (an XOFF and nothing more) has
     // been idle past the time-out by now: the link gave up at it.
     if (s.LocalMode == 0 && door.pc.serial.HeldTooLong()) EndOnTimeout(door);
@@ -82,17 +83,17 @@ void CheckTimeLimits(Door& door) {
   });
 }
 
-void RefreshSerialPort(Door& door) {
-  UnderTrap(door, Module::kTarvel, [&] {
+void RefreshSerialPort(tarvel::Door& door) {
+  tarvel::UnderTrap(door, tarvel::Module::kTarvel, [&] {
     door.link.Disarm();
     door.link.CloseForRefresh();
     dosio::DelaySeconds(door.pc, 2);
     OpenSerialPort(door);
-    if (SerialCarrierLost(door) == 0)
+    if (tarvel::SerialCarrierLost(door) == 0)
       door.link.Arm();
     else
       HandleCarrierLoss(door);
   });
 }
 
-}  // namespace tarvel
+}  // namespace session

@@ -27,7 +27,7 @@
 
 namespace {
 
-using tarvel::CheckTimeLimits;
+using session::CheckTimeLimits;
 
 constexpr std::int32_t At(int hour, int minute, int second) {
   return (hour * 60 + minute) * 60 + second;
@@ -269,7 +269,7 @@ TEST(TimeWatch, RefreshReopensThroughTheFossilDriver) {
   RemoteCall call(Caller(60, false, "/FD"));
   ASSERT_EQ(call.t.door.state.FossilStatus, 0x1954);
   std::int64_t before = call.t.clock.SteadyMs();
-  tarvel::RefreshSerialPort(call.t.door);
+  session::RefreshSerialPort(call.t.door);
   EXPECT_EQ(call.t.serial.closes, 1);
   EXPECT_EQ(call.t.serial.openFossil, std::vector<int>{1});
   EXPECT_EQ(call.t.door.state.FossilStatus, 0x1954);
@@ -280,7 +280,7 @@ TEST(TimeWatch, RefreshReopensThroughTheFossilDriver) {
 TEST(TimeWatch, FossilThatNoLongerAnswersEndsTheDoor) {
   RemoteCall call(Caller(60, false, "/FD"));
   call.t.serial.fossilAnswer = 0;
-  EXPECT_EQ(call.t.RunToEnd([&] { tarvel::RefreshSerialPort(call.t.door); }),
+  EXPECT_EQ(call.t.RunToEnd([&] { session::RefreshSerialPort(call.t.door); }),
             0);
   EXPECT_EQ(call.t.door.state.FossilStatus, 0);
   std::size_t notice =
@@ -295,7 +295,7 @@ TEST(TimeWatch, FossilThatNoLongerAnswersEndsTheDoor) {
 TEST(TimeWatch, CarrierGoneAtTheRefreshEndsTheDoor) {
   RemoteCall call;
   call.t.serial.HangUp();
-  EXPECT_EQ(call.t.RunToEnd([&] { tarvel::RefreshSerialPort(call.t.door); }),
+  EXPECT_EQ(call.t.RunToEnd([&] { session::RefreshSerialPort(call.t.door); }),
             0);
   EXPECT_EQ(call.t.serial.opens, 1);
   EXPECT_FALSE(call.t.door.link.Armed());
@@ -337,7 +337,7 @@ TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
   s.NewLine = "\r\n";
   s.LocalMode = 0;
   s.ComPort = 1;
-  tarvel::OpenSerialPort(door);
+  session::OpenSerialPort(door);
   door.link.Arm();
   // While the refresh waits: the settings as they stand, and the caller
   // types a line and its Enter.
@@ -354,7 +354,7 @@ TEST(TimeWatch, RefreshLeavesTheLinksSettingsAsTheDoorSetThem) {
     }
     return std::nullopt;
   });
-  tarvel::RefreshSerialPort(door);
+  session::RefreshSerialPort(door);
   EXPECT_TRUE(typed);
   EXPECT_FALSE(sawEcho);
   EXPECT_FALSE(sawCanonical);
@@ -408,8 +408,8 @@ TEST(TimeWatch, AStepOfTheTimeOfDayAtAPromptEndsNoCaller) {
     call.t.serial.Type("yes\r", begin + 100 * kSecondMs);
     StepOutcome outcome;
     EXPECT_EQ(call.t.RunToEnd([&] {
-      tarvel::GetInput(call.t.door,
-                       {.timeoutSeconds = 110, .prompt = "Continue? "});
+      session::GetInput(call.t.door,
+                        {.timeoutSeconds = 110, .prompt = "Continue? "});
     }),
               -1)
         << step;

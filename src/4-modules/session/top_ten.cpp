@@ -17,7 +17,7 @@
 #include "tarvel/errors.h"
 #include "tarvel/text.h"
 
-namespace display {
+namespace session {
 namespace {
 
 using tarvel::Door;
@@ -34,28 +34,28 @@ constexpr int kReadPointerFile = 10;
 constexpr int kReadListFile = 20;
 constexpr int kReadListLine = 30;
 
-void SorryNoList(Door& door) {
-  SendNewLines(door, 2);
-  SendText(door, "Sorry, couldn't find the Top Ten List!",
-           {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
+void SorryNoList(tarvel::Door& door) {
+  display::SendNewLines(door, 2);
+  display::SendText(door, "Sorry, couldn't find the Top Ten List!",
+                    {.foreground = 12, .bell = 1, .lineEnd = 1, .centre = 1});
   WaitForEnter(door);
 }
 
 // Asks whether to show the list; false when the caller answers N.
-bool CallerWantsList(Door& door) {
-  SendText(door,
-           "                Would you like to see the Top Ten List? [Y/n] > ",
-           {.foreground = 14, .row = 11, .column = 1});
-  tarvel::GetInput(door, tarvel::OneKeyInput(1));
+bool CallerWantsList(tarvel::Door& door) {
+  display::SendText(
+      door, "                Would you like to see the Top Ten List? [Y/n] > ",
+      {.foreground = 14, .row = 11, .column = 1});
+  session::GetInput(door, session::OneKeyInput(1));
   return tarvel::Upper(door.state.InputText) != "N";
 }
 
 }  // namespace
 
-void OfferTopTenList(Door& door, const std::string& ask) {
+void OfferTopTenList(tarvel::Door& door, const std::string& ask) {
   tarvel::UnderTrap(door, tarvel::Module::kDisplay, [&] {
     tarvel::DoorState& s = door.state;
-    ClearScreen(door);
+    display::ClearScreen(door);
     if (tarvel::Upper(ask) == "Y" && !CallerWantsList(door)) return;
 
     std::string pointerFile = tarvel::Trim(s.ProgramFileName) + ".BUL";
@@ -76,16 +76,16 @@ void OfferTopTenList(Door& door, const std::string& ask) {
       return;
     }
 
-    ClearScreen(door);
+    display::ClearScreen(door);
     std::string list;
     tarvel::Check(door.pc.disk.ReadFile(s.TopTenFileName, list), kReadListFile,
                   s.TopTenFileName);
     tarvel::TextReader lines(std::move(list));
     for (int colour : kLineColours)
-      SendText(door, lines.ReadLine(kReadListLine),
-               {.foreground = colour, .lineEnd = 1});
+      display::SendText(door, lines.ReadLine(kReadListLine),
+                        {.foreground = colour, .lineEnd = 1});
     WaitForEnter(door);
   });
 }
 
-}  // namespace display
+}  // namespace session

@@ -7,8 +7,8 @@ namespace tarvel {
 struct Door;
 }
 
-namespace display {
+namespace session {
 
 void OfferTopTenList(tarvel::Door& door, const std::string& ask);
 
-}  // namespace display
+}  // namespace session

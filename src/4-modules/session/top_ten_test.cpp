@@ -8,7 +8,7 @@
 #include "caller_session.h"
 #include "test_door.h"
 
-namespace display {
+namespace session {
 namespace {
 
 constexpr const char* kPointerFile = "Zembrol.EXE.BUL";
@@ -143,4 +143,4 @@ TEST(TopTen, MissingOrShortListIsARunTimeError) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace session

@@ -21,8 +21,8 @@
 #include "dosio/host_pc.h"
 #include "dosio/routines.h"
 #include "dosio/video.h"
-#include "formats/drop_files.h"
-#include "getsys/readers.h"
+#include "dropfiles/readers.h"
+#include "registry/drop_files.h"
 #include "serial/link_name.h"
 #include "serial/system_console.h"
 #include "session/start_door.h"
@@ -208,12 +208,13 @@ void TellWriteBack(Door& door, const DryRunDisk& disk, const CheckHost& host,
                    Facts& facts) {
   const DoorState& s = door.state;
   if (s.LocalMode == 1 || !host.writable) return;
-  const tarvel::DropFileFormat* format = tarvel::FormatOfKind(s.DropFileKind);
-  if (format == nullptr || !tarvel::WritesBack(*format)) return;
+  const registry::DropFileFormat* format =
+      registry::FormatOfKind(s.DropFileKind);
+  if (format == nullptr || !registry::WritesBack(*format)) return;
   std::string resolved = disk.WrittenPath(s.DropFilePath);
   std::string path = Absolute(resolved);
-  bool inPlace = s.DropFileKind == getsys::kPcboardSys ||
-                 s.DropFileKind == getsys::kUsersSys;
+  bool inPlace = s.DropFileKind == dropfiles::kPcboardSys ||
+                 s.DropFileKind == dropfiles::kUsersSys;
   bool writable = inPlace ? host.writable(resolved, false)
                           : host.writable(FolderOf(resolved), true);
   std::string what =
@@ -502,7 +503,7 @@ std::string LineOne(Seen& seen) {
 // Each "%WORD%" of line 1 that is no token the door replaces.
 void TellUnknownTokens(Seen& seen, Facts& facts) {
   std::string line = tarvel::Upper(LineOne(seen));
-  std::vector<std::string> tokens = tarvel::LineOneTokens();
+  std::vector<std::string> tokens = session::LineOneTokens();
   std::string names;
   for (const std::string& token : tokens)
     names += (names.empty() ? "" : ", ") + token;
@@ -533,8 +534,8 @@ void TellUnknownTokens(Seen& seen, Facts& facts) {
 void TellLineOneShape(Seen& seen, Facts& facts) {
   std::string line = tarvel::Upper(LineOne(seen));
   bool node = false;
-  for (const std::string& token : tarvel::LineOneTokens())
-    node = node || (tarvel::IsNodeToken(token) &&
+  for (const std::string& token : session::LineOneTokens())
+    node = node || (session::IsNodeToken(token) &&
                     line.find(token) != std::string::npos);
   if (!node)
     facts.Warn(
@@ -673,7 +674,7 @@ constexpr FactRow kFactRows[] = {
        const DoorState& s = seen.door.state;
        facts.Add("drop file on disk",
                  tarvel::Visible(OnDisk(seen.door, s.DropFilePath)));
-       const char* format = tarvel::DropFileFormatName(s.DropFileKind);
+       const char* format = registry::DropFileFormatName(s.DropFileKind);
        if (*format) facts.Add("format", format);
      }},
     {"caller", Started,
@@ -732,7 +733,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
             .host = host};
   NameTheProgram(door);
   try {
-    tarvel::StartDoor(door, commandLine);
+    session::StartDoor(door, commandLine);
     seen.started = true;
     tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
       if (door.run.config) seen.settingsLine = door.run.config->NextLine();
@@ -755,7 +756,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   // variable out of range) has ended the start-up in its error report.
   seen.line = commandLine;
   try {
-    tarvel::IrqNumberOf(door.pc.dos, seen.line);
+    session::IrqNumberOf(door.pc.dos, seen.line);
   } catch (const tarvel::RunTimeError&) {
     seen.line = {};
   }
@@ -765,7 +766,7 @@ CheckOutcome CheckDoor(Door& door, const DryRunDisk& disk,
   seen.kitLinesRead =
       seen.started || (door.run.config && door.run.config->LastLine() >= 4);
   if (seen.ending.ended && !seen.started && !seen.line.local &&
-      door.run.config && s.DropFileKind == getsys::kNoDropFile) {
+      door.run.config && s.DropFileKind == dropfiles::kNoDropFile) {
     seen.ending.configLine = door.run.pendingErrorNumber == 0 ? 1
                              : door.run.pendingErrorNumber == 62
                                  ? door.run.config->NextLine()

@@ -224,7 +224,7 @@ void NameTheProgram(Door& door) {
 
 void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
   NameTheProgram(door);
-  tarvel::StartDoor(door, line);
+  session::StartDoor(door, line);
   tarvel::UnderTrap(door, tarvel::Module::kZembrol, [&] {
     Settings settings = ReadSettings(door);
     display::DetectAnsi(door);
@@ -234,7 +234,7 @@ void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
     DecisionDone done;
     if (decision.verdict != Decision::Verdict::kDenied) {
       tarvel::JournalNotice(door, DecisionLine(door, settings, decision, done));
-      tarvel::EndDoor(door, "N");
+      session::EndDoor(door, "N");
     }
     WriteNote(door);
     done.noteWritten = true;
@@ -242,9 +242,9 @@ void RunRatioCheck(Door& door, const tarvel::CommandLine& line) {
       done.messagesPosted = PostMessages(door, settings);
     tarvel::JournalNotice(door, DecisionLine(door, settings, decision, done));
     std::string screen = DenialScreenFile(door);
-    display::DisplayTextFile(door, screen, 1, 1);
+    session::DisplayTextFile(door, screen, 1, 1);
   });
-  tarvel::EndDoor(door, "N");
+  session::EndDoor(door, "N");
 }
 
 }  // namespace zembrol

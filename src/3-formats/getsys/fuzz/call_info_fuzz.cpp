@@ -1,8 +1,0 @@
-// Fuzzes the CALLINFO.BBS reader and its write-back.
-#include "dropfile_fuzzing.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  fakes::FuzzDropFile(getsys::kCallInfoBbs, data, size);
-  return 0;
-}

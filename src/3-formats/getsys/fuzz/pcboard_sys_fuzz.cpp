@@ -1,8 +1,0 @@
-// Fuzzes the PCBOARD.SYS reader and its write-back.
-#include "dropfile_fuzzing.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  fakes::FuzzDropFile(getsys::kPcboardSys, data, size);
-  return 0;
-}

@@ -1,0 +1,72 @@
+// The formats' registry against the formats' test data: every format has
+// its data, the selection finds each format by its sample's path, the
+// notice of a path that names none lists them all, and the next-call mark
+// is the formats' own (the hang-up exit code's test is the exit's).
+#include "registry/drop_files.h"
+
+#include <gtest/gtest.h>
+
+#include "dropfiles/readers.h"
+#include "format_samples.h"
+#include "tarvel/text.h"
+#include "test_door.h"
+
+namespace registry {
+namespace {
+
+using fakes::FormatSample;
+using tarvel::TrimRight;
+
+// A format of the registry without test data would run through none of the
+// tests that hold for every format.
+TEST(FormatRegistry, EveryFormatHasItsTestData) {
+  for (const DropFileFormat& format : DropFileFormats()) {
+    const FormatSample* sample = fakes::SampleOf(format.kind);
+    ASSERT_NE(sample, nullptr)
+        << format.name << " has no test data in tests/support";
+    EXPECT_FALSE(fakes::SampleDropFile(*sample).empty()) << format.name;
+    EXPECT_EQ(WritesBack(format), sample->writtenBack) << format.name;
+    if (format.lines.table != nullptr) {
+      EXPECT_EQ(format.lines.table().size(), sample->tableLines) << format.name;
+    }
+  }
+  for (const FormatSample& sample : fakes::FormatSamples())
+    EXPECT_NE(FormatOfKind(sample.kind), nullptr)
+        << sample.path << " is data of no format";
+}
+
+TEST(FormatRegistry, EachSampleSelectsItsFormat) {
+  for (const FormatSample* sample : fakes::RegistrySamples()) {
+    fakes::TestDoor t;
+    fakes::PutSample(t, *sample, fakes::SampleDropFile(*sample));
+    EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), -1)
+        << sample->path << ": " << t.ReadFile("TARVEL.ERR");
+    EXPECT_EQ(t.door.state.DropFileKind, sample->kind) << sample->path;
+  }
+}
+
+TEST(FormatRegistry, NoticeOfAPathOfNoFormatListsThemAll) {
+  fakes::TestDoor t;
+  t.door.state.DropFilePath = "DOOR.TXT";
+  EXPECT_EQ(t.RunToEnd([&] { SelectDropFile(t.door); }), 0);
+  EXPECT_EQ(tarvel::TrimRight(t.ScreenRow(2)),
+            "Configuration error!  You must specify the path to one of the "
+            "following:");
+  EXPECT_EQ(tarvel::TrimRight(t.ScreenRow(3)),
+            "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+  EXPECT_EQ(tarvel::TrimRight(t.ScreenRow(4)),
+            "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS");
+  std::string notice = t.ScreenText();
+  for (const DropFileFormat& format : DropFileFormats())
+    EXPECT_NE(notice.find(format.name), std::string::npos) << format.name;
+}
+
+TEST(FormatRegistry, NextCallMarkIsTheFormatsOwn) {
+  for (const FormatSample* sample : fakes::RegistrySamples())
+    EXPECT_EQ(CarriesNextCallMark(sample->kind), sample->nextCallMark)
+        << sample->path;
+  EXPECT_FALSE(CarriesNextCallMark(dropfiles::kNoDropFile));
+}
+
+}  // namespace
+}  // namespace registry
