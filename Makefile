@@ -11,6 +11,9 @@
 #   make static   builds the statically linked door as build/static/zembrol
 #   make pictures makes the README's pictures of the door's screens in
 #                 doc/pictures from the built door's output
+#   make windows  cross-builds the door's portable code and its unit tests
+#                 for Windows (build-windows/unit_tests.exe, mingw-w64);
+#                 make windows-test runs them under wine
 # JOBS is how many compilers and tests run at once (default: one for each
 # core, as nproc counts them): make test JOBS=4 on a shared machine.
 # Each target first runs scripts/install-deps with the package groups it
@@ -34,9 +37,10 @@ test: DEPS_GROUPS += test
 package: DEPS_GROUPS += package
 bench: DEPS_GROUPS += bench
 pictures: DEPS_GROUPS += test pictures
+windows windows-test: DEPS_GROUPS = windows
 
 .PHONY: all configure test demo install uninstall package static format clean \
-  bench pictures
+  bench pictures windows windows-test
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -94,6 +98,25 @@ bench: all
 pictures: all
 	cmake --build $(BUILD) -j $(JOBS) --target zembrol_pictures
 	scripts/pictures $(BUILD)
+
+# The code above the Linux host, built for Windows (windows/CMakeLists.txt
+# says what is left out and why), and its unit tests run under wine in a
+# WINEPREFIX of their own that is removed afterwards: no display needed.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@$(INSTALL_DEPS) $(DEPS_GROUPS)
+	@test -f $(WINDOWS_BUILD)/CMakeCache.txt || cmake -S windows \
+	  -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw-w64.cmake \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	@export WINEPREFIX=$$(mktemp -d) WINEDEBUG=-all \
+	  WINEDLLOVERRIDES="mscoree,mshtml="; status=0; \
+	wine $(WINDOWS_BUILD)/unit_tests.exe --gtest_brief=1 || status=$$?; \
+	wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; \
+	rm -rf "$$WINEPREFIX"; exit $$status
 
 format:
 	@$(INSTALL_DEPS) format

@@ -65,7 +65,7 @@ void FakeClock::MoveTo(std::int64_t ms) {
                 });
 }
 
-bool FakeClock::Wait(int ms, std::span<const int>) {
+bool FakeClock::Wait(int ms, std::span<const serial::HostHandle>) {
   std::int64_t until = nowMs_ + std::max(ms, 0);
   bool early = false;
   for (auto& source : wakeSources_) {
@@ -172,8 +172,9 @@ int FakeDos::RunProgram(const std::vector<std::string>& words) {
   return 0;
 }
 
-void FakeDos::RunShell(int) {
+void FakeDos::RunShell(serial::HostHandle terminal) {
   ++shells;
+  shellTerminal = terminal;
   if (onShell) onShell();
 }
 

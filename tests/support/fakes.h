@@ -29,7 +29,7 @@ class FakeClock : public dosio::Clock {
   explicit FakeClock(dosio::ClockReading start = {1993, 12, 24, 10, 0, 0, 0});
   dosio::ClockReading Now() override;
   std::int64_t SteadyMs() override { return nowMs_; }
-  bool Wait(int ms, std::span<const int> fds) override;
+  bool Wait(int ms, std::span<const serial::HostHandle> ready) override;
 
   // Time passes: the steady clock and the time of day move together.
   void Advance(std::int64_t ms);
@@ -69,7 +69,7 @@ class FakeConsole : public dosio::LocalConsole {
   bool KeyWaiting() override;
   void Present(const dosio::VideoMemory&) override { ++presents; }
   bool Interactive() const override { return interactive; }
-  int TerminalFd() const override { return terminalFd; }
+  serial::HostHandle TerminalHandle() const override { return terminal; }
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
 
@@ -79,7 +79,7 @@ class FakeConsole : public dosio::LocalConsole {
   void Type(const std::string& text, std::optional<std::int64_t> atMs = {});
 
   bool interactive = false;
-  int terminalFd = -1;
+  serial::HostHandle terminal;  // the sysop's terminal, none by default
   int presents = 0;
   int suspends = 0;
   int resumes = 0;
@@ -98,7 +98,7 @@ class FakeDos : public dosio::Dos {
   // A program is found in `programFolder` unless it is missing.
   std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
-  void RunShell(int terminalFd) override;
+  void RunShell(serial::HostHandle terminal) override;
   void WriteStandardError(const std::string& text) override {
     standardError += text;
   }
@@ -112,6 +112,7 @@ class FakeDos : public dosio::Dos {
   std::vector<std::string> missingPrograms;
   std::string programFolder = "/fake/bin";
   int shells = 0;
+  serial::HostHandle shellTerminal;  // the terminal the last shell was given
   std::function<void()> onShell;
   // What the door wrote to its standard error.
   std::string standardError;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run_door.h"
+#include "door_files.h"
 #include "tarvel/line_file.h"
 
 namespace fakes {

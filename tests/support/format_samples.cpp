@@ -7,9 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "door_files.h"
 #include "dropfiles/readers.h"
 #include "fixtures.h"
-#include "run_door.h"
 
 namespace fakes {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "caller_session.h"
+#include "door_files.h"
 #include "fixtures.h"
 #include "registry/drop_files.h"
-#include "run_door.h"
 #include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "door_files.h"
+
 namespace fakes {
 
 struct DoorRun {
@@ -227,18 +229,6 @@ class Caller {
   std::string wire_;
 };
 
-// A DOOR.SYS of 52 lines (CR LF) for a caller on `port` ("COM1:", or
-// "COM0:" for a logon at the BBS's console) with these kilobytes up and
-// down and 60 minutes left; line 17, the last call's date, is "12/20/93".
-std::string DoorSysFor(const std::string& port, const std::string& userName,
-                       int uploadK, int downloadK);
-
-// A door configuration file (CR LF): the drop file's line as the sysop
-// writes it, the BBS's name, the sysop Joe Sysop, the ratio limit, no
-// messages, conference 1, and the exemptions VIP, FRIEND and COSYSOP.
-std::string DoorConfig(const std::string& dropFileLine,
-                       const std::string& limit);
-
 // The file's inode number (0 when it does not exist): a write-back by
 // rename gives the drop file a new one.
 ino_t InodeOf(const std::filesystem::path& path);
@@ -246,10 +236,6 @@ ino_t InodeOf(const std::filesystem::path& path);
 // Whether two terminal settings are the same (flags and control characters).
 bool SameTerminalSettings(const termios& a, const termios& b);
 
-// How many times `part` stands in `text`, not overlapping.
-std::size_t CountOf(const std::string& text, const std::string& part);
-
 std::string ZembrolBinary();
-std::filesystem::path SourceDir();
 
 }  // namespace fakes

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "serial/host_handle.h"
+
 namespace dosio {
 
 struct ClockReading {
@@ -27,9 +29,10 @@ class Clock {
   virtual ClockReading Now() = 0;
   // Milliseconds on a steady scale that never goes back.
   virtual std::int64_t SteadyMs() = 0;
-  // Waits `ms` milliseconds, or less when one of `fds` becomes readable
-  // (or hangs up). Returns true when it ended because of a descriptor.
-  virtual bool Wait(int ms, std::span<const int> fds) = 0;
+  // Waits `ms` milliseconds, or less when one of `ready` has something to
+  // read (or hangs up); an absent handle is passed over. Returns true when
+  // it ended because of one of them.
+  virtual bool Wait(int ms, std::span<const serial::HostHandle> ready) = 0;
 };
 
 // The system time as DOS's TIME$ gives it: "hh:mm:ss".

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dosio/video.h"
+#include "serial/host_handle.h"
 
 namespace dosio {
 
@@ -19,10 +20,11 @@ class LocalConsole {
   virtual bool KeyWaiting() = 0;
   // Brings the terminal up to date with the video memory.
   virtual void Present(const VideoMemory& video) = 0;
-  // A descriptor that becomes readable when a key arrives, or -1.
-  virtual int PollFd() const { return -1; }
-  // The sysop's terminal, handed to the shell as its standard streams, or -1.
-  virtual int TerminalFd() const { return -1; }
+  // What becomes ready to read when a key arrives, or none.
+  virtual serial::HostHandle KeyHandle() const { return {}; }
+  // The sysop's terminal, handed to the shell as its standard streams, or
+  // none.
+  virtual serial::HostHandle TerminalHandle() const { return {}; }
   // True when a sysop sits at a real terminal (the shell can be offered).
   virtual bool Interactive() const { return false; }
   // Hands the terminal to another program and takes it back.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/host_handle.h"
+
 namespace dosio {
 
 class Dos {
@@ -25,8 +27,8 @@ class Dos {
   // answers its exit status, or -1 when it could not be started.
   virtual int RunProgram(const std::vector<std::string>& words) = 0;
   // Runs the sysop's command interpreter interactively and waits for it.
-  // `terminalFd` is the sysop's terminal, given to it as its standard streams.
-  virtual void RunShell(int terminalFd) = 0;
+  // `terminal` is the sysop's terminal, given to it as its standard streams.
+  virtual void RunShell(serial::HostHandle terminal) = 0;
 
   // Writes a notice to the program's standard error, for the person or
   // script that started it when no local screen shows the notice.

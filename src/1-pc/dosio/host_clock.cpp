@@ -30,10 +30,10 @@ ClockReading HostClock::Now() {
 
 std::int64_t HostClock::SteadyMs() { return serial::MonotonicMs(); }
 
-bool HostClock::Wait(int ms, std::span<const int> fds) {
+bool HostClock::Wait(int ms, std::span<const serial::HostHandle> ready) {
   std::vector<pollfd> polled;
-  for (int fd : fds)
-    if (fd >= 0) polled.push_back({fd, POLLIN, 0});
+  for (serial::HostHandle handle : ready)
+    if (handle.Present()) polled.push_back({handle.Descriptor(), POLLIN, 0});
   std::int64_t until = SteadyMs() + (ms < 0 ? 0 : ms);
   for (;;) {
     std::int64_t left = until - SteadyMs();

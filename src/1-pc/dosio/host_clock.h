@@ -9,7 +9,7 @@ class HostClock : public Clock {
  public:
   ClockReading Now() override;
   std::int64_t SteadyMs() override;
-  bool Wait(int ms, std::span<const int> fds) override;
+  bool Wait(int ms, std::span<const serial::HostHandle> ready) override;
 };
 
 }  // namespace dosio

@@ -577,7 +577,8 @@ int HostDos::RunProgram(const std::vector<std::string>& words) {
   return result;
 }
 
-void HostDos::RunShell(int terminalFd) {
+void HostDos::RunShell(serial::HostHandle terminal) {
+  int terminalFd = terminal.Descriptor();
   const char* shell = std::getenv("SHELL");
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
   pid_t pid = ::fork();

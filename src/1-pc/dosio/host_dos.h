@@ -20,7 +20,7 @@ class HostDos : public Dos {
   // case.
   std::optional<std::string> FindProgram(const std::string& name) override;
   int RunProgram(const std::vector<std::string>& words) override;
-  void RunShell(int terminalFd) override;
+  void RunShell(serial::HostHandle terminal) override;
   // Nothing is written while standard error is the caller's link (the
   // host set-up tells, GuardStandardError), so a caller never reads what is
   // meant for the sysop; nor on a pipe, a file or a socket unless the sysop

@@ -364,7 +364,7 @@ bool HostPc::StandardErrorIsTheLink() {
   // terminal.
   if (!switches_.local && Same(error, IdentityOf(STDIN_FILENO)) &&
       IsTerminalOrSocket(STDIN_FILENO)) {
-    int sysop = console_ ? console_->TerminalFd() : -1;
+    int sysop = console_ ? console_->TerminalHandle().Descriptor() : -1;
     return !Same(error, IdentityOf(sysop));
   }
   return false;

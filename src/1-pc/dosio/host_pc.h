@@ -99,8 +99,12 @@ class HostConsole : public dosio::LocalConsole {
   void Present(const dosio::VideoMemory& video) override {
     painter_->Present(video);
   }
-  int PollFd() const override { return painter_->PollFd(); }
-  int TerminalFd() const override { return painter_->TerminalFd(); }
+  serial::HostHandle KeyHandle() const override {
+    return painter_->KeyHandle();
+  }
+  serial::HostHandle TerminalHandle() const override {
+    return painter_->TerminalHandle();
+  }
   bool Interactive() const override { return painter_->Interactive(); }
   void Suspend() override { painter_->Suspend(); }
   void Resume() override { painter_->Resume(); }

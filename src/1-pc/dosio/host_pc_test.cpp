@@ -230,7 +230,7 @@ TEST(SysopTerminalChoice, NamedTerminalThatTurnsOutToBeTheLinkIsGivenUp) {
     EXPECT_TRUE(console.Interactive());
     console.ChooseTerminal(false, sameDevice ? pty.slaveName : "/dev/ttyS0");
     EXPECT_EQ(console.Interactive(), !sameDevice);
-    EXPECT_EQ(console.TerminalFd() >= 0, !sameDevice);
+    EXPECT_EQ(console.TerminalHandle().Present(), !sameDevice);
   }
   if (term)
     ::setenv("TERM", savedTerm.c_str(), 1);

@@ -163,13 +163,16 @@ class NcursesConsole final : public LocalConsole {
     bellsHeard_ = video.Bells();
   }
 
-  int PollFd() const override { return hungUp_ ? -1 : inputFd_; }
+  serial::HostHandle KeyHandle() const override {
+    return serial::HostHandle::OfDescriptor(hungUp_ ? -1 : inputFd_);
+  }
   // The terminal for a shell's standard streams: the input descriptor when
   // it is open both ways, else the output one.
-  int TerminalFd() const override {
-    if (hungUp_) return -1;
-    return (fcntl(inputFd_, F_GETFL) & O_ACCMODE) == O_RDWR ? inputFd_
-                                                            : outputFd_;
+  serial::HostHandle TerminalHandle() const override {
+    if (hungUp_) return {};
+    return serial::HostHandle::OfDescriptor(
+        (fcntl(inputFd_, F_GETFL) & O_ACCMODE) == O_RDWR ? inputFd_
+                                                         : outputFd_);
   }
   bool Interactive() const override { return true; }
 

@@ -98,7 +98,7 @@ class NcursesTerminal : public ::testing::Test {
   std::optional<std::string> Key(const std::string& bytes) {
     EXPECT_EQ(write(master_, bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
-    pollfd wait{console->PollFd(), POLLIN, 0};
+    pollfd wait{console->KeyHandle().Descriptor(), POLLIN, 0};
     EXPECT_EQ(poll(&wait, 1, 3000), 1);
     for (auto end = std::chrono::steady_clock::now() + 3s;
          std::chrono::steady_clock::now() < end;
@@ -239,7 +239,7 @@ TEST_F(NcursesTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
 
   console->Suspend();
   // The shell gets the terminal itself, in its ordinary modes.
-  EXPECT_EQ(console->TerminalFd(), Slave());
+  EXPECT_EQ(console->TerminalHandle().Descriptor(), Slave());
   EXPECT_NE(SlaveModes().c_lflag & ECHO, 0u);
   EXPECT_NE(SlaveModes().c_lflag & ICANON, 0u);
   std::size_t before = Settled();
@@ -292,12 +292,12 @@ TEST_F(NcursesTerminal, LastScreenStaysOnTheTerminalAfterTheEnd) {
 
 TEST_F(NcursesTerminal, ClosedTerminalNoLongerWakesTheDoor) {
   Open();
-  ASSERT_GE(console->PollFd(), 0);
-  ASSERT_GE(console->TerminalFd(), 0);
+  ASSERT_TRUE(console->KeyHandle().Present());
+  ASSERT_TRUE(console->TerminalHandle().Present());
   CloseTerminal();
   EXPECT_FALSE(console->KeyWaiting());
-  EXPECT_EQ(console->PollFd(), -1);
-  EXPECT_EQ(console->TerminalFd(), -1);
+  EXPECT_FALSE(console->KeyHandle().Present());
+  EXPECT_FALSE(console->TerminalHandle().Present());
   EXPECT_EQ(console->ReadKey(), "");
   video.Poke(1, 1, 'A', 0x07);
   console->Present(video);  // nowhere to paint, and no failure

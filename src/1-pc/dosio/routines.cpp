@@ -92,7 +92,8 @@ void Delay(Platform& pc, int count, bool keyEnds) {
   pc.console.Present(pc.video);
   std::int64_t until =
       pc.clock.SteadyMs() + static_cast<std::int64_t>(seconds) * kDelaySecondMs;
-  int fds[1] = {keyEnds ? pc.console.PollFd() : -1};
+  serial::HostHandle ready[1] = {keyEnds ? pc.console.KeyHandle()
+                                         : serial::HostHandle{}};
   for (;;) {
     if (keyEnds && pc.console.KeyWaiting()) {
       pc.console.ReadKey();
@@ -100,7 +101,7 @@ void Delay(Platform& pc, int count, bool keyEnds) {
     }
     std::int64_t left = until - pc.clock.SteadyMs();
     if (left <= 0) return;
-    pc.clock.Wait(static_cast<int>(left), fds);
+    pc.clock.Wait(static_cast<int>(left), ready);
   }
 }
 }  // namespace

@@ -48,7 +48,7 @@ class GatheringPort : public SerialPort {
   bool LearnsCharset() const override { return port_.LearnsCharset(); }
   // What was gathered goes on in the character set it was sent in.
   void UseCharset(Charset charset) override;
-  int PollFd() const override { return port_.PollFd(); }
+  HostHandle ReadHandle() const override { return port_.ReadHandle(); }
   void BeforeWait() override;
 
  private:

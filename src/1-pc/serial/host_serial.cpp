@@ -349,9 +349,9 @@ void HostSerialPort::BeforeWait() {
   if (open_) FlushReplies();
 }
 
-int HostSerialPort::PollFd() const {
-  if (!open_ || !line_ || line_->HungUp()) return -1;
-  return line_->InputFd();
+HostHandle HostSerialPort::ReadHandle() const {
+  if (!open_ || !line_ || line_->HungUp()) return {};
+  return HostHandle::OfDescriptor(line_->InputFd());
 }
 
 }  // namespace serial

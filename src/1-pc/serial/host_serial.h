@@ -74,7 +74,7 @@ class HostSerialPort : public SerialPort {
   void UseCharset(Charset charset) override;
   bool CarrierEventRaised() override;
   void ClearCarrierEvent() override { event_ = false; }
-  int PollFd() const override;
+  HostHandle ReadHandle() const override;
   void BeforeWait() override;
 
   // Why the last Open found no usable connection; "" when it did.

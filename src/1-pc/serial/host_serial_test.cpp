@@ -117,7 +117,7 @@ class Port {
         std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < until) {
       while (port_.ByteWaiting()) got += static_cast<char>(port_.ReadByte());
-      pollfd polled{port_.PollFd(), POLLIN, 0};
+      pollfd polled{port_.ReadHandle().Descriptor(), POLLIN, 0};
       if (polled.fd < 0) break;
       ::poll(&polled, 1, 10);
     }
@@ -322,7 +322,7 @@ TEST(HostSerialSocket, CallerHangingUpIsTheCarrierGoing) {
   EXPECT_EQ(port->ByteWaiting(), 0);
   EXPECT_TRUE(port->CarrierEventRaised());
   EXPECT_EQ(port->CarrierLost(), 1);
-  EXPECT_EQ(port->PollFd(), -1);
+  EXPECT_FALSE(port->ReadHandle().Present());
   port->ClearCarrierEvent();
   // A send to the gone caller returns at once and raises the event again.
   port->Send("anyone?");
@@ -558,7 +558,7 @@ TEST(HostSerialTerminal, PassOfTheInputLoopReadsAnEmptyLineOnceUntilAWait) {
   ASSERT_TRUE(Readable(pty.slave));
   EXPECT_EQ(pass(), 0);
   EXPECT_EQ(byte, 0);
-  pollfd polled{port->PollFd(), POLLIN, 0};
+  pollfd polled{port->ReadHandle().Descriptor(), POLLIN, 0};
   EXPECT_EQ(::poll(&polled, 1, 0), 1);
   port->BeforeWait();
   EXPECT_EQ(pass(), 2);  // the byte, and the read that found no more
@@ -638,7 +638,7 @@ TEST(HostSerialOpen, UartLinkThatCannotBeHadHasNoCarrier) {
   EXPECT_EQ(port->CarrierLost(), 1);
   port->Send("hello");
   EXPECT_TRUE(port->CarrierEventRaised());
-  EXPECT_EQ(port->PollFd(), -1);
+  EXPECT_FALSE(port->ReadHandle().Present());
 }
 
 // A pty named as the system's console, by the kernel's list of the

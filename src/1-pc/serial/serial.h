@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "serial/host_handle.h"
+
 namespace serial {
 
 // The signature a FOSSIL driver answers with.
@@ -75,8 +77,8 @@ class SerialPort {
   // The character set the door learnt for this caller. With auto the link
   // sends in it for the rest of the connection, across Close and Open.
   virtual void UseCharset(Charset charset) = 0;
-  // A descriptor that becomes readable when the caller sends, or -1.
-  virtual int PollFd() const { return -1; }
+  // What becomes ready to read when the caller sends, or none.
+  virtual HostHandle ReadHandle() const { return {}; }
   // The door is about to wait: what the port holds back goes out now.
   virtual void BeforeWait() {}
 };

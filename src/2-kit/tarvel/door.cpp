@@ -12,10 +12,12 @@ Door::Door(dosio::Platform platform)
 void WaitForActivity(Door& door) {
   BeforeWait(door);
   door.pc.console.Present(door.pc.video);
-  int fds[2] = {door.pc.console.PollFd(),
-                door.state.LocalMode == 0 ? door.pc.serial.PollFd() : -1};
+  serial::HostHandle ready[2] = {door.pc.console.KeyHandle(),
+                                 door.state.LocalMode == 0
+                                     ? door.pc.serial.ReadHandle()
+                                     : serial::HostHandle{}};
   int ms = static_cast<int>(1000 - (door.runClock.Ms() % 1000 + 1000) % 1000);
-  door.pc.clock.Wait(ms, fds);
+  door.pc.clock.Wait(ms, ready);
 }
 
 void EndProgram(Door& door, int exitCode) {

@@ -8,7 +8,6 @@
 
 #include "dropfiles/readers.h"
 #include "fixtures.h"
-#include "run_door.h"
 #include "session/end_door.h"
 #include "tarvel/line_file.h"
 #include "tarvel/time_accounting.h"

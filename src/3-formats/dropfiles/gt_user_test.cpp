@@ -9,7 +9,6 @@
 #include "dropfiles/readers.h"
 #include "fixtures.h"
 #include "registry/drop_files.h"
-#include "run_door.h"
 #include "session/end_door.h"
 #include "test_door.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "door_files.h"
 #include "dropfiles/readers.h"
 #include "format_samples.h"
 #include "registry/drop_files.h"
-#include "run_door.h"
 #include "session/start_door.h"
 #include "tarvel/command_line.h"
 #include "tarvel/line_file.h"

@@ -10,7 +10,6 @@
 #include "fixtures.h"
 #include "format_samples.h"
 #include "registry/drop_files.h"
-#include "run_door.h"
 #include "session/end_door.h"
 #include "tarvel/report_error.h"
 #include "tarvel/text.h"

@@ -10,7 +10,6 @@
 #include "dropfiles/writers.h"
 #include "fixtures.h"
 #include "registry/drop_files.h"
-#include "run_door.h"
 #include "tarvel/line_file.h"
 #include "test_door.h"
 

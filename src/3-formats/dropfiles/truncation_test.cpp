@@ -14,7 +14,6 @@
 #include "fixtures.h"
 #include "format_samples.h"
 #include "registry/drop_files.h"
-#include "run_door.h"
 #include "session/end_door.h"
 #include "test_door.h"
 

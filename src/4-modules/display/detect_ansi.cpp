@@ -80,13 +80,13 @@ bool TakeWaiting(Door& door, ReplyWatch& watch, std::int64_t until) {
 // over or the carrier is gone.
 void AwaitReply(Door& door, ReplyWatch& watch) {
   std::int64_t until = door.pc.clock.SteadyMs() + kAnswerWaitMs;
-  int fds[1] = {door.pc.serial.PollFd()};
+  serial::HostHandle ready[1] = {door.pc.serial.ReadHandle()};
   while (!TakeWaiting(door, watch, until)) {
     std::int64_t left = until - door.pc.clock.SteadyMs();
     // Nothing more can come over a line without carrier.
     if (left <= 0 || tarvel::SerialCarrierLost(door) != 0) break;
     tarvel::BeforeWait(door);
-    door.pc.clock.Wait(static_cast<int>(left), fds);
+    door.pc.clock.Wait(static_cast<int>(left), ready);
   }
 }
 

@@ -13,7 +13,7 @@
 
 #include "caller_session.h"
 #include "display/detect_ansi.h"
-#include "run_door.h"
+#include "door_files.h"
 #include "serial/gathering_port.h"
 #include "session/file_display.h"
 #include "session/input.h"
@@ -119,7 +119,7 @@ TEST(GatheredOutput, CallerHasEverythingSentBeforeEachWait) {
       {"sysop's notice, then the shell", "Sysop has exited to DOS",
        [](GatheringDoor& g) {
          g.t.console.interactive = true;
-         g.t.console.terminalFd = 0;
+         g.t.console.terminal = serial::HostHandle::OfDescriptor(0);
          g.t.serial.Type("\r", g.t.clock.SteadyMs() + 3000);
          session::SysopShell(g.door);
        }},

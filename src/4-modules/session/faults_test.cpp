@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run_door.h"
+#include "door_files.h"
 #include "tarvel/line_file.h"
 #include "tarvel/report_error.h"
 #include "test_door.h"

@@ -23,7 +23,7 @@ void SysopShell(tarvel::Door& door) {
     tarvel::DoorState& s = door.state;
     dosio::LocalConsole& console = door.pc.console;
     dosio::VideoMemory& video = door.pc.video;
-    if (!console.Interactive() || console.TerminalFd() < 0) return;
+    if (!console.Interactive() || !console.TerminalHandle().Present()) return;
 
     InterruptedInput interrupted;
     SaveInterruptedInput(door, interrupted);
@@ -39,7 +39,7 @@ void SysopShell(tarvel::Door& door) {
     // paints the whole screen again when it takes it back.
     tarvel::BeforeWait(door);
     console.Suspend();
-    door.pc.dos.RunShell(console.TerminalFd());
+    door.pc.dos.RunShell(console.TerminalHandle());
     console.Resume();
 
     video.ClearWindow();

@@ -43,7 +43,7 @@ TEST(SysopShell, ShellOnTheSysopsTerminalThenTheScreenComesBack) {
 
   fakes::TestDoor t;
   t.console.interactive = true;
-  t.console.terminalFd = 7;
+  t.console.terminal = serial::HostHandle::OfDescriptor(7);
   struct InShell {
     int suspends = -1;
     int resumes = -1;
@@ -67,6 +67,7 @@ TEST(SysopShell, ShellOnTheSysopsTerminalThenTheScreenComesBack) {
   EXPECT_EQ(Session(t, true), "xyz");
 
   ASSERT_EQ(t.dos.shells, 1);
+  EXPECT_EQ(t.dos.shellTerminal, t.console.terminal);
   EXPECT_EQ(inShell.suspends, 1);
   EXPECT_EQ(inShell.resumes, 0);
   EXPECT_EQ(t.console.resumes, 1);
@@ -104,13 +105,14 @@ TEST(SysopShell, ShellOnTheSysopsTerminalThenTheScreenComesBack) {
 TEST(SysopShell, NothingWithoutTheSysopsTerminal) {
   struct Case {
     bool interactive;
-    int terminalFd;
+    serial::HostHandle terminal;
   };
-  for (const Case& c : {Case{false, -1}, Case{false, 7}, Case{true, -1}}) {
+  const serial::HostHandle seven = serial::HostHandle::OfDescriptor(7);
+  for (const Case& c : {Case{false, {}}, Case{false, seven}, Case{true, {}}}) {
     fakes::TestDoor t;
     fakes::PrepareRemoteCaller(t);
     t.console.interactive = c.interactive;
-    t.console.terminalFd = c.terminalFd;
+    t.console.terminal = c.terminal;
     tarvel::DoorState& s = t.door.state;
     s.CursorRow = 9;
     s.CursorColumn = 14;

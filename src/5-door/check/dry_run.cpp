@@ -5,7 +5,7 @@
 
 namespace check {
 
-bool SkippingClock::Wait(int ms, std::span<const int>) {
+bool SkippingClock::Wait(int ms, std::span<const serial::HostHandle>) {
   skippedMs_ += std::max(ms, 0);
   return false;
 }

@@ -30,7 +30,7 @@ class SkippingClock : public dosio::Clock {
   explicit SkippingClock(dosio::Clock& host) : host_(host) {}
   dosio::ClockReading Now() override { return host_.Now(); }
   std::int64_t SteadyMs() override { return host_.SteadyMs() + skippedMs_; }
-  bool Wait(int ms, std::span<const int> fds) override;
+  bool Wait(int ms, std::span<const serial::HostHandle> ready) override;
 
  private:
   dosio::Clock& host_;
@@ -53,7 +53,7 @@ class DryRunDos : public dosio::Dos {
     return host_.FindProgram(name);
   }
   int RunProgram(const std::vector<std::string>& words) override;
-  void RunShell(int) override {}
+  void RunShell(serial::HostHandle) override {}
   // The check tells the door's notices itself, on standard output.
   void WriteStandardError(const std::string&) override {}
 
