@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Thin wrapper around CMake.
 #   make          builds build/zembrol and its manual page (not the tests)
 #   make test     builds and runs every test, then lists the skipped ones

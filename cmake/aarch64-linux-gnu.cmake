@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The door cross-built for 64-bit Arm (Debian's arm64, a Raspberry Pi's
 # 64-bit system) with Debian's cross toolchain, crossbuild-essential-arm64,
 # and the arm64 libraries installed beside the machine's own (multiarch):

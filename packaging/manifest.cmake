@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The manifests of `make install`, and `make uninstall`, which removes what
 # an installation with the same PREFIX and DESTDIR put:
 #   cmake -DZEMBROL_UNINSTALL=ON -DBUILD=build -DDESTDIR=... -DPREFIX=...

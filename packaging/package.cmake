@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack as it makes the Debian package (CPACK_PROJECT_CONFIG_FILE),
 # after the build folder's settings (ZEMBROL_SOURCE_DIR,
 # ZEMBROL_SOURCE_DATE_EPOCH, ZEMBROL_SHLIBDEPS_FILES, ZEMBROL_DEB_ARCH).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The source package's Build-Depends are the packages scripts/install-deps
 # installs for `make test`: its build group (but for g++ and make, which
 # Debian's build-essential brings to every package build) and, marked

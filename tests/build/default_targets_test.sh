@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `make`, `make install` and `make package` build the door, its manual page
 # and the package's files, never the tests or the benchmarks: a compiler
 # that rejects a test must not keep a sysop from building the door. The

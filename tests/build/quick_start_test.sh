@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's quick start, word for word, as root on a fresh Debian: the
 # commands of its shell blocks (```sh) are taken from the README and run in
 # order in a new minimal root of the release (scripts/debian-root: Debian's

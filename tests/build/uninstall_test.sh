@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make uninstall removes exactly what make install put with the same PREFIX
 # and DESTDIR, and nothing else: not a file or folder that was there
 # before, not what an installation with another DESTDIR put. The manifests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zembrol --check on the built program, as a sysop runs it in a node's
 // folder: the example node and broken ones. Whatever the outcome, the node's
 // folder is left as it was (every file's bytes and modification time, no

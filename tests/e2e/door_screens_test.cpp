@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens the README's pictures are made of, taken from the built door
 // at the first page of the example caller's denial screen: what the
 // caller's BBS terminal and plain terminal show, and the sysop's tmux pane

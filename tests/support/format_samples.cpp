@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formats' test data of format_samples.h.
 #include "format_samples.h"
 

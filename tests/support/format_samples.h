@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test data of every drop-file format, written once: the sample file a
 // test reads it from, the files that go beside it, and what a test expects
 // of the format. The tests that hold for every format (truncation, byte

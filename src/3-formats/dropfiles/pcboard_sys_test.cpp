@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the PCBOARD.SYS reader.
 #include "dropfiles/pcboard_sys.h"
 
