@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tmux_pane.h"
@@ -70,7 +71,7 @@ class DoorScreens : public ::testing::Test {
     ASSERT_EQ(failure_, nullptr) << *failure_;
     ASSERT_EQ(screens_->size(), 4u);
   }
-  static const ScreenCells& Screen(const std::string& name) {
+  static const ScreenCells& Screen(std::string_view name) {
     for (const DoorScreen& screen : *screens_)
       if (screen.name == name) return screen.cells;
     ADD_FAILURE() << "no screen " << name;
