@@ -168,10 +168,10 @@ std::vector<const FormatSample*> RegistrySamples(
   std::vector<const FormatSample*> samples;
   for (const registry::DropFileFormat& format : registry::DropFileFormats()) {
     if (keep != nullptr && !keep(format)) continue;
-    const FormatSample* sample = SampleOf(format.kind);
-    if (sample == nullptr)
-      ADD_FAILURE() << format.name << " has no test data in tests/support";
-    else
+    // A format without test data is passed over here and named by the one
+    // test that holds every format to its data
+    // (FormatRegistry.EveryFormatHasItsTestData), so that it fails alone.
+    if (const FormatSample* sample = SampleOf(format.kind))
       samples.push_back(sample);
   }
   return samples;

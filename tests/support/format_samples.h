@@ -71,7 +71,8 @@ const FormatSample* SampleOf(std::int16_t kind);
 const FormatSample& SampleAt(std::string_view path);
 
 // The samples of the registry's formats in its order, of those `keep`
-// keeps (all without it); a format without test data fails the test.
+// keeps (all without it); a format without test data is passed over, and
+// FormatRegistry.EveryFormatHasItsTestData names it.
 std::vector<const FormatSample*> RegistrySamples(
     bool (*keep)(const registry::DropFileFormat& format) = nullptr);
 // The line-file formats and those that write nothing back: the formats

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "serial/hangup_signals.h"
 #include "serial/line.h"
 
 namespace dosio {
@@ -35,17 +36,18 @@ bool HostClock::Wait(int ms, std::span<const serial::HostHandle> ready) {
   std::vector<pollfd> polled;
   for (serial::HostHandle handle : ready)
     if (handle.Present()) polled.push_back({handle.Descriptor(), POLLIN, 0});
-  std::int64_t until = SteadyMs() + (ms < 0 ? 0 : ms);
-  for (;;) {
-    std::int64_t left = until - SteadyMs();
-    if (left < 0) left = 0;
-    int ready = ::poll(polled.data(), polled.size(), static_cast<int>(left));
-    if (ready > 0) return true;
-    if (ready == 0) return false;
-    // A signal (SIGHUP, SIGTERM) ends the wait so the door can act on it.
-    if (errno == EINTR) return true;
-    return false;
+  // A hang-up signal ends the wait, also one that came after the door last
+  // looked at its carrier and before this wait began.
+  int wake = serial::HangupWakeFd();
+  if (wake >= 0) polled.push_back({wake, POLLIN, 0});
+  int ended = ::poll(polled.data(), polled.size(), ms < 0 ? 0 : ms);
+  if (wake >= 0 && ended > 0 && (polled.back().revents & POLLIN) != 0) {
+    serial::TakeHangupWake();
+    return true;
   }
+  if (ended > 0) return true;
+  // A signal (SIGHUP, SIGTERM) ends the wait so the door can act on it.
+  return ended < 0 && errno == EINTR;
 }
 
 }  // namespace dosio

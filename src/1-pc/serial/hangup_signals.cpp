@@ -2,6 +2,9 @@
 // SIGHUP and SIGTERM raise the carrier-loss event; SIGPIPE is ignored.
 #include "serial/hangup_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -11,8 +14,31 @@ namespace {
 
 // The one piece of state a signal handler can reach.
 volatile std::sig_atomic_t hangupRaised = 0;
+// The pipe a signal writes a byte into, so that a wait that was about to
+// begin when it came ends too (its two ends, or -1 before it is made).
+int wakeRead = -1;
+int wakeWrite = -1;
 
-void OnHangup(int) { hangupRaised = 1; }
+void OnHangup(int) {
+  hangupRaised = 1;
+  if (wakeWrite >= 0) {
+    int saved = errno;
+    char byte = 1;
+    // A full pipe already wakes the next wait: a lost byte does no harm.
+    (void)!::write(wakeWrite, &byte, 1);
+    errno = saved;
+  }
+}
+
+// The wake pipe, made once for the program, before the handlers that write
+// into it; both ends stay out of the programs the door starts.
+void MakeWakePipe() {
+  if (wakeRead >= 0) return;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  wakeRead = ends[0];
+  wakeWrite = ends[1];
+}
 
 sigset_t HangupSet() {
   sigset_t set;
@@ -25,6 +51,7 @@ sigset_t HangupSet() {
 // Installs the handlers, keeping the earlier ones where asked.
 void Install(struct sigaction* previousHup, struct sigaction* previousTerm,
              struct sigaction* previousPipe) {
+  MakeWakePipe();
   struct sigaction action {};
   action.sa_handler = OnHangup;
   sigemptyset(&action.sa_mask);
@@ -40,6 +67,13 @@ void Install(struct sigaction* previousHup, struct sigaction* previousTerm,
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// A signal that came before this instance, or during it, is forgotten:
+// neither the flag nor a wake is left behind for the next.
+void Forget() {
+  hangupRaised = 0;
+  TakeHangupWake();
+}
+
 }  // namespace
 
 void CatchHangupsFromTheStart() { Install(nullptr, nullptr, nullptr); }
@@ -48,17 +82,26 @@ HangupSignals::HangupSignals() {
   Install(&previousHup_, &previousTerm_, &previousPipe_);
   // A signal already caught by an outer instance, or since the program's
   // start, stays remembered.
-  if (previousHup_.sa_handler != OnHangup) hangupRaised = 0;
+  if (previousHup_.sa_handler != OnHangup) Forget();
 }
 
 HangupSignals::~HangupSignals() {
   sigaction(SIGPIPE, &previousPipe_, nullptr);
   sigaction(SIGTERM, &previousTerm_, nullptr);
   sigaction(SIGHUP, &previousHup_, nullptr);
-  if (previousHup_.sa_handler != OnHangup) hangupRaised = 0;
+  if (previousHup_.sa_handler != OnHangup) Forget();
 }
 
 bool HangupSignals::Raised() { return hangupRaised != 0; }
+
+int HangupWakeFd() { return wakeRead; }
+
+void TakeHangupWake() {
+  if (wakeRead < 0) return;
+  char bytes[64];
+  while (::read(wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
 
 int PollUnlessHungUp(pollfd* fds, nfds_t count, int timeoutMs) {
   sigset_t hangup = HangupSet();

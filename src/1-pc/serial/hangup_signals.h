@@ -37,6 +37,14 @@ class HangupSignals {
 // keeps a signal that came meanwhile.
 void CatchHangupsFromTheStart();
 
+// A descriptor that turns readable when a hang-up signal comes, for a wait
+// in poll() to watch beside its own: a signal that comes just before the
+// wait begins still ends it. -1 before the handlers are installed.
+int HangupWakeFd();
+// Empties the wake descriptor: each signal ends one wait, and the waits
+// after it sleep their full time again.
+void TakeHangupWake();
+
 // poll(), unless a hang-up signal has come: then, or when one comes during
 // the wait, it answers -1 with errno EINTR. The check and the wait are one
 // step (the signals are held back between them), so no signal slips by.

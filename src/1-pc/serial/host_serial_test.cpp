@@ -629,6 +629,39 @@ TEST(HostSerialOpen, FossilAnswersOnlyForAUsableConnection) {
   EXPECT_EQ(folder.Read("REGULAR"), "");  // nothing was sent to it
 }
 
+// A purge drops what the caller typed before it, both what the port has
+// already taken in and what waits on the line, and nothing typed after it:
+// on a socket handed over as fd:<k> and on a pty named as the device.
+TEST(HostSerialPurge, DropsWhatCameBeforeAndKeepsWhatComesAfter) {
+  SocketPair link;
+  Pty pty;
+  struct Case {
+    const char* what;
+    std::string name;  // the link's name for TARVEL_COM1
+    int caller;        // the caller's end
+  } cases[] = {
+      {"socket", Fd(link.Door()), link.Caller()},
+      {"pty", pty.slaveName, pty.master},
+  };
+  for (const Case& c : cases) {
+    Port port(
+        {{"TARVEL_COM1", c.name + (c.name.starts_with("fd:") ? ":raw" : "")}});
+    port.Open();
+    ASSERT_EQ(port->Problem(), "") << c.what;
+    WriteAll(c.caller, "early");
+    // The port takes the first bytes in; more wait on the line.
+    pollfd polled{port->ReadHandle().Descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&polled, 1, 2000), 1) << c.what;
+    ASSERT_TRUE(port->ByteWaiting()) << c.what;
+    WriteAll(c.caller, "later");
+    ASSERT_EQ(::poll(&polled, 1, 2000), 1) << c.what;
+    port->PurgeInput();
+    EXPECT_FALSE(port->ByteWaiting()) << c.what;
+    WriteAll(c.caller, "after");
+    EXPECT_EQ(port.Typed(), "after") << c.what;
+  }
+}
+
 TEST(HostSerialOpen, UartLinkThatCannotBeHadHasNoCarrier) {
   Port port(std::map<std::string, std::string>{
       {"TARVEL_COM2", "/nonexistent/ttyS1"}});

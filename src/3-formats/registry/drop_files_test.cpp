@@ -23,8 +23,10 @@ using tarvel::TrimRight;
 TEST(FormatRegistry, EveryFormatHasItsTestData) {
   for (const DropFileFormat& format : DropFileFormats()) {
     const FormatSample* sample = fakes::SampleOf(format.kind);
-    ASSERT_NE(sample, nullptr)
-        << format.name << " has no test data in tests/support";
+    if (sample == nullptr) {
+      ADD_FAILURE() << format.name << " has no test data in tests/support";
+      continue;
+    }
     EXPECT_FALSE(fakes::SampleDropFile(*sample).empty()) << format.name;
     EXPECT_EQ(WritesBack(format), sample->writtenBack) << format.name;
     if (format.lines.table != nullptr) {

@@ -15,7 +15,6 @@
 #include "serial/hangup_signals.h"
 #include "tarvel/command_line.h"
 #include "tarvel/door.h"
-#include "tarvel/errors.h"
 #include "tarvel/report_error.h"
 #include "zembrol/ratio_check.h"
 #include "zembrol/usage.h"
@@ -85,10 +84,10 @@ int main(int argc, char** argv) {
     tarvel::CommandLine line = tarvel::ParseCommandLine(tail);
     dosio::HostPc pc({.local = line.local, .fossil = line.useFossil == 1});
     tarvel::Door door(pc.Platform());
+    // Every end of the run, ProgramEnd or error, is caught there: its exit
+    // code is the door's.
     return tarvel::RunToProgramEnd(door,
                                    [&] { zembrol::RunRatioCheck(door, line); });
-  } catch (const tarvel::ProgramEnd& end) {
-    return end.exitCode;
   } catch (const std::exception& error) {
     // Before the door could be set up, or while its report was made.
     std::fprintf(stderr, "zembrol: %s\n", error.what());
