@@ -14,7 +14,7 @@ toolchain=(${3:+-DCMAKE_TOOLCHAIN_FILE="$3"})
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 build=$scratch/build
-make_in() { make -s -C "$source_dir" INSTALL_DEPS=true BUILD="$build" "$@"; }
+make_in() { make -s -C "$source_dir" INSTALL_DEPS=true JOBS=2 BUILD="$build" "$@"; }
 
 cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" \
   "${toolchain[@]}" >/dev/null
