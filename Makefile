@@ -1,9 +1,12 @@
+# SPDX-License-Identifier: MIT
 # Thin wrapper around CMake.
-#   make          builds build/zembrol
+#   make          builds build/zembrol and its manual page (not the tests)
 #   make test     builds and runs every test, then lists the skipped ones
 #   make demo     runs the door on a scratch copy of example/
 #   make install  installs the door, its manual page and the example node
 #                 under PREFIX (default /usr/local), below DESTDIR if given
+#   make uninstall  removes what make install put with the same PREFIX and
+#                 DESTDIR (from the same build folder), and nothing else
 #   make package  builds the Debian package in the build folder;
 #                 MAINTAINER="Name <address>" names its maintainer
 #   make static   builds the statically linked door as build/static/zembrol
@@ -26,8 +29,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
-# The Debian package's maintainer (a placeholder unless the builder names one).
-MAINTAINER ?= Zembrol developers <zembrol@example.org>
+# The Debian package's maintainer (debian/control's placeholder unless the
+# builder names one).
+MAINTAINER ?=
 INSTALL_DEPS ?= scripts/install-deps
 DEPS_GROUPS = build
 test: DEPS_GROUPS += test
@@ -36,8 +40,8 @@ bench: DEPS_GROUPS += bench
 pictures: DEPS_GROUPS += test pictures
 windows windows-test: DEPS_GROUPS = windows
 
-.PHONY: all configure test demo install package static format clean bench \
-  pictures windows windows-test
+.PHONY: all configure test demo install uninstall package static format clean \
+  bench pictures windows windows-test
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -58,6 +62,7 @@ configure:
 	fi
 
 test: all
+	cmake --build $(BUILD) -j $(JOBS) --target zembrol_tests
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
 	  || status=$$?; scripts/skipped-tests $(BUILD); exit $$status
 
@@ -66,6 +71,10 @@ demo: all
 
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	cmake -DZEMBROL_UNINSTALL=ON -DBUILD="$(BUILD)" -DPREFIX="$(PREFIX)" \
+	  -DDESTDIR="$(DESTDIR)" -P packaging/manifest.cmake
 
 package: all
 	@cmake -DZEMBROL_MAINTAINER="$(MAINTAINER)" $(BUILD) >/dev/null
@@ -78,16 +87,17 @@ static: all
 	cmake --build $(BUILD) -j $(JOBS) --target zembrol_static
 	@echo "static door: $(BUILD)/static/zembrol"
 
-# A build folder configured before libbenchmark-dev came is configured
-# again, so that it finds the library.
+# The build folder is configured again first, so that one configured
+# before libbenchmark-dev came finds the library.
 bench: all
-	@test -x $(BUILD)/zembrol_bench || { cmake $(BUILD) >/dev/null && \
-	  cmake --build $(BUILD) -j $(JOBS); }
+	@cmake $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zembrol_bench
 	./bench/figures.sh $(BUILD)
 
 # The pictures, and with them the cells each shows (NAME.screen), which
 # .ci/run compares with those the door shows then (scripts/pictures).
 pictures: all
+	cmake --build $(BUILD) -j $(JOBS) --target zembrol_pictures
 	scripts/pictures $(BUILD)
 
 # The code above the Linux host, built for Windows (windows/CMakeLists.txt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks share: readings of a process from /proc, each of
 // which may fail (the process has gone, the kernel keeps no such count) and
 // then gives no value rather than a number that would be averaged in; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the built door showing a denied caller a 1 MiB ANSI screen
 // file (DisplayTextFile), set beside `cat` of the same bytes through the
 // same pty. The door runs as a BBS runs it on a pty (/FD, the slave as its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The door's figures, measured side by side in one run on this machine, each
 # beside its goal and beside the C door kit's. `make bench` runs it on the
 # build folder it has just built (make alone builds zembrol and, when

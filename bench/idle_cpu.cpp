@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU time a door uses while it waits at a prompt, as a fraction of the
 // wall time. A real run of the built zembrol: a remote DOOR.SYS caller over
 // the ratio limit on a pty as the link, the bench holding the far side as

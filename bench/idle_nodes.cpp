@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many nodes waiting at once: N built doors, each in its own node folder on
 // its own pty (a BBS that forks its doors with /FD on standard input and
 // output), each a denied caller whose terminal has answered the ANSI

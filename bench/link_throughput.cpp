@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the caller's link: 1 MiB of CP437 ANSI art sent through
 // the serial component onto a socketpair (telnet, so 0xFF is doubled), set
 // beside a plain write() of the same bytes through the same kind of

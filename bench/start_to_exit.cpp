@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-to-exit time of the built door for a caller within the ratio limit,
 // who goes back to the BBS at once with nothing shown, set beside the start
 // and end of /bin/true, which does nothing at all. Both are started the

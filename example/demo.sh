@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the door on a scratch copy of this example node: a caller who logged
 # on at the BBS's own console (DOOR.SYS line 1 "COM0:") and is over the
 # ratio limit, so the denial is shown on this terminal with the sysop's

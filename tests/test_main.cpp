@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test programs' main: GoogleTest's, with the guard that fails a test
 // after which a device node of the machine's /dev is gone or changed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64, the variant
 # with POSIX threads (g++-mingw-w64-x86-64-posix): std::thread and
 # std::mutex, which GoogleTest uses, need it.

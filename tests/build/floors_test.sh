@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The floors refuse a back-reference and a loop: a file compiled in a
 # folder's view of the sources finds the headers of its own folder and of
 # the folders below it, and fails on a header of a floor above or of a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Makefile configures a build folder again when its settings change: a
 # second make with another SANITIZE or BUILD_TYPE on the same BUILD must
 # reach CMake's cache, not be ignored because the folder exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's character set learnt from the caller's own terminal
 // (TARVEL_CHARSET=auto), on the built door.
 //

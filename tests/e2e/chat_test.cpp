@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop breaks into a denied caller's prompt with a chat, on the built
 // door: the sysop's terminal is a pty that the door paints through ncurses
 // (TARVEL_CONSOLE names it), the caller is a terminal on a second pty that

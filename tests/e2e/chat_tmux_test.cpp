@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop breaks into a denied caller's prompt with a chat, on the built
 // door, with a real terminal emulator on the caller's side: the door runs in
 // a tmux pane whose terminal is the caller's link (TARVEL_COM1=stdio), so

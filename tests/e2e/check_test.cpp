@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zembrol --check on the built program, as a sysop runs it in a node's
 // folder: the example node and broken ones. Whatever the outcome, the node's
 // folder is left as it was (every file's bytes and modification time, no
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>

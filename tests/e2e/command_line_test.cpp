@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built door asked about itself at a shell: --help is the first lines
 // of its manual page as man shows them, --version the version in the
 // page's footer, and neither touches a file of the folder it runs in. An

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A remote DOOR.SYS caller in a real terminal emulator: the built door runs
 // in a tmux pane whose terminal is the caller's link (TARVEL_COM1=stdio).
 // tmux answers the door's cursor-position request as the caller's terminal

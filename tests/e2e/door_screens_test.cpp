@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens the README's pictures are made of, taken from the built door
 // at the first page of the example caller's denial screen: what the
 // caller's BBS terminal and plain terminal show, and the sysop's tmux pane
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tmux_pane.h"
@@ -69,7 +71,7 @@ class DoorScreens : public ::testing::Test {
     ASSERT_EQ(failure_, nullptr) << *failure_;
     ASSERT_EQ(screens_->size(), 4u);
   }
-  static const ScreenCells& Screen(const std::string& name) {
+  static const ScreenCells& Screen(std::string_view name) {
     for (const DoorScreen& screen : *screens_)
       if (screen.name == name) return screen.cells;
     ADD_FAILURE() << "no screen " << name;

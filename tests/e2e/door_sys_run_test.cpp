@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built door on the example node's DOOR.SYS, as a BBS runs it. The
 // caller logged on at the BBS's console (line 1 "COM0:"), so no link is
 // needed and the door runs locally on its drop file; a denied caller's

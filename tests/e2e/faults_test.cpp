@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults on the built door while it shows a denied caller a screen file
 // large enough that its pages take time to send: the caller hangs up, or
 // the BBS sends SIGTERM, before the screen, inside a page (the door waiting

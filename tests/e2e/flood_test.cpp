@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A caller who floods the built door: bytes as fast as the link takes them,
 // from the ANSI request on or into the character-set probe, on the caller's
 // own telnet socket (fd:<k>, the client negotiating first) and on a pty

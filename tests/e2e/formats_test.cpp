@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built door on the example drop file of each BBS format, as that BBS
 // runs it: the configuration file's name as the only argument, so the drop
 // file is read at start and written back at exit. Each example caller logged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's reports in the machine's own system journal, read back as a
 // sysop reads them: where the machine runs a syslog (a socket at /dev/log),
 // one run's report is found with journalctl or in the syslog file.

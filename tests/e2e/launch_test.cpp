@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launch styles of today's BBSes, as their sysops set them up, on the
 // built door: a door forked on a pty that is its standard input and output
 // (the pty must be in raw mode while the door runs, so nothing the caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libraries the built door loads only when it needs them: ncursesw (and
 // its terminfo library) for a sysop's terminal, libtelnet (and zlib) for a
 // telnet link. A door waiting for its caller on a plain pty with no sysop's

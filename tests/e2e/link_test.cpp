@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built door with a real link to the caller, handed over the ways BBSes
 // hand callers to doors today: standard input and output on a pty (/FD), a
 // pty standing in for a serial device (TARVEL_COM1=/dev/pts/N), an

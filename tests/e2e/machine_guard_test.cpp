@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the guards that hold every test to its own scratch folder: the
 // machine's device nodes, seen before and after a test, and the links of a
 // scratch folder that lead out of it.

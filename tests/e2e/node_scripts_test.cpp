@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two scripts that come with the door, run as a BBS runs them:
 //   - zembrol-node, which starts the door for one node in that node's own
 //     folder: what it hands the door, and its own mistakes, told to the

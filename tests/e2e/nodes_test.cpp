@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many nodes on one machine, on the built door: fifty doors at once, each
 // in its own node folder on its own pty (a BBS that forks its doors with
 // /FD on standard input and output), all waiting at their prompt together,

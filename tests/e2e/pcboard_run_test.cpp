@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built door on the example PCBoard node (example/pcboard), started by
 // PCBoard with PCBOARD.SYS or with USERS.SYS as the drop file. The example
 // caller is made a local logon here, so no link is needed; the ratio limit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built door on drop files shaped as real BBSes write them today
 // (tests/fixtures/real-bbs): a remote caller on COM1, the link a pty on the
 // door's standard input and output (TARVEL_COM1=stdio), as BBSes that fork

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The README's launch recipes, run as the sysop types them into the BBS's
 // door set-up. First the tested recipes of ENiGMA½, WWIV and Synchronet
 // (below, read from the README's table); then one for each family of BBS: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door is safe whatever the launch: a caller never gets the sysop's
 // terminal (a pty BBS that forgot /FD), files that are not regular files
 // neither hang the door nor get read, and a SIGTERM from the first instant

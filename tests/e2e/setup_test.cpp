@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a sysop and a developer go through before the door runs: the
 // installation of the built door (what `make install` does, below a
 // DESTDIR), scripts/install-deps for someone who is not root and so cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hang-ups in the first moments of the built door: a BBS whose caller's
 // pty closes as the door starts, or that sends SIGHUP at once. The door's
 // hang-up handling is its very first step, so only a signal that comes

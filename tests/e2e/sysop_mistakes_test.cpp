@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mistakes a new sysop makes first, each run as the README's default
 // launch runs the door (a remote caller on a pty, /FD, no sysop's terminal)
 // and checked with `zembrol --check`: what reaches the system journal (one

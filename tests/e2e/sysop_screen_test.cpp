@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's last screen on the sysop's terminal after the door has ended:
 // it stays there once, where it stood, on every kind of terminal. The
 // sysop's terminal is a tmux pane named by TARVEL_CONSOLE, in each of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zembrol_pictures: the README's pictures of the door's screens, from the
 // built door's own output (scripts/pictures runs it for `make pictures`
 // and for the check of .ci/run).

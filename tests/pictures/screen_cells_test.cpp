@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the screens of cells that the README's pictures are made from:
 // a tmux capture taken back into the PC's characters and colours, the text
 // form kept beside each picture, and the screen image the renderer takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The started callers of caller_session.h.
 #include "caller_session.h"
 

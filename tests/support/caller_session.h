@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A caller on the line for tests of the sysop's break-ins (chat, shell) and
 // of what the caller's terminal shows: a remote ANSI colour caller as
 // start-up leaves one, and that caller's screen rebuilt from the bytes the

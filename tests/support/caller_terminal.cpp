@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's terminal of caller_terminal.h.
 #include "caller_terminal.h"
 

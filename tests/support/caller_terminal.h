@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's terminal on the fake link, live: it shows what the door sends
 // on an 80 x 25 screen (through the same ANSI driver the local console uses)
 // and answers each cursor-position request with where its cursor stands, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files for the door and text counts for the tests (door_files.h).
 #include "door_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files an end-to-end or unit test hands the door (a DOOR.SYS, the
 // door's configuration), the source tree's own files, and a count of text:
 // plain text work that needs no process, no terminal and no host, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's screens of door_screens.h.
 #include "door_screens.h"
 

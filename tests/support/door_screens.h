@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's screens as its caller and its sysop see them, taken from the
 // built door at work on a copy of the example node, for the README's
 // pictures and for the tests that look at them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz harness of the drop-file readers: the fuzz input is the drop
 // file of a format; the door must read it and write it back, or end through
 // its own report, whatever the bytes. The other files the format reads are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fakes of fakes.h.
 #include "fakes.h"
 

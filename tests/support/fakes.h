@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fakes of the emulated PC and of the serial port, for tests that run the
 // door's procedures in-process: a virtual clock that moves only when the
 // door waits, a scripted sysop keyboard, DOS services with a controlled

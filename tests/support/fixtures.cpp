@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The example files and the line-file joiner of fixtures.h.
 #include "fixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test fixtures shared by the drop-file tests: the example node's files and
 // line files put together from their lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formats' test data of format_samples.h.
 #include "format_samples.h"
 
@@ -156,10 +157,10 @@ const FormatSample* SampleOf(std::int16_t kind) {
   return nullptr;
 }
 
-const FormatSample& SampleAt(const std::string& path) {
+const FormatSample& SampleAt(std::string_view path) {
   for (const FormatSample& sample : FormatSamples())
     if (sample.path == path) return sample;
-  throw std::invalid_argument(path);
+  throw std::invalid_argument(std::string(path));
 }
 
 std::vector<const FormatSample*> RegistrySamples(

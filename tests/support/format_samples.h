@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test data of every drop-file format, written once: the sample file a
 // test reads it from, the files that go beside it, and what a test expects
 // of the format. The tests that hold for every format (truncation, byte
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "registry/drop_files.h"
@@ -66,7 +68,7 @@ const std::vector<FormatSample>& FormatSamples();
 // The sample of a kind, or nullptr.
 const FormatSample* SampleOf(std::int16_t kind);
 // The sample whose drop file is `path` ("DORINFO1.DEF").
-const FormatSample& SampleAt(const std::string& path);
+const FormatSample& SampleAt(std::string_view path);
 
 // The samples of the registry's formats in its order, of those `keep`
 // keeps (all without it); a format without test data is passed over, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The links of links.h that the end-to-end tests hand the door.
 #include "links.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways a BBS hands its caller to the door, for end-to-end tests: a pty
 // on standard input and output (/FD), a pty standing in for the serial
 // device the door opens by name, a socket left open on a descriptor

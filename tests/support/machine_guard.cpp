@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards that hold the tests to their own scratch folders (machine_guard.h).
 #include "machine_guard.h"
 

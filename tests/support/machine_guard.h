@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards that hold the tests to their own scratch folders. Tests run as
 // root, where one missing check in the door could replace a device of the
 // machine with a regular file: these make such a slip a failed test.

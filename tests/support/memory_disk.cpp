@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disk in memory of memory_disk.h.
 #include "memory_disk.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A disk held in memory, behind the same interface as the host's: for
 // tests and fuzzers, which then run without a scratch folder and without a
 // system call per file. It keeps files and folders under one root, which is

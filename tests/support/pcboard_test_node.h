@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the tests of the PCBoard readers and writers only: the PCBoard node of
 // tests/fixtures/pcboard (written by make_fixtures.py there), copied into a
 // TestDoor's scratch folder under PCBOARD/, where its PCBOARD.DAT expects

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the built door for the end-to-end tests (run_door.h).
 #include "run_door.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built zembrol as a BBS would, for end-to-end tests: in a scratch
 // folder, with a chosen environment, its exit code and output collected.
 // For tests that talk to the door while it runs: a door started in the

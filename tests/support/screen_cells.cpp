@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens of cells of screen_cells.h.
 #include "screen_cells.h"
 

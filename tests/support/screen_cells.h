@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An 80 x 25 screen of cells, each a CP437 character and a PC attribute as
 // the video memory holds them, taken from what a terminal showed: the
 // caller's terminal fed with the bytes the door sent on the link, or the

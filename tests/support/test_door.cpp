@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test PC of test_door.h.
 #include "test_door.h"
 

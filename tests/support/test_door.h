@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole emulated PC with a Door on it, its disk in memory: a test writes
 // the files the door reads, runs the door's procedures and looks at what
 // they left on the disk, the screen and the link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tmux pane of tmux_pane.h.
 #include "tmux_pane.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real terminal emulator for end-to-end tests: one tmux server of the
 // test's own, with one 80 x 25 pane. The pane is the caller's terminal (the
 // door runs in it with its link on standard input and output) or the

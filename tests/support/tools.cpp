@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program look-up of tools.h.
 #include "tools.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Programs the tests run besides the door (tmux, man, cmake). A test that
 // cannot run for want of one skips with MissingTool's reason:
 //   if (!fakes::HaveProgram("man")) GTEST_SKIP() << fakes::MissingTool("man");

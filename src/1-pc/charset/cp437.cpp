@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CP437 glyphs as Unicode code points and as UTF-8.
 #include "charset/cp437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437, the PC's character set, as Unicode: the table of its upper
 // half (0x80 to 0xFF: accented letters, box drawing, shades, Greek and
 // mathematical signs) and the pictures the PC screen shows for the control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the CP437 table.
 #include "charset/cp437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock texts of DOS (TIME$, DATE$) and the BIOS tick count.
 #include "dosio/clock.h"
 

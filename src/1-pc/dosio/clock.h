@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's clock as the door sees it: time of day, date, the 18.2 Hz timer
 // tick, and waiting. The host clock reads the system time and sleeps in
 // poll(); the fake clock used by tests is virtual and only moves when the

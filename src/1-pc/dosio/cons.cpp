@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI driver of the local console. Plain bytes go to the video memory's
 // printing routine in runs. A sequence that lies whole within one write (as
 // nearly all do: a screen file's colours come every few characters) is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CONS: device with its ANSI driver: bytes written to the console are
 // interpreted the way the DOS ANSI driver did and land on the video memory.
 // Sequences: cursor position (H, f), up/down/right/left (A B C D), save and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the local console's ANSI driver with the door's screen layout: a
 // text window of rows 1 to 23 above the status rows. Whatever the bytes, the
 // cursor stays inside the window, the status rows are never written, and the

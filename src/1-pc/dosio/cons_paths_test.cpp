@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI driver's quick paths against its general one, on cells. Bytes
 // written in one piece take the quick paths (runs of glyphs taken eight
 // bytes at a time, colour sequences applied as their numbers are read);

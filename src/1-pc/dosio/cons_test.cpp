@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local console's ANSI driver on the fake PC's video memory, with the
 // door's layout: a text window of rows 1 to 23 above the two status rows.
 #include "dosio/cons.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's terminal: where the video memory is shown and where the
 // sysop's keys come from. A key is given as the PC's keyboard gives it: one
 // character, or NUL followed by the scan code for an extended key (arrows,

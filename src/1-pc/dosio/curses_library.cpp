@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's console's table of curses_library.h: the linked one of the
 // statically linked door, or the system's libncursesw loaded when a
 // console starts.

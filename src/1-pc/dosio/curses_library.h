@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ncursesw and terminfo as the sysop's console uses them: one table of the
 // functions and variables it calls, filled only when there is a sysop's
 // terminal to paint on. A door without one (a BBS's remote caller, fifty

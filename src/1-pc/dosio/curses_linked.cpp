@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of curses_library.h with ncursesw and terminfo linked in, for
 // the statically linked door. Its link asks for DosioLinkedCurses, which
 // takes this file and the libraries' archives into the program; every

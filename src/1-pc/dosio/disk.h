@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's disk: the file operations of DOS. Paths are DOS-style as they
 // come from configuration and drop files ("\" or "/" as separators); an
 // existing file or directory is found whatever the case of its name. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two disks behind the Disk interface answer alike: the same cases run
 // on the host's file system (in a scratch folder) and on the disk in
 // memory, so the tests and fuzzers that use the memory disk see what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS services of the emulated PC other than the disk: environment, version,
 // exit code and outside programs. The files are the Disk's (dosio/disk.h).
 #pragma once

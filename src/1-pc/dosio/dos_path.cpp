@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS path's names of dosio/dos_path.h.
 #include "dosio/dos_path.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DOS path as both disks take it apart and resolve it, name by name. "\"
 // and "/" both separate names; a drive letter has no meaning here, so
 // "C:\PCB" and "C:PCB" both start at the root; empty and "." names are

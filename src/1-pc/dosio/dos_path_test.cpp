@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the DOS path's names and of their resolution name by name.
 #include "dosio/dos_path.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BASIC error numbers: what the DOS services answer for a failure, and
 // what the kit raises as run-time errors and logs in TARVEL.ERR.
 #pragma once

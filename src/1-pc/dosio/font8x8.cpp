@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's 8 x 8 character table for characters 0 to 127, the one the ROM
 // BIOS keeps for graphics modes and DrawBigText builds its banner letters
 // from. Each glyph is drawn below as a picture, "#" for a dot, top row first;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host clock: local time of day, a steady scale, and waits in poll().
 #include "dosio/host_clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's clock: local time from the system, waits in poll().
 #pragma once
 

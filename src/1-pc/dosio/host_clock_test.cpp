@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host clock's waits and the hang-up signals: a signal ends the wait in
 // progress, and one that came just before the wait began ends it too.
 #include "dosio/host_clock.h"

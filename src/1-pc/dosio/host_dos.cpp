@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS services and the disk on the POSIX host.
 #include "dosio/host_dos.h"
 

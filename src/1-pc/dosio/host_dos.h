@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS services and the disk on a POSIX host: the environment, version and
 // programs of the process, and the file system seen through DOS paths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the host disk (names in any case, atomic and in-place writes) and
 // of the host's outside programs.
 #include "dosio/host_dos.h"

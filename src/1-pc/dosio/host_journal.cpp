@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The journal's host side (host_journal.h).
 #include "dosio/host_journal.h"
 

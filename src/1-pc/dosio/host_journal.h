@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system journal on a POSIX host: each line one syslog message with the
 // ident "zembrol" and the process id, sent to the system's syslog socket
 // (/dev/log, where systemd-journald and rsyslog listen) as syslog(3) sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The journal's text and the host journal on a syslog socket the test
 // made in its own scratch folder.
 #include "dosio/host_journal.h"

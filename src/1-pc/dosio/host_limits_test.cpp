@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host PC under a BBS that limits the size of the files its doors
 // write (ulimit -f in its start script): a write-back past the limit is a
 // failure the DOS services answer, and the program lives on to report it,

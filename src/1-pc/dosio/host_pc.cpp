@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host set-up: the sysop's terminal chosen, the painter started on
 // it, and the link made ready for start-up to open.
 #include "dosio/host_pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real PC under the door: the host clock and DOS services, the sysop's
 // terminal and the caller's link, chosen from the environment.
 //

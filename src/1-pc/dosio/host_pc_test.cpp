@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the choice of the sysop's terminal on the host.
 #include "dosio/host_pc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The journal's one rule for every line it takes (journal.h).
 #include "dosio/journal.h"
 

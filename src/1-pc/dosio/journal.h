@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system journal: where a sysop on any Linux host finds what a run of
 // the door reported, whichever BBS started it and however the BBS treats
 // the door's standard error. Errors go in as errors, the decisions and the

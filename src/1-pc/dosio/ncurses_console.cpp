@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's terminal through ncurses. The video memory is painted cell by
 // cell: each CP437 byte as its Unicode glyph, each attribute as the PC
 // colours (eight curses colours, bold for the bright foregrounds, blink for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's real terminal through ncurses: the video memory painted as
 // CP437 glyphs in the 16 PC colours, and the sysop's keys decoded by
 // terminfo into the PC's key strings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the ncurses painter on a pty: glyphs, colours, repaints, the bell
 // and the sysop's keys.
 #include "dosio/ncurses_console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC as the door sees it: one set of references to its
 // services. The host assembles it from the real clock, disk, terminal and
 // link (dosio/host_pc.h); tests assemble it from fakes. Whoever assembles it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small screen and DOS routines on the emulated PC's services.
 #include "dosio/routines.h"
 

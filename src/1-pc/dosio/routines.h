@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small screen and DOS routines of the kit: the two file tests, banner
 // letters from the PC's 8 x 8 font, attribute packing, the BIOS backspace,
 // the screen-page copy, whole-second delays, the DOS version and the exit

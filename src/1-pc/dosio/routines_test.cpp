@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's small screen and DOS routines on the fake PC.
 #include "dosio/routines.h"
 

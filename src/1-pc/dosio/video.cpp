@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video memory: cells, the BIOS cursor, the text window and scrolling.
 #include "dosio/video.h"
 

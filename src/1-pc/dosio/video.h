@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video memory of the emulated PC: the 80 x 25 cells of display page 0
 // (character and attribute), the BIOS cursor and its visibility, the text
 // window (the rows that scroll), and the current colour used by the local

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printing routine writes a stretch of glyphs into a row at a time; the
 // screen it leaves must be the one that a glyph at a time leaves. Each check
 // sets the same input through both ways, on random bytes and on real ANSI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scrolling the text window moves whole rows at once; it must leave the
 // cells exactly as moving them one by one does: every row of the window one
 // up, a blank row in the window's colour at its bottom, the rows outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC's video memory: cursor, text window, colour and the local
 // printing routine's wrapping and scrolling.
 #include "dosio/video.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cursor-position reports: the parser, and the caller's keys without them.
 #include "serial/cursor_reports.h"
 

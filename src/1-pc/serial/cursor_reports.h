@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's cursor-position report, ESC "[" row ";" column "R", found
 // in what the caller sends. The door asks the caller's terminal where its
 // cursor is (the ANSI detection, the character-set probe), and a terminal

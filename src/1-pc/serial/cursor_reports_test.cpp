@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the cursor-report parser and of the filter built on it, on bytes.
 #include "serial/cursor_reports.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A serial port that gathers what the door sends and hands it on to the
 // port under it in one Send, so that the caller gets everything the door
 // sends between two waits (a page, the prompt with its colours, the cleared

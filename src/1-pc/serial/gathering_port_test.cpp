@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "serial/gathering_port.h"
 
 #include <gtest/gtest.h>

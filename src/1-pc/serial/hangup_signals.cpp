@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGHUP and SIGTERM raise the carrier-loss event; SIGPIPE is ignored.
 #include "serial/hangup_signals.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's hang-up signals. A BBS tells a door that the caller is gone,
 // or that it must end, with SIGHUP or SIGTERM; the door takes either as the
 // carrier going, so it still writes the drop file back and ends in order.

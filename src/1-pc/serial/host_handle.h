@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host object the door hands from one service of the PC to another: the
 // caller's link or the sysop's keyboard to wait on, the sysop's terminal to
 // give to a shell. Only the host that made a handle looks inside it (the

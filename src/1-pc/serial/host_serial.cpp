@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's serial component: the link named by the environment, opened as
 // its form asks.
 #include "serial/host_serial.h"

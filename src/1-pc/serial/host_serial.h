@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial component on a POSIX host: the caller's link chosen at Open
 // by the port number, the FOSSIL flag and the environment (link_name.h),
 // on a terminal device, a pipe or a socket (line.h), with telnet where the

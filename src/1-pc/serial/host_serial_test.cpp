@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the host serial component on ptys, pipes and sockets.
 #include "serial/host_serial.h"
 

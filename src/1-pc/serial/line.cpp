@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte lines under the serial component and their waits.
 #include "serial/line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's connection at the level of descriptors: where the door reads,
 // where it writes, and how it tells that the caller has gone. A terminal
 // device (a serial port or a pty) is a TtyLine; a pipe or a socket is a

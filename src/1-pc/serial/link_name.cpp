@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link names of TARVEL_COM<n> and TARVEL_FOSSIL.
 #include "serial/link_name.h"
 

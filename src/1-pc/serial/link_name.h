@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which connection is the caller's link. The serial component is opened
 // with a port number and the FOSSIL flag; the environment says what they
 // stand for on this host:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the link names.
 #include "serial/link_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library loaded on first need (loaded_library.h), through the loader.
 #include "serial/loaded_library.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shared library of the system loaded when the door first needs it rather
 // than at every start: a door that waits at a prompt never maps, relocates
 // or binds what it does not use (the telnet codec on a link that is no

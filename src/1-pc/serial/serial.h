@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial component: the operations the door needs of the caller's link.
 // Backends sit on a terminal device (a real serial port or a pty), on
 // standard input and output, on a descriptor the BBS left open, or on a TCP

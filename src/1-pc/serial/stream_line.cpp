@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pipe or a socket as the caller's line: standard input and output of a
 // BBS that runs its doors on stdio, a socket it left open, or the TCP
 // connection the door opened. It has no carrier signal of its own: the

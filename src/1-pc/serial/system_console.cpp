@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's console of system_console.h.
 #include "serial/system_console.h"
 

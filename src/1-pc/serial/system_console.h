@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's console: the terminal the kernel writes its messages to and
 // a login prompt may wait on; on a virtual machine it is often the first
 // serial port, which then reports carrier with nothing attached. It is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's small files of system_file.h.
 #include "serial/system_file.h"
 

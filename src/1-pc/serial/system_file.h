@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small file of the system (/proc, /sys), read with the system's calls:
 // the door holds no C++ streams, whose locale and tables every start of a
 // program holding them sets up and relocates (see src/5-door/zembrol/main.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The connection of a tcp: link to the BBS's port.
 #include "serial/tcp_connect.h"
 

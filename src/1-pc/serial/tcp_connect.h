@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's own TCP connection to a port on which the BBS waits for it,
 // as BBSes that bridge their doors over TCP do.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The telnet side of an inherited socket, through libtelnet.
 #include "serial/telnet_codec.h"
 

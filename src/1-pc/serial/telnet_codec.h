@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Telnet on the caller's socket, through libtelnet. Outgoing bytes have
 // 0xFF (IAC) doubled. Incoming telnet commands, option negotiations and
 // subnegotiations are taken out of the caller's bytes and answered as a

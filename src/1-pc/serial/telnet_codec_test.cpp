@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the telnet codec.
 #include "serial/telnet_codec.h"
 

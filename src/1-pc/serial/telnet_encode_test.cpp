@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wire form of the door's bytes on a telnet link, set beside what
 // libtelnet's own telnet_send makes of the same bytes: the codec doubles
 // each IAC itself, in stretches, and must give exactly the library's bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The telnet codec's table of telnet_library.h: the linked one of the
 // statically linked door, or the system's libtelnet loaded for the link.
 #include "serial/telnet_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libtelnet as the telnet codec uses it: a table of its four functions,
 // filled when a link speaks telnet. A door on a pty, a serial port or a raw
 // socket never loads libtelnet (nor the zlib that libtelnet needs): see

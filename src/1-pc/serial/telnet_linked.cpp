@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of telnet_library.h with libtelnet linked in, for the
 // statically linked door. Its link asks for SerialLinkedTelnet, which takes
 // this file and the library's archive (and zlib's) into the program; every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal device as the caller's line: a real serial port (a modem on
 // /dev/ttyS0 or /dev/ttyUSB0) or a pty. Attach puts it in raw mode, 8N1,
 // with the handshake asked for and the speed left as the modem connected;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checked serial operations of tarvel/carrier_watch.h.
 #include "tarvel/carrier_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial operations as the door calls them, each followed by the
 // carrier-loss check: when the event has been raised and the handler is
 // armed, the door ends through the carrier-loss ending start-up gave the

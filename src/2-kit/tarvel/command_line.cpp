@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command tail's switches, as start-up has always searched for them.
 #include "tarvel/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's command line, read once: main reads it before the PC is set
 // up, the host set-up takes the switches it needs from it, and start-up
 // takes the rest into DoorState.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Door context's own procedures: the wait between input passes and the
 // end of the program.
 #include "tarvel/door.h"

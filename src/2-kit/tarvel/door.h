@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Door context: the one DoorState record, the kit's run state that the
 // record does not hold, the owner of the caller's link, and the platform
 // services of the emulated PC. Every procedure of the kit and of the door

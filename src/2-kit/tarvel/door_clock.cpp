@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's clock arithmetic on the PC's time of day.
 #include "tarvel/door_clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock as the kit counts with it: seconds and minutes of the day, and
 // elapsed times that pass midnight (a negative difference has a day added).
 //

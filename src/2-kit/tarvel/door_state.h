@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DoorState: everything the door knows about the caller, the BBS, the link
 // and the screen. One instance lives in the Door context; every procedure
 // reads and assigns its fields directly. The drop-file reader of the format

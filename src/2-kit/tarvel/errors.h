@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a run ends. EndDoor and ReportError do their work and then throw
 // ProgramEnd with the exit code; only main catches it. A run-time error is
 // thrown as RunTimeError with its BASIC error number and the place (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line files: the one splitter, the readers and the writer built on it.
 #include "tarvel/line_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line files as the kit reads and writes them: CR LF, LF alone or CR alone
 // end a line, a Ctrl-Z ends the file, a last line without its line end
 // counts; the kit writes CR LF. One splitter serves every reader: the drop

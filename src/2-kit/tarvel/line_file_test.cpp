@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the configuration file's reader on the one line splitter: whole
 // lines and comma items as BASIC's LINE INPUT and INPUT read them.
 #include "tarvel/line_file.h"

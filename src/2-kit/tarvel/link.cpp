@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link owner's opening and closing of the serial port.
 #include "tarvel/link.h"
 

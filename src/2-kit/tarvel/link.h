@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The owner of the caller's link inside the Door: it opens and closes the
 // serial port, knows whether it is open and whether the carrier-loss
 // handler is armed, and holds the endings for a caller who is gone. The

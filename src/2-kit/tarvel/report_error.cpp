@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error trap, ReportError, the error messages and TARVEL.ERR.
 #include "tarvel/report_error.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a run after a run-time error: the "ERROR!" banner and the
 // message on the local screen, one line in TARVEL.ERR, exit code 0.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's line on standard error of a report: the file the error is
 // of, its path and the cause, the error, and whether TARVEL.ERR took it;
 // and the characters of a line that nobody sees, as such lines name them.

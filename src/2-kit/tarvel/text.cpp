@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text and number conventions of the kit, as BASIC had them.
 #include "tarvel/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text and number conventions every module of the kit shares, as the
 // door's BASIC had them: the numeric value of a text, rounding into a
 // field's width, blank trimming, ASCII case, and the number texts of STR$

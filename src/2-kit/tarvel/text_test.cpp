@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the blank trimming the drop-file readers take their fields with.
 #include "tarvel/text.h"
 

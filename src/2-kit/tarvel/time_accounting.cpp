@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The minute counts of tarvel/time_accounting.h. The minutes are counted on
 // the run's clock's minute of day (a run that passes midnight counts on past
 // 1440), which only the time that passed moves (tarvel/door_clock.h), and

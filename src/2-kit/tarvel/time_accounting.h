@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's minutes as the record counts them: the minute of day now,
 // the minutes in the door and used, and those left; and the keyboard
 // time-out as it bounds how long the caller may hold the door's output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random byte flips of the sample of every line-file drop file, through the
 // selection and the write-back as a run goes: the door either ends in its
 // own report with the drop file untouched, or reads it and writes back a

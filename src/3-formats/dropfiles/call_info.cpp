@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CALLINFO.BBS: its line table, shared by the reader and the writer.
 #include "dropfiles/call_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CALLINFO.BBS: 30 lines, one value a line, and up to six optional lines
 // after them; the connect speed is a one-digit code. Its line table is
 // shared by the reader here and the write-back (line_table.cpp).

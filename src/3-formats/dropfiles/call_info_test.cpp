@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of CALLINFO.BBS read and written back.
 #include "dropfiles/call_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CHAIN.TXT: its line table and its reader (nothing is written back).
 #include "dropfiles/chain_txt.h"
 

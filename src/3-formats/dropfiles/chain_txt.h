@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CHAIN.TXT: up to 30 lines, one value a line. The door only reads it; its
 // line table still says, line by line, what each one holds.
 #pragma once

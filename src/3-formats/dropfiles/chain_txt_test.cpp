@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the CHAIN.TXT reader.
 #include "dropfiles/chain_txt.h"
 

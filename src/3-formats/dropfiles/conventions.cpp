@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port and logon-time rules of the line formats.
 #include "dropfiles/conventions.h"
 

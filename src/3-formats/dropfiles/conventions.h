@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the drop-file readers share beyond the kit's text and line-file
 // conventions: the port and logon-time rules of the line formats.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the kit's text, number, line-file and clock conventions and of
 // the drop files' port and logon rules.
 #include "dropfiles/conventions.h"

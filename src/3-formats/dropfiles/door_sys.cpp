@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOOR.SYS: its line table, shared by the reader and the writer.
 #include "dropfiles/door_sys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOOR.SYS: up to 52 lines, one value a line, or the short form: 31 lines
 // and, after them, nothing but empty lines and ";" comments, which go back
 // as they came. Its line table is shared by the reader here and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of DOOR.SYS read and written back.
 #include "dropfiles/door_sys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DORINFOx.DEF: its line table, shared by the reader and the writer.
 #include "dropfiles/dor_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DORINFOx.DEF: 13 short lines, the x in the name being the node's digit.
 // Its line table is shared by the reader here and the write-back
 // (line_table.cpp).

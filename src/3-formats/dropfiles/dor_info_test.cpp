@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of DORINFOx.DEF read and written back.
 #include "dropfiles/dor_info.h"
 

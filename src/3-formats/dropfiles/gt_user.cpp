@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GTUSER.BBS: the one line of values and its reader.
 #include "dropfiles/gt_user.h"
 

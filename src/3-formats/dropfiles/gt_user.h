@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GTUSER.BBS: one line of values cut at blanks. The door only reads it. Its
 // table has one entry per value, counted from the left, in the shape of a
 // line table (value k is entry k - 1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the GTUSER.BBS reader.
 #include "dropfiles/gt_user.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bound on a line file: a drop file, the door's configuration or
 // PCBOARD.DAT past kMostLineFileBytes is refused unread, with its report,
 // and left as it is; one at the bound is read as ever.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line rules of line_table.h and the two walks over a table.
 #include "dropfiles/line_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line table per line-file format: entry k says how line k + 1 is read
 // into DoorState and how it is written back. The reader and the writer of a
 // format both follow its table, so they cannot drift apart.

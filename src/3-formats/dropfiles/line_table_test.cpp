@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every line-file format keeps of the file the BBS wrote: numbers that
 // do not fit their fields, lines after the format's last, the BBS's line
 // ends and blanks. Each case reads a format's example file with one change

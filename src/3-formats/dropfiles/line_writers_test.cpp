@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the line-file writers share at the door's exit: a drop file that
 // cannot be written back is a run-time error report, and the file the BBS
 // wrote stays as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCBOARD.DAT, the PCBoard configuration file: the door takes the paths of
 // the users file and of the callers log from it, and PCBoard's setting to
 // exit to DOS after each call.

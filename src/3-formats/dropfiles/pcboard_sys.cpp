@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCBOARD.SYS and the caller's record of the PCBoard users file: the reader.
 #include "dropfiles/pcboard_sys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCBoard's own files as the door sees them: the 128-byte PCBOARD.SYS, the
 // caller's 400-byte record in the PCBoard users file, and the callers log of
 // 64-byte records. Both PCBoard drop-file kinds (PCBOARD.SYS and USERS.SYS)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the PCBOARD.SYS reader.
 #include "dropfiles/pcboard_sys.h"
 
@@ -218,9 +219,11 @@ TEST(PcbDat, TakesPathsAsWrittenAndTheExitToDosSetting) {
 // The file is read only up to its line 78: that line may be the file's
 // last, with any line end or none, and a Ctrl-Z may end the file after it.
 TEST(PcbDat, ReadsAFileThatEndsAtItsLine78) {
+  // The last ending is one literal in two pieces, so that the escape \x1a
+  // ends before the next \r.
   const char* endings[] = {"\r\n", "\n", "\r", "",
-                           "\r\n\x1a"
-                           "\r\nignored\r\n"};
+                           ("\r\n\x1a"
+                            "\r\nignored\r\n")};
   for (const char* ending : endings) {
     fakes::TestDoor t;
     pcb_test::PcbNode node(t);

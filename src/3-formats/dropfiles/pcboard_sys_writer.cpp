@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PCBOARD.SYS write-back, and the parts of it that the USERS.SYS
 // write-back shares: the caller's record of the users file, the
 // normal-return fields of PCBOARD.SYS, and the log-off output (the blanked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the PCBOARD.SYS write-back, the hang-up's log-off and the callers
 // log.
 #include <gtest/gtest.h>

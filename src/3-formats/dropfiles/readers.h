@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of each drop-file format. Each reader sets DropFileKind first,
 // checks that its file exists, and fills DoorState. The formats' registry
 // (registry/drop_files.h) selects the reader by the configured path.

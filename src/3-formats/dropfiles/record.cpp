@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field getters and putters of record images and the record files.
 #include "dropfiles/record.h"
 

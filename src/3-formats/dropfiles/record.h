@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fields of the fixed-length records that PCBoard keeps (PCBOARD.SYS, the
 // users file, USERS.SYS, the callers log): each is a run of bytes at an
 // offset of the record's byte image. A layout is written down once as a

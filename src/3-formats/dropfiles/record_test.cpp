@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of record fields and record files.
 #include "dropfiles/record.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the selection of the drop file needs of the formats: the notice of
 // a path that names none, the two readers that take more than their own
 // file, and the test that the file can be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SFDOORS.DAT: its line table, shared by the reader and the writer.
 #include "dropfiles/sf_doors.h"
 

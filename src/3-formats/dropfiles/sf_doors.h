@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SFDOORS.DAT: up to 33 lines, one value a line; the written file has 32
 // lines, or 33 when the optional last line holds something. Its line table
 // is shared by the reader here and the write-back (line_table.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of SFDOORS.DAT read and written back.
 #include "dropfiles/sf_doors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRIBBS.SYS: its line table, shared by the reader and the writer.
 #include "dropfiles/tri_bbs.h"
 

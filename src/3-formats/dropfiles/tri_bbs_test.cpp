@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of TRIBBS.SYS read and written back.
 #include "dropfiles/tri_bbs.h"
 

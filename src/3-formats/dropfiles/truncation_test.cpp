@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every truncation of each format's sample drop file, and a few files of
 // garbage,
 // through the selection as start-up runs it: the door reads the file or ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USERINFO.DAT: its line table, shared by the reader and the writer.
 #include "dropfiles/user_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USERINFO.DAT: 19 lines that come with a DOOR.SYS in the same directory.
 // The selection reads that DOOR.SYS first; these lines then replace its
 // values where both files carry a field. Only USERINFO.DAT is written back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of USERINFO.DAT read (with the DOOR.SYS beside it) and written back.
 #include "dropfiles/user_info.h"
 

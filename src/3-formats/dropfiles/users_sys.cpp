@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USERS.SYS with its PCBOARD.SYS and the users file: the reader.
 #include "dropfiles/users_sys.h"
 

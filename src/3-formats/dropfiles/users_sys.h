@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USERS.SYS: PCBoard's 258-byte drop record (a 40-byte header, then the
 // caller's fixed user record). It comes with a PCBOARD.SYS beside it, and
 // the caller's record of the PCBoard users file is read as well (layouts in

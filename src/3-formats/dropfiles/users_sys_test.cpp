@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the USERS.SYS reader.
 #include "dropfiles/users_sys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The USERS.SYS write-back: the caller's record of the users file, then the
 // PCBOARD.SYS beside USERS.SYS (updated, or blanked when the caller is
 // logged off, with the callers log in a remote run), then USERS.SYS itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the USERS.SYS write-back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write-back of the record formats at the door's exit; the line-file
 // formats go back by their line tables (dropfiles/line_table.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drop file changed under the door during the run (deleted, replaced by
 // the next caller's, rewritten in place) is left alone by the write-back,
 // which tells TARVEL.ERR and the system journal instead; one that is as the

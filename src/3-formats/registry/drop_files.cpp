@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formats' registry of registry/drop_files.h.
 #include "registry/drop_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry of the drop-file formats the kit knows: one row each, with
 // every fact of the format that the kit uses outside its reader and its
 // line table. Start-up selects the reader by it, the notice of a path that

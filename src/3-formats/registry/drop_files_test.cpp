@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formats' registry against the formats' test data: every format has
 // its data, the selection finds each format by its sample's path, the
 // notice of a path that names none lists them all, and the next-call mark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ClearToEndOfLine: the rest of the cursor's row blanked on both screens.
 #include "clreol/clear_to_end_of_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Erasing from a position to the end of its line on both screens.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Learning whether the caller's terminal answers ANSI: the door asks for the
 // cursor position (ESC "[6n") and looks for the "[" of the reply
 // ESC "[" row ";" column "R". The wait ends as soon as the whole reply is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Learning whether the caller's terminal answers ANSI.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of DetectAnsi: terminals that answer, do not answer, answer in pieces
 // or type meanwhile, and the local run that asks nothing.
 #include "display/detect_ansi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the door sends between two waits reaches the caller in one send when
 // the link gathers it (serial/gathering_port.h, as the host's link does):
 // a paged file goes out a page to a send, with its prompt and, after the

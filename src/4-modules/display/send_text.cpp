@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SendText and the colour-code language: the caller's coloured form and the
 // local screen's copy of every text the door shows.
 #include "display/send_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output path: every text for the caller goes through SendText, which
 // writes the same text to the local screen. It owns the colour pieces,
 // blink, the colour-code language (a stretch between two equal markers shown

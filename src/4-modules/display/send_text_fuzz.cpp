@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the colour-code language of the output path: any text, in any
 // mode, must give a caller's form without its markers' pairs half-taken,
 // keep the kit's cursor in the window, and never crash. Each input gets a

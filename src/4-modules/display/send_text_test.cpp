@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of SendText: colours, colour codes, placement and the two forms.
 #include "display/send_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rows 24 and 25 of the local screen. Both drawings write straight into the
 // video memory at fixed columns; nothing here goes to the caller. While they
 // draw, the text window is the whole screen; afterwards it is rows 1 to 23

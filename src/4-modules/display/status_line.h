@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rows 24 and 25 of the local screen: the status line with the caller's
 // data, times and counters, or the sysop help page. Never sent to the caller.
 #pragma once

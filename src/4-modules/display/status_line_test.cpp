@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the status line and the help page on rows 24 and 25.
 #include "display/status_line.h"
 

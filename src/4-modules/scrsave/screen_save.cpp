@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SCRSAVE module: a copy of the local text screen taken before the
 // sysop breaks in (chat, shell), and the caller's screen painted again from
 // that copy afterwards. The copy is what the local screen showed, so the

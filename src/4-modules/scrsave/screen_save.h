@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving the local text screen and sending it to both screens again.
 #pragma once
 

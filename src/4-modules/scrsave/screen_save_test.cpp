@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of SaveScreen and ResendScreen.
 #include "scrsave/screen_save.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop chat, opened by F10 from inside any GetInput. Sysop and caller
 // type into the same lines on a cleared screen; what they type is not kept.
 // Only the sysop's Esc ends the chat (GetInput hands it back as EscChar).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop chat: a shared typing screen for sysop and caller.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the sysop chat.
 #include "session/chat.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EndDoor and the carrier-loss handler.
 #include "session/end_door.h"
 

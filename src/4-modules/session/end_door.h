@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door exit: the one ordinary way out of a run, and the carrier-loss
 // handler that leads into it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of EndDoor's flags, write-back, hang-up and the link's close.
 #include "session/end_door.h"
 

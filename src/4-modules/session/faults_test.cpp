@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults in the middle of a whole denial, on the fake PC: the caller hangs
 // up after any one of the door's sends (before the screen, after a page, at
 // a prompt, after the last page; a hang-up inside a page's send is the

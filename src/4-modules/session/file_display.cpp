@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Showing a text or ANSI screen file to the caller and on the local screen.
 // DisplayTextFile pages a plain file 21 lines at a time and sends a file
 // that moves the cursor whole; DisplayFileBlocks sends any file in blocks of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Showing a text or ANSI screen file to the caller and on the local screen.
 #pragma once
 

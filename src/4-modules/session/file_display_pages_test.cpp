@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A paged file goes to the caller one page to a send, not one line to a
 // send: the bytes the caller receives are the same (each line, NUL, CR LF,
 // in order), only gathered, so a megabyte of ANSI art costs the link a few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen file as a stream: a file read a piece at a time reaches the
 // caller and the local screen exactly as the same file split whole into its
 // lines would, wherever its line ends, Ctrl-Z and cursor moves fall against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the file display: paging, the sysop's stops and the caller's keys.
 #include "session/file_display.h"
 

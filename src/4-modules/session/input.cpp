@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetInput: the kit's one way of reading what the caller or the sysop types.
 // Each pass runs the time checks, watches the carrier, takes at most one
 // byte from the caller and one key from the local keyboard, edits and echoes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input path: GetInput reads what the caller or the sysop types, with
 // its editing, word wrap, time-out and the sysop's function keys.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of GetInput and the sysop keys.
 #include "session/input.h"
 

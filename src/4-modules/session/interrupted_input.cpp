@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's screen and input line, kept across a chat or a shell.
 #include "session/interrupted_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the sysop's break-ins (the chat on F10, the shell on F5) keep of the
 // input they interrupt: the local screen as it stood, the kit's cursor and
 // the text typed so far. Afterwards the caller's screen is painted again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two one-key prompts on the bottom row of the text window. In ANSI
 // mode a prompt is drawn centred on row 23 with its key names blinking,
 // erased again after the key, and the kit's cursor goes back to where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two one-key prompts on the bottom row of the text window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the one-key prompts on the fake PC.
 #include "session/prompts.h"
 

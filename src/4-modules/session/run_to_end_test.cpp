@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run's end as main sees it: the ordinary end's exit code, and any other
 // exception that reaches the end of the run (out of memory, a library's
 // error) reported as a run-time error, never a silent exit 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StartDoor and what it needs: the DOS check, the kit lines of the
 // configuration, the local defaults and the caller's link.
 #include "session/start_door.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the door kit: DOS check, constants and clocks, command line,
 // local defaults or the configuration file's kit lines and the drop-file
 // reader, derived fields, status line, and the caller's link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of start-up: the command line, the environment tokens, the kit lines
 // and the link.
 #include "session/start_door.h"

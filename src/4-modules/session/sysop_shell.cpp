@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop shell, opened by F5 from inside any GetInput: the caller is told
 // that the sysop has left, the sysop's terminal is handed to the command
 // interpreter ($SHELL, else /bin/sh) until it ends, and the caller's screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's time limit and the keyboard watch. The idle time is counted
 // in seconds of day of the run's clock, which only the time that passed
 // moves (tarvel/door_clock.h), and which the virtual clock of the tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's time limit, the keyboard time-out and the port refresh.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the time accounting, the time-outs and the port refresh.
 #include "session/time_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top-ten bulletin offer, for doors that keep a top-ten list. A pointer
 // file beside the program (its file name with ".BUL" added, so
 // "Zembrol.EXE.BUL") names the list file; the list's first 14 lines are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top-ten bulletin offer for doors that keep a top-ten list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the top-ten offer: its pointer file, its list and the prompt.
 #include "session/top_ten.h"
 

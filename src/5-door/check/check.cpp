@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The self-check of check.h: the door's run on the dry-run PC and its facts,
 // told from a table of rows (kFactRows); the host's probes are in
 // host_probes.cpp.

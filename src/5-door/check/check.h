@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zembrol --check CONFIG [switches]: what the door would do for the caller
 // the BBS has described, told without doing it. The door's own start-up,
 // settings and decision run on a dry-run PC (dry_run.h), and what they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the self-check on the fake PC: the facts, their order, and that
 // nothing is written, started or sent.
 #include "check/check.h"

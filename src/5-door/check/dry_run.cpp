@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dry-run PC of dry_run.h.
 #include "check/dry_run.h"
 

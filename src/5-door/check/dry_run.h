@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC a self-check runs the door on: the host's files, environment and
 // time, but nothing the door does leaves a trace. Every write (a drop file
 // written back, a line for TARVEL.ERR, a deletion) is captured instead of

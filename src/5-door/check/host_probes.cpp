@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's side of the self-check (HostProbes of check.h): what it looks
 // at on this machine besides the door's own run, each without opening the
 // link or writing anything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zembrol: the ratio door. The BBS runs it with the configuration file's
 // name and its switches; it ends with the exit code for the BBS. A person
 // at a shell may ask it for --help or --version instead, or for --check:

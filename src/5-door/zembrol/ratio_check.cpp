@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ratio door's run: settings, decision, note, messages and screen file.
 #include "zembrol/ratio_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zembrol, the ratio door: a caller whose downloaded kilobytes divided by
 // the uploaded ones is above the sysop's limit is denied; everyone else goes
 // straight back to the BBS.

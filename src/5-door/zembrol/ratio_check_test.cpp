@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the ratio door on the fake PC.
 #include "zembrol/ratio_check.h"
 

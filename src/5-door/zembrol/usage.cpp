@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The --help and --version texts of usage.h.
 #include "zembrol/usage.h"
 

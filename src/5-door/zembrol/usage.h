@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the door answers a person at a shell who asks about it, before
 // anything of the door runs and without touching a file: --help prints the
 // NAME and SYNOPSIS of its manual page (man/zembrol.1) as man shows them,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the --help and --version texts.
 #include "zembrol/usage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The door's version: on the status line beside its name, in
 // `zembrol --version`, and (read from this line by the build) the version
 // of its package.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AddressSanitizer's defaults for the fuzz targets (ASAN_OPTIONS still
 // overrides each of them). A freed block waits in the quarantine, where any
 // use of it is reported, until the blocks freed after it pass the

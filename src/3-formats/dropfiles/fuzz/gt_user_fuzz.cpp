@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the GTUSER.BBS reader and its write-back.
 #include "dropfile_fuzzing.h"
 

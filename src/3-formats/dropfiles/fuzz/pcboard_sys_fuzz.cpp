@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the PCBOARD.SYS reader and its write-back.
 #include "dropfile_fuzzing.h"
 

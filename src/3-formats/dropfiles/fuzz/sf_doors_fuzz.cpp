@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the SFDOORS.DAT reader and its write-back.
 #include "dropfile_fuzzing.h"
 

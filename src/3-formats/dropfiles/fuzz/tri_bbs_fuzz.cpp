@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the TRIBBS.SYS reader and its write-back.
 #include "dropfile_fuzzing.h"
 

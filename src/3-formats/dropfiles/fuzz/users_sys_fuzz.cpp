@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the USERS.SYS reader and its write-back.
 #include "dropfile_fuzzing.h"
 
