@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A modem of the test's own behind a terminal device's modem lines: it has
 // carrier and DTR until the test drops them, and tells what the door set.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modem lines of a terminal device: the status a modem gives (DCD, the
 // carrier; CTS, DSR, RI) and the lines the door drives (DTR, RTS). On the
 // host they are the device's TIOCMGET and TIOCMBIS/TIOCMBIC; tests give a
