@@ -164,9 +164,7 @@ const LineTable& CallInfoTable() {
 void ReadCallInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kCallInfoBbs;
-  CheckDropFile(door, s.DropFilePath, kCallInfoReport);
-  ReadLineFileByTable(door, CallInfoTable(), s.DropFilePath, true,
-                      kCallInfoReport);
+  ReadDropFileByTable(door, CallInfoTable(), true, kCallInfoReport);
   s.LocalDisplay = -1;
 }
 

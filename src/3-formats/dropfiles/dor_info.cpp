@@ -95,9 +95,7 @@ std::int16_t NodeOfDorInfoPath(const std::string& path) {
 void ReadDorInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kDorInfoDef;
-  CheckDropFile(door, s.DropFilePath, kDorInfoReport);
-  ReadLineFileByTable(door, DorInfoTable(), s.DropFilePath, true,
-                      kDorInfoReport);
+  ReadDropFileByTable(door, DorInfoTable(), true, kDorInfoReport);
   s.UserName = s.UserFirstName + " " + s.UserLastName;
   s.NodeNumber = NodeOfDorInfoPath(s.DropFilePath);
   s.DteRate = s.BaudRate;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "dropfiles/readers.h"
 #include "tarvel/errors.h"
 #include "tarvel/line_file.h"
 #include "tarvel/text.h"
@@ -116,6 +117,12 @@ void ReadLineFileByTable(Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place) {
   door.run.dropFile.Keep(tarvel::TakeLineFileBytes(door.pc.disk, path, place));
   TakeLineFileByTable(door, table, strip);
+}
+
+void ReadDropFileByTable(Door& door, const LineTable& table, bool strip,
+                         int place) {
+  CheckDropFile(door, door.state.DropFilePath, place);
+  ReadLineFileByTable(door, table, door.state.DropFilePath, strip, place);
 }
 
 void WriteLineFileBack(tarvel::Door& door, const LineWriteBack& format) {

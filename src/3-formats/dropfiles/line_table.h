@@ -75,6 +75,11 @@ void TakeLineFileByTable(tarvel::Door& door, const LineTable& table,
 // cannot be read raises at `place`.
 void ReadLineFileByTable(tarvel::Door& door, const LineTable& table,
                          const std::string& path, bool strip, int place);
+// A line format's own drop file, DropFilePath, read by its table: a file
+// that cannot be opened ends the run as CheckDropFile ends it, with the
+// error report at `place`; then ReadLineFileByTable.
+void ReadDropFileByTable(tarvel::Door& door, const LineTable& table, bool strip,
+                         int place);
 
 // Replaces DropFilePath with the texts of the first `count` rules, in line
 // order. A line kept as read goes back as the BBS wrote it while its

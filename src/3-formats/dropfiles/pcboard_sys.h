@@ -172,23 +172,23 @@ void ReadUsersFileRecord(tarvel::Door& door);
 // PCBOARD.SYS writer).
 namespace dropfiles {
 
-// Stores the users-file fields of DoorState into PcbUserRecord.
-void StoreUsersFileFields(tarvel::Door& door);
-// Stores the normal-return fields of DoorState into PcbSysRecord: the four
-// flags, the sysop's next-call flag, graphics, node chat, the download
-// kilobytes, the minutes used and the minutes left; the language too when
-// `withLanguage` is set.
-void StorePcbSysReturnFields(tarvel::Door& door, bool withLanguage);
 // The name of the callers log: CallerLogPath and the node number's digits
 // when it is above 0.
 std::string CallerLogName(const tarvel::Door& door);
-// Builds PcbSysLogoffRecord and, when the log is to be written, makes sure
-// the callers log can be opened for writing (created empty when missing),
-// so that nothing has been written when it cannot.
-void PrepareLogOff(tarvel::Door& door, bool withCallerLog);
-// Writes PcbSysLogoffRecord as record 1 of `pcbSysPath`, then appends the
-// four log-off records to the callers log when `withCallerLog` is set.
-void WriteLogOff(tarvel::Door& door, const std::string& pcbSysPath,
-                 bool withCallerLog);
+// Builds the exit's records in DoorState: the users-file fields into
+// PcbUserRecord, then into PcbSysRecord the normal-return fields (the four
+// flags, the sysop's next-call flag, graphics, node chat, the download
+// kilobytes, the minutes used and left; the language too when
+// `withLanguage` is set) or, on a hang-up, PcbSysLogoffRecord; on a
+// hang-up with `withCallerLog`, makes sure the callers log can be opened
+// for writing (created empty when missing), so that nothing has been
+// written when it cannot.
+void PrepareExit(tarvel::Door& door, bool hangUp, bool withCallerLog,
+                 bool withLanguage);
+// Writes what PrepareExit built: the caller's record of the users file,
+// then record 1 of `pcbSysPath` (the log-off record on a hang-up, followed
+// by the four log-off records of the callers log with `withCallerLog`).
+void WriteExit(tarvel::Door& door, const std::string& pcbSysPath, bool hangUp,
+               bool withCallerLog);
 
 }  // namespace dropfiles

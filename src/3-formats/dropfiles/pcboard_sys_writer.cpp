@@ -60,7 +60,19 @@ void AppendCallerLogRecord(Door& door, const std::string& log) {
   tarvel::Check(error, dropfiles::kCallerLogPlace, log);
 }
 
-}  // namespace
+// The flags that both the normal return and the log-off leave in
+// PCBOARD.SYS: the local display, printer, page bell and caller alarm, and
+// the sysop's next-call mark.
+void PutPcbSysFlags(Image record, const DoorState& s) {
+  using namespace dropfiles::pcb_sys;
+  dropfiles::PutText(record, kLocalDisplay,
+                     dropfiles::PcbFlagText(s.LocalDisplay));
+  dropfiles::PutText(record, kPrinterOn, dropfiles::PcbFlagText(s.PrinterOn));
+  dropfiles::PutText(record, kPageBell, dropfiles::PcbFlagText(s.PageBell));
+  dropfiles::PutText(record, kCallerAlarm,
+                     dropfiles::PcbFlagText(s.CallerAlarm));
+  dropfiles::PutText(record, kSysopNextFlag, s.SysopNextFlag);
+}
 
 void StoreUsersFileFields(Door& door) {
   DoorState& s = door.state;
@@ -91,11 +103,7 @@ void StorePcbSysReturnFields(Door& door, bool withLanguage) {
   DoorState& s = door.state;
   Image p = s.PcbSysRecord;
   using namespace dropfiles::pcb_sys;
-  dropfiles::PutText(p, kLocalDisplay, dropfiles::PcbFlagText(s.LocalDisplay));
-  dropfiles::PutText(p, kPrinterOn, dropfiles::PcbFlagText(s.PrinterOn));
-  dropfiles::PutText(p, kPageBell, dropfiles::PcbFlagText(s.PageBell));
-  dropfiles::PutText(p, kCallerAlarm, dropfiles::PcbFlagText(s.CallerAlarm));
-  dropfiles::PutText(p, kSysopNextFlag, s.SysopNextFlag);
+  PutPcbSysFlags(p, s);
   dropfiles::PutText(p, kGraphics, s.GraphicsText);
   dropfiles::PutText(p, kNodeChatFlag, s.NodeChatFlag);
   dropfiles::PutInt16(
@@ -108,24 +116,22 @@ void StorePcbSysReturnFields(Door& door, bool withLanguage) {
                        tarvel::Trim(s.LanguageExtension));
 }
 
+}  // namespace
+
 std::string CallerLogName(const Door& door) {
   const DoorState& s = door.state;
   if (s.NodeNumber > 0) return s.CallerLogPath + tarvel::Decimal(s.NodeNumber);
   return s.CallerLogPath;
 }
 
+namespace {
+
 void PrepareLogOff(Door& door, bool withCallerLog) {
   DoorState& s = door.state;
   Image record = s.PcbSysLogoffRecord;
   std::fill(record.begin(), record.end(), ' ');
   using namespace dropfiles::pcb_sys;
-  dropfiles::PutText(record, kLocalDisplay,
-                     dropfiles::PcbFlagText(s.LocalDisplay));
-  dropfiles::PutText(record, kPrinterOn, dropfiles::PcbFlagText(s.PrinterOn));
-  dropfiles::PutText(record, kPageBell, dropfiles::PcbFlagText(s.PageBell));
-  dropfiles::PutText(record, kCallerAlarm,
-                     dropfiles::PcbFlagText(s.CallerAlarm));
-  dropfiles::PutText(record, kSysopNextFlag, s.SysopNextFlag);
+  PutPcbSysFlags(record, s);
   if (withCallerLog)
     tarvel::Check(door.pc.disk.AppendFile(CallerLogName(door), ""),
                   dropfiles::kCallerLogPlace, CallerLogName(door));
@@ -147,6 +153,29 @@ void WriteLogOff(Door& door, const std::string& pcbSysPath,
   }
 }
 
+}  // namespace
+
+void PrepareExit(Door& door, bool hangUp, bool withCallerLog,
+                 bool withLanguage) {
+  StoreUsersFileFields(door);
+  if (hangUp)
+    PrepareLogOff(door, withCallerLog);
+  else
+    StorePcbSysReturnFields(door, withLanguage);
+}
+
+void WriteExit(Door& door, const std::string& pcbSysPath, bool hangUp,
+               bool withCallerLog) {
+  DoorState& s = door.state;
+  dropfiles::WriteRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
+                         s.PcbUserRecord, dropfiles::kUsersFilePlace);
+  if (hangUp)
+    WriteLogOff(door, pcbSysPath, withCallerLog);
+  else
+    dropfiles::WriteRecord(door.pc.disk, pcbSysPath, 1, s.PcbSysRecord,
+                           dropfiles::kPcbSysPlace);
+}
+
 void WritePcboardSys(Door& door) {
   tarvel::UnderTrap(door, tarvel::Module::kPutSys, [&] {
     DoorState& s = door.state;
@@ -156,19 +185,8 @@ void WritePcboardSys(Door& door) {
                            dropfiles::kPcbUserSize, dropfiles::kUsersFilePlace);
     dropfiles::CheckRecord(door.pc.disk, s.DropFilePath, 1,
                            dropfiles::kPcbSysSize, dropfiles::kPcbSysPlace);
-    StoreUsersFileFields(door);
-    if (hangUp)
-      PrepareLogOff(door, withCallerLog);
-    else
-      StorePcbSysReturnFields(door, true);
-
-    dropfiles::WriteRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
-                           s.PcbUserRecord, dropfiles::kUsersFilePlace);
-    if (hangUp)
-      WriteLogOff(door, s.DropFilePath, withCallerLog);
-    else
-      dropfiles::WriteRecord(door.pc.disk, s.DropFilePath, 1, s.PcbSysRecord,
-                             dropfiles::kPcbSysPlace);
+    PrepareExit(door, hangUp, withCallerLog, true);
+    WriteExit(door, s.DropFilePath, hangUp, withCallerLog);
   });
 }
 

@@ -131,9 +131,7 @@ void ReadSfDoors(Door& door) {
   s.LastCallDate = date.substr(0, 6) + date.substr(date.size() - 2);
   LogonNow(door);
   s.TimesOn = 1;
-  CheckDropFile(door, s.DropFilePath, kSfDoorsReport);
-  ReadLineFileByTable(door, SfDoorsTable(), s.DropFilePath, true,
-                      kSfDoorsReport);
+  ReadDropFileByTable(door, SfDoorsTable(), true, kSfDoorsReport);
 }
 
 LinesToWrite SfDoorsLinesToWrite(const Door& door) {

@@ -98,9 +98,7 @@ const LineTable& TriBbsTable() {
 void ReadTriBbs(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kTriBbsSys;
-  CheckDropFile(door, s.DropFilePath, kTriBbsReport);
-  ReadLineFileByTable(door, TriBbsTable(), s.DropFilePath, false,
-                      kTriBbsReport);
+  ReadDropFileByTable(door, TriBbsTable(), false, kTriBbsReport);
   s.LocalDisplay = -1;
   // The file gives no logon time and no last call.
   LogonNow(door);

@@ -68,9 +68,7 @@ const LineTable& UserInfoTable() {
 void ReadUserInfo(Door& door) {
   DoorState& s = door.state;
   s.DropFileKind = kUserInfoDat;
-  CheckDropFile(door, s.DropFilePath, kUserInfoReport);
-  ReadLineFileByTable(door, UserInfoTable(), s.DropFilePath, true,
-                      kUserInfoReport);
+  ReadDropFileByTable(door, UserInfoTable(), true, kUserInfoReport);
 }
 
 }  // namespace dropfiles

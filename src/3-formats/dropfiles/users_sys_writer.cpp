@@ -74,20 +74,10 @@ void WriteUsersSys(Door& door) {
                            dropfiles::kPcbSysPlace);
     dropfiles::CheckRecord(door.pc.disk, s.DropFilePath, 1,
                            dropfiles::kUsersSysSize, dropfiles::kUsersSysPlace);
-    StoreUsersFileFields(door);
-    if (hangUp)
-      PrepareLogOff(door, withCallerLog);
-    else
-      StorePcbSysReturnFields(door, false);
+    PrepareExit(door, hangUp, withCallerLog, false);
     StoreUsersSysFields(door);
 
-    dropfiles::WriteRecord(door.pc.disk, s.UsersFilePath, s.UserRecordNumber,
-                           s.PcbUserRecord, dropfiles::kUsersFilePlace);
-    if (hangUp)
-      WriteLogOff(door, pcbSys, withCallerLog);
-    else
-      dropfiles::WriteRecord(door.pc.disk, pcbSys, 1, s.PcbSysRecord,
-                             dropfiles::kPcbSysPlace);
+    WriteExit(door, pcbSys, hangUp, withCallerLog);
     dropfiles::WriteRecord(door.pc.disk, s.DropFilePath, 1, s.UsersSysRecord,
                            dropfiles::kUsersSysPlace);
   });
