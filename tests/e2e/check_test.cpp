@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "format_samples.h"
+#include "registry/drop_files.h"
 #include "run_door.h"
 
 namespace {
@@ -172,6 +174,30 @@ TEST_F(CheckRun, EveryFormatOfTheExampleNodeIsRead) {
     EXPECT_EQ(Value(run.output, "format"), c.format) << c.dropFile;
     EXPECT_NE(Value(run.output, "decision"), "(absent)") << c.dropFile;
   }
+}
+
+// The check reads the test data of every format of the registry, written
+// into the node with the files that go beside it, and names its format.
+TEST_F(CheckRun, EveryFormatOfTheRegistryIsRead) {
+  std::size_t read = 0;
+  for (const fakes::FormatSample* sample : fakes::RegistrySamples()) {
+    const registry::DropFileFormat* format =
+        registry::FormatOfKind(sample->kind);
+    ASSERT_NE(format, nullptr) << sample->path;
+    node.Write(sample->path, fakes::RemoteDropFile(*sample));
+    for (std::size_t i = 1; i < sample->files.size(); ++i)
+      node.Write(sample->files[i].name,
+                 fakes::SampleFileBytes(sample->files[i]));
+    node.Write("FORMAT.CFG", sample->path + "\r\nBBS\r\nJoe\r\nSysop\r\n" +
+                                 sample->extraKitLines +
+                                 "5\r\nN\r\n1\r\nVIP\r\nFRIEND\r\nCOSYSOP\r\n");
+    fakes::DoorRun run = Check({"FORMAT.CFG", "/FD"});
+    EXPECT_EQ(run.exitCode, 0) << sample->path << "\n" << run.output;
+    EXPECT_EQ(Value(run.output, "format"), format->name) << sample->path;
+    EXPECT_NE(Value(run.output, "decision"), "(absent)") << sample->path;
+    ++read;
+  }
+  EXPECT_EQ(read, registry::DropFileFormats().size());
 }
 
 // The broken nodes a sysop meets first: the answer names what is wrong, the

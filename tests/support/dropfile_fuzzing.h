@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dropfiles/readers.h"
 #include "format_samples.h"
@@ -19,10 +20,14 @@
 
 namespace fakes {
 
-inline void FuzzDropFile(std::int16_t kind, const std::uint8_t* data,
+// `format` is the format's name in the registry ("DOOR.SYS"), which is
+// how a test finds each format's fuzz target.
+inline void FuzzDropFile(std::string_view format, const std::uint8_t* data,
                          std::size_t size) {
-  const FormatSample* sample = SampleOf(kind);
-  if (sample == nullptr) __builtin_trap();  // a format without test data
+  const FormatSample* sample = nullptr;
+  for (const registry::DropFileFormat& row : registry::DropFileFormats())
+    if (row.name == format) sample = SampleOf(row.kind);
+  if (sample == nullptr) __builtin_trap();  // no such format, or no data
   TestDoor t;
   PutSample(t, *sample, std::string(reinterpret_cast<const char*>(data), size));
   t.door.state.NewLine = "\r\n";

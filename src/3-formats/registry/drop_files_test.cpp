@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "door_files.h"
 #include "dropfiles/readers.h"
 #include "format_samples.h"
 #include "tarvel/text.h"
@@ -36,6 +43,60 @@ TEST(FormatRegistry, EveryFormatHasItsTestData) {
   for (const FormatSample& sample : fakes::FormatSamples())
     EXPECT_NE(FormatOfKind(sample.kind), nullptr)
         << sample.path << " is data of no format";
+}
+
+std::string SourceFile(const std::filesystem::path& path) {
+  std::ifstream in(fakes::SourceDir() / path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Every format has a fuzz target of its reader and write-back: a file of
+// the formats' fuzz folder that hands the fuzzer's bytes to the format by
+// its name.
+TEST(FormatRegistry, EveryFormatHasAFuzzTarget) {
+  std::string targets;
+  const std::filesystem::path folder =
+      fakes::SourceDir() / "src" / "3-formats" / "dropfiles" / "fuzz";
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().string().ends_with("_fuzz.cpp"))
+      targets += SourceFile(entry.path());
+  ASSERT_FALSE(targets.empty()) << folder;
+  for (const DropFileFormat& format : DropFileFormats())
+    EXPECT_NE(targets.find("FuzzDropFile(\"" + std::string(format.name) + "\""),
+              std::string::npos)
+        << format.name << " has no fuzz target in " << folder;
+}
+
+// The names of the manual page's DROP FILES section: the tag of each entry
+// (the line after .TP), its font macro gone and its words joined, so that
+// ".BI DORINFO x .DEF" is DORINFOx.DEF.
+std::set<std::string> ManualPageDropFiles() {
+  std::istringstream page(SourceFile("man/zembrol.1"));
+  std::set<std::string> names;
+  std::string line;
+  bool inSection = false, tag = false;
+  while (std::getline(page, line)) {
+    if (line.starts_with(".SH")) inSection = line == ".SH DROP FILES";
+    if (!inSection) continue;
+    if (tag) {
+      std::string name;
+      std::istringstream words(line.substr(line.find(' ') + 1));
+      for (std::string word; words >> word;) name += word;
+      names.insert(name);
+    }
+    tag = line == ".TP";
+  }
+  return names;
+}
+
+TEST(FormatRegistry, EveryFormatHasItsEntryInTheManualPage) {
+  std::set<std::string> names = ManualPageDropFiles();
+  ASSERT_FALSE(names.empty()) << "no DROP FILES section in man/zembrol.1";
+  for (const DropFileFormat& format : DropFileFormats())
+    EXPECT_EQ(names.count(format.name), 1u)
+        << format.name << " has no entry in the DROP FILES of man/zembrol.1";
 }
 
 TEST(FormatRegistry, EachSampleSelectsItsFormat) {

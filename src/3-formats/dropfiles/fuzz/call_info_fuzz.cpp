@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile(dropfiles::kCallInfoBbs, data, size);
+  fakes::FuzzDropFile("CALLINFO.BBS", data, size);
   return 0;
 }

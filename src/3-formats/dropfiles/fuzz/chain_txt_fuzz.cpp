@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile(dropfiles::kChainTxt, data, size);
+  fakes::FuzzDropFile("CHAIN.TXT", data, size);
   return 0;
 }

@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile(dropfiles::kDoorSys, data, size);
+  fakes::FuzzDropFile("DOOR.SYS", data, size);
   return 0;
 }

@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile(dropfiles::kPcboardSys, data, size);
+  fakes::FuzzDropFile("PCBOARD.SYS", data, size);
   return 0;
 }

@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile(dropfiles::kUserInfoDat, data, size);
+  fakes::FuzzDropFile("USERINFO.DAT", data, size);
   return 0;
 }

@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  fakes::FuzzDropFile(dropfiles::kUsersSys, data, size);
+  fakes::FuzzDropFile("USERS.SYS", data, size);
   return 0;
 }
